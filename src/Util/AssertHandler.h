@@ -1,0 +1,5 @@
+#pragma once
+
+/// Makes failed wxWidgets assertions write a line to standard error and let
+/// the program go on; no dialog is ever opened for them.
+void InstallReportAndContinueAssertHandler();

@@ -1,0 +1,167 @@
+#include "Util/TextFiles.h"
+
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+
+#include "Platform/FileSystem.h"
+
+namespace {
+
+bool ReadBytes(const wxString& path, wxMemoryBuffer& bytes)
+{
+    // Callers learn of failures from the result; wx would also pop up a log dialog.
+    wxLogNull quiet;
+    wxFFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path, "rb")) {
+        return false;
+    }
+    wxFileOffset length = file.Length();
+    if (length < 0) {
+        return false;
+    }
+    size_t size = static_cast<size_t>(length);
+    if (size > 0 && file.Read(bytes.GetWriteBuf(size), size) != size) {
+        return false;
+    }
+    bytes.SetDataLen(size);
+    return true;
+}
+
+wxString DecodeUtf8(const char* data, size_t size)
+{
+    if (size == 0) {
+        return wxString();
+    }
+    wxString text = wxString::FromUTF8(data, size);
+    if (text.empty()) {
+        // Not valid UTF-8: map the stray bytes to private-use characters
+        // instead of losing the whole text.
+        wxMBConvUTF8 lenient(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+        text = wxString(data, lenient, size);
+    }
+    return text;
+}
+
+} // namespace
+
+wxString ReadUtf8TextFile(const wxString& path)
+{
+    wxMemoryBuffer bytes;
+    if (!ReadBytes(path, bytes)) {
+        return wxString();
+    }
+    wxString raw = DecodeUtf8(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
+    wxString text;
+    text.reserve(raw.length() + 1);
+    for (wxString::const_iterator it = raw.begin(); it != raw.end(); ++it) {
+        if (*it == '\r') {
+            text += '\n';
+            wxString::const_iterator next = it + 1;
+            if (next != raw.end() && *next == '\n') {
+                ++it;
+            }
+        } else {
+            text += *it;
+        }
+    }
+    if (!text.empty() && !text.EndsWith("\n")) {
+        text += '\n';
+    }
+    return text;
+}
+
+wxString LoadUtf8TextLines(const wxString& path)
+{
+    return ReadUtf8TextFile(path);
+}
+
+bool WriteUtf8TextFile(const wxString& text, const wxString& path)
+{
+    wxLogNull quiet;
+    wxFFile file;
+    if (!file.Open(path, "wb")) {
+        return false;
+    }
+    // LF is this platform's line end, so the text is written as it stands.
+    wxScopedCharBuffer utf8 = text.utf8_str();
+    bool written = file.Write(utf8.data(), utf8.length()) == utf8.length();
+    return file.Close() && written;
+}
+
+bool ReadWholeTextFile(const wxString& path, wxString& text)
+{
+    wxMemoryBuffer bytes;
+    if (!ReadBytes(path, bytes)) {
+        return false;
+    }
+    const char* data = static_cast<const char*>(bytes.GetData());
+    size_t size = bytes.GetDataLen();
+    wxBOM bom = wxConvAuto::DetectBOM(data, size);
+    if (bom == wxBOM_None || bom == wxBOM_Unknown || bom == wxBOM_UTF8) {
+        size_t skip = bom == wxBOM_UTF8 ? 3 : 0;
+        text = DecodeUtf8(data + skip, size - skip);
+        return true;
+    }
+    wxConvAuto detect;
+    text = wxString(data, detect, size);
+    return true;
+}
+
+bool IsFileReadable(const wxString& path)
+{
+    return wxFileName::FileExists(path) && wxFileName::IsFileReadable(path);
+}
+
+bool DeleteFileIfExists(const wxString& path)
+{
+    wxLogNull quiet;
+    if (!wxFileName::FileExists(path)) {
+        return false;
+    }
+    return wxRemoveFile(path);
+}
+
+bool RenameFilePath(const wxString& oldPath, const wxString& newPath)
+{
+    return !Platform::RenameNoReplace(oldPath, newPath);
+}
+
+void CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder)
+{
+    wxLogNull quiet;
+    wxDir dir(sourceFolder);
+    if (!dir.IsOpened()) {
+        return;
+    }
+    wxString name;
+    const int flags = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, flags); more; more = dir.GetNext(&name)) {
+        wxString source = sourceFolder + "/" + name;
+        wxString target = targetFolder + "/" + name;
+        if (wxFileName::DirExists(source)) {
+            if (!wxFileName::DirExists(target)) {
+                wxFileName::Mkdir(target, wxS_DIR_DEFAULT, 0);
+            }
+            CopyFolderContents(source, target);
+        } else {
+            wxCopyFile(source, target, true);
+        }
+    }
+}
+
+wxArrayString ListFilesRecursive(const wxString& folder)
+{
+    wxLogNull quiet;
+    wxArrayString found;
+    wxDir::GetAllFiles(folder, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    for (wxString& path : found) {
+        wxFileName name(path);
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+        path = name.GetFullPath();
+    }
+    return found;
+}
