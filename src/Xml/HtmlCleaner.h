@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <tidy/tidy.h>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+/// The HTML Tidy wrapper that turns chapter markup into clean XHTML and
+/// package text into tidy XML, with the small text repairs that go with it.
+/// Stateless free functions; each call makes and frees its own Tidy document.
+/// Nothing here raises or reports: every function returns a new text.
+namespace HtmlCleaner {
+
+/// "vgc", the prefix of the CSS classes generated in the clean mode
+/// ("vgc-1", "vgc-2", ...).
+extern const wxString GeneratedClassPrefix;
+/// "vgc-(\d+)": a generated class name; group 1 is its number.
+extern const wxString GeneratedClassPattern;
+/// The element names of SVG 1.1, comma-separated.
+extern const wxString SvgTagList;
+/// The HTML5 block-level element names Tidy is taught, comma-separated.
+extern const wxString Html5BlockTagList;
+/// The HTML5 inline element names Tidy is taught, comma-separated.
+extern const wxString Html5InlineTagList;
+/// The value of Tidy's "new-blocklevel-tags": the SVG names, then the HTML5 block names.
+extern const wxString TidyBlockLevelTags;
+/// The value of Tidy's "new-inline-tags": the HTML5 inline names.
+extern const wxString TidyInlineTags;
+
+/// The two ways of running Tidy: chapters are cleaned, XML documents tidied.
+enum class TidyMode : int
+{
+    Clean = 0,
+    Xml = 3,
+};
+
+/// One element found by GetStyleElements: its name as written, the raw text
+/// between its start and end tag, and its attributes (names as written,
+/// values unquoted, entities left as written; the first of a repeated name wins).
+struct StyleElement
+{
+    wxString name;
+    wxString text;
+    std::map<wxString, wxString> attributes;
+};
+
+/// Cleans a chapter into XHTML 1.0 Strict: SVG prefixes fixed, Tidy's clean
+/// mode run, charset meta elements dropped from the head. Empty in, empty out;
+/// when Tidy writes nothing, the text comes back with only its SVG prefixes fixed.
+wxString Clean(const wxString& text);
+
+/// Tidies an XML document (such as the package document) in Tidy's XML mode.
+/// Empty in, empty out; the text comes back unchanged when Tidy finds no node in it.
+wxString TidyAsXml(const wxString& text);
+
+/// The text with U+00A0, "&#160;", "&#x00a0;" and "&#x00A0;" written as
+/// "&nbsp;"; other spellings are left as they are.
+wxString NormalizeNbsp(const wxString& text);
+
+/// Mends an XHTML DOCTYPE whose public identifier lacks its leading "-//" and
+/// puts line breaks between declaration, DOCTYPE and root element. A text
+/// without such a DOCTYPE (an NCX, a sound XHTML file) comes back unchanged.
+wxString FixDoctypeAndBreaks(const wxString& text);
+
+/// Runs Tidy on the text in the given mode and drops charset meta elements
+/// before the head's end tag. Empty in, empty out; when Tidy would write
+/// nothing (or, in the XML mode, finds no node), the text comes back unchanged.
+wxString RunTidy(const wxString& text, TidyMode mode);
+
+/// Sets the options of the mode on the Tidy document; in the clean mode the
+/// generated classes are named classPrefix followed by a number from 1.
+/// Returns the same document. An option this Tidy does not know is skipped.
+TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix);
+
+/// The text with the "svg:" prefix taken off every start tag; the outer
+/// svg element gets the SVG namespace. End tags and attributes are untouched.
+wxString FixSvgPrefixes(const wxString& text);
+
+/// The text without the meta elements naming a charset that stand before the
+/// head's end tag; unchanged when there is no head end tag or no such element.
+wxString RemoveMetaCharset(const wxString& text);
+
+/// The elements of that name (compared without regard to case) in markup that
+/// need not be well-formed, in document order; empty when there are none.
+/// An element without end tag runs to the end of the text.
+std::vector<StyleElement> GetStyleElements(const wxString& text, const wxString& elementName);
+
+/// The text contents of the style elements whose type is exactly "text/css",
+/// in document order; empty when there are none.
+wxArrayString CollectCssStyleTexts(const wxString& text);
+
+/// The highest generated class number ("vgc-N") in the style texts; 0 when
+/// there is none. Numbers too large for an int are not counted.
+int MaxClassIndex(const wxArrayString& styleTexts);
+
+} // namespace HtmlCleaner

@@ -1,0 +1,395 @@
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Xml/HtmlCleaner.h"
+
+namespace {
+
+std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+bool Has(const wxString& text, const std::string& part)
+{
+    return Utf8(text).find(part) != std::string::npos;
+}
+
+/// The CSS rules "tag.vgc-N {properties}" of the text, keyed by class name;
+/// a class defined twice appears twice.
+std::multimap<std::string, std::string> GeneratedRules(const wxString& text)
+{
+    std::multimap<std::string, std::string> rules;
+    const std::string utf8 = Utf8(text);
+    const std::regex rule(R"([a-z]+\.(vgc-\d+) \{([^}]*)\})");
+    for (std::sregex_iterator it(utf8.begin(), utf8.end(), rule), end; it != end; ++it) {
+        rules.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    return rules;
+}
+
+/// The class of the element that directly holds the given text; empty when none.
+std::string ClassAround(const wxString& text, const std::string& content)
+{
+    const std::string utf8 = Utf8(text);
+    const std::regex holder("class=\"([^\"]+)\">\\s*" + content + "\\s*<");
+    std::smatch match;
+    return std::regex_search(utf8, match, holder) ? match[1].str() : std::string();
+}
+
+/// The properties of the one rule defining the class; fails the test when
+/// the class has no rule or more than one.
+std::string RuleOf(const wxString& text, const std::string& className)
+{
+    const auto rules = GeneratedRules(text);
+    EXPECT_EQ(rules.count(className), 1u) << "rules for " << className;
+    const auto found = rules.find(className);
+    return found == rules.end() ? std::string() : found->second;
+}
+
+const wxString LongLine =
+    "This paragraph is a single line of prose that runs on well past the seventy-odd columns "
+    "at which Tidy would otherwise break it, so that wrapping would show at once.";
+
+const wxString SmallChapter =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>"
+    "<title>One</title></head><body>"
+    "<p>Hello&nbsp;world <font color=\"red\">red text</font></p>"
+    "<p>" + LongLine + "</p>"
+    "<meta charset=\"utf-8\"/>"
+    "</body></html>";
+
+/// SmallChapter cleaned once, shared by the tests that look at its parts.
+const wxString& Cleaned()
+{
+    static const wxString cleaned = HtmlCleaner::Clean(SmallChapter);
+    return cleaned;
+}
+
+} // namespace
+
+// --- Clean mode ------------------------------------------------------------
+
+TEST(HtmlCleanerCleanTest, WritesXmlDeclarationThenXhtmlStrictDoctype)
+{
+    EXPECT_TRUE(Cleaned().StartsWith("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC "
+                                     "\"-//W3C//DTD XHTML 1.0 Strict//EN\""))
+        << Cleaned();
+    EXPECT_TRUE(Has(Cleaned(), "<html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+}
+
+TEST(HtmlCleanerCleanTest, KeepsEntitiesAsWritten)
+{
+    EXPECT_TRUE(Has(Cleaned(), "Hello&nbsp;world")) << Cleaned();
+}
+
+TEST(HtmlCleanerCleanTest, MovesPresentationalMarkupIntoGeneratedClasses)
+{
+    EXPECT_FALSE(Has(Cleaned(), "<font"));
+    EXPECT_EQ(ClassAround(Cleaned(), "red text"), "vgc-1") << Cleaned();
+    EXPECT_EQ(RuleOf(Cleaned(), "vgc-1"), "color: red");
+    EXPECT_FALSE(Has(Cleaned(), "quillerytidy")) << "a temporary class name survived";
+}
+
+TEST(HtmlCleanerCleanTest, DoesNotWrapLongLines)
+{
+    EXPECT_TRUE(Has(Cleaned(), Utf8(LongLine))) << Cleaned();
+}
+
+TEST(HtmlCleanerCleanTest, DropsCharsetMetaInHeadAndKeepsOneInBody)
+{
+    const std::string cleaned = Utf8(Cleaned());
+    const size_t headEnd = cleaned.find("</head>");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_EQ(cleaned.substr(0, headEnd).find("charset"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("<meta charset=\"utf-8\" />", headEnd), std::string::npos) << cleaned;
+}
+
+TEST(HtmlCleanerTest, EmptyTextStaysEmptyInBothModes)
+{
+    EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString())), "");
+    EXPECT_EQ(Utf8(HtmlCleaner::TidyAsXml(wxString())), "");
+    EXPECT_EQ(Utf8(HtmlCleaner::RunTidy(wxString(), HtmlCleaner::TidyMode::Clean)), "");
+    EXPECT_EQ(Utf8(HtmlCleaner::RunTidy(wxString(), HtmlCleaner::TidyMode::Xml)), "");
+}
+
+TEST(HtmlCleanerTest, TidyWritesNothingToTheConsole)
+{
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    HtmlCleaner::Clean("<p>unclosed <b>bold <font size=7>big</p><x-unknown>?</table>");
+    HtmlCleaner::TidyAsXml("<a><b></a>");
+    const std::string printedOut = ::testing::internal::GetCapturedStdout();
+    const std::string printedErr = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printedOut, "");
+    EXPECT_EQ(printedErr, "");
+}
+
+// --- Class numbering across cleans -------------------------------------------
+
+TEST(HtmlCleanerClassesTest, SecondCleanNumbersNewClassesOnAndKeepsEarlierRules)
+{
+    const wxString first = HtmlCleaner::Clean(
+        "<html><head><title>t</title></head><body><p><font color=\"red\">red text</font></p></body></html>");
+    ASSERT_EQ(ClassAround(first, "red text"), "vgc-1") << first;
+
+    wxString edited = first;
+    ASSERT_TRUE(edited.Replace("</body>",
+                               "<p><font color=\"blue\">blue text</font></p><center>centred</center></body>", false));
+    const wxString second = HtmlCleaner::Clean(edited);
+
+    const std::string blue = ClassAround(second, "blue text");
+    const std::string centred = ClassAround(second, "centred");
+    EXPECT_EQ((std::set<std::string>{blue, centred}), (std::set<std::string>{"vgc-2", "vgc-3"})) << second;
+    EXPECT_EQ(RuleOf(second, blue), "color: blue");
+    EXPECT_EQ(RuleOf(second, centred), "text-align: center");
+
+    EXPECT_EQ(ClassAround(second, "red text"), "vgc-1");
+    EXPECT_EQ(RuleOf(second, "vgc-1"), "color: red");
+}
+
+TEST(HtmlCleanerClassesTest, FirstNewClassFollowsHighestInCssStyleElements)
+{
+    struct Case
+    {
+        const char* head;
+        const char* expectedClass;
+    };
+    const Case cases[] = {
+        {"", "vgc-1"},
+        {"<style type=\"text/css\">span.vgc-9 {color: green}</style>", "vgc-10"},
+        {"<style type=\"text/css\">p.vgc-2 {x: y}</style><style type='text/css'>b.vgc-4 {x: y}</style>", "vgc-5"},
+        // Only a type written exactly "text/css" counts.
+        {"<style type=\"TEXT/CSS\">span.vgc-7 {color: green}</style>", "vgc-1"},
+        {"<style>span.vgc-7 {color: green}</style>", "vgc-1"},
+    };
+    for (const Case& c : cases) {
+        const wxString chapter = wxString("<html><head><title>t</title>") + c.head +
+                                 "</head><body><p><font color=\"red\">new</font></p></body></html>";
+        const wxString cleaned = HtmlCleaner::Clean(chapter);
+        EXPECT_EQ(ClassAround(cleaned, "new"), c.expectedClass) << c.head << "\n" << cleaned;
+        EXPECT_EQ(RuleOf(cleaned, c.expectedClass), "color: red") << c.head;
+    }
+}
+
+TEST(HtmlCleanerClassesTest, MaxClassIndexIsTheHighestGeneratedNumber)
+{
+    struct Case
+    {
+        std::vector<const char*> texts;
+        int expected;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"p.plain {color: red}"}, 0},
+        {{"span.vgc-3 {a: b}\ndiv.vgc-12 {a: b}\np.vgc-7 {a: b}"}, 12},
+        {{"span.vgc-3 {a: b}", "div.vgc-21 {a: b}", "vgc-4"}, 21},
+        {{"vgc- vgc-x vgc1"}, 0},
+        {{"vgc-99999999999999999999 vgc-5"}, 5},
+    };
+    for (const Case& c : cases) {
+        wxArrayString texts;
+        for (const char* text : c.texts) {
+            texts.Add(text);
+        }
+        EXPECT_EQ(HtmlCleaner::MaxClassIndex(texts), c.expected)
+            << (c.texts.empty() ? "(none)" : c.texts.front());
+    }
+}
+
+// --- Style elements ------------------------------------------------------------
+
+TEST(HtmlCleanerStylesTest, FindsElementsInDocumentOrderWithTextAndAttributes)
+{
+    const wxString markup =
+        "<head><STYLE type=\"text/css\" media='screen' title=plain>a {}</STYLE>"
+        "<styles>not one</styles><style/><p>between</p>"
+        "<style type = \"text/css\"\n>b {}</style >";
+    const auto elements = HtmlCleaner::GetStyleElements(markup, "style");
+    ASSERT_EQ(elements.size(), 3u);
+
+    EXPECT_EQ(elements[0].name, "STYLE");
+    EXPECT_EQ(elements[0].text, "a {}");
+    EXPECT_EQ(elements[0].attributes, (std::map<wxString, wxString>{
+                                          {"type", "text/css"}, {"media", "screen"}, {"title", "plain"}}));
+
+    EXPECT_EQ(elements[1].text, "");
+    EXPECT_TRUE(elements[1].attributes.empty());
+
+    EXPECT_EQ(elements[2].text, "b {}");
+    EXPECT_EQ(elements[2].attributes.at("type"), "text/css");
+}
+
+TEST(HtmlCleanerStylesTest, ToleratesMarkupThatIsNotWellFormed)
+{
+    const auto unterminated = HtmlCleaner::GetStyleElements("<style type=\"text/css\">a {} <p>", "style");
+    ASSERT_EQ(unterminated.size(), 1u);
+    EXPECT_EQ(unterminated[0].text, "a {} <p>");
+
+    EXPECT_TRUE(HtmlCleaner::GetStyleElements("<style type=\"text/css", "style").empty());
+    EXPECT_TRUE(HtmlCleaner::GetStyleElements("no markup at all", "style").empty());
+}
+
+TEST(HtmlCleanerStylesTest, CollectsOnlyTextCssStyles)
+{
+    const wxString markup = "<style type=\"text/css\">one</style><style type=\"TEXT/CSS\">two</style>"
+                            "<style>three</style><style type=\"text/css\">four</style>";
+    const wxArrayString texts = HtmlCleaner::CollectCssStyleTexts(markup);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "one");
+    EXPECT_EQ(texts[1], "four");
+}
+
+// --- XML mode ------------------------------------------------------------------
+
+TEST(HtmlCleanerXmlTest, PackageDocumentStaysXml)
+{
+    const wxString opf =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+        "unique-identifier=\"BookId\" version=\"2.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:title>A &amp; B</dc:title><meta name=\"cover\" content=\"img\"/></metadata>"
+        "<manifest><item id=\"c1\" href=\"Text/c1.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>"
+        "<spine toc=\"ncx\"><itemref idref=\"c1\"/></spine></package>";
+    const wxString tidied = HtmlCleaner::TidyAsXml(opf);
+
+    EXPECT_TRUE(tidied.StartsWith("<?xml version=\"1.0\"")) << tidied;
+    for (const char* kept : {"<package xmlns=\"http://www.idpf.org/2007/opf\"", "<dc:title>A &amp; B</dc:title>",
+                             "<meta name=\"cover\" content=\"img\" />", "<itemref idref=\"c1\" />", "</package>"}) {
+        EXPECT_TRUE(Has(tidied, kept)) << kept << "\n" << tidied;
+    }
+    for (const char* added : {"<html", "<head", "<body", "<!DOCTYPE", "<title"}) {
+        EXPECT_FALSE(Has(tidied, added)) << added << "\n" << tidied;
+    }
+}
+
+TEST(HtmlCleanerXmlTest, TextWithoutAnyNodeComesBackUnchanged)
+{
+    // Texts in which Tidy's XML parser finds nothing to keep; Tidy would
+    // write nothing of them (or stop the process).
+    for (const char* text : {"just words", " \n ", "</p>", "<"}) {
+        EXPECT_EQ(Utf8(HtmlCleaner::TidyAsXml(text)), text);
+    }
+}
+
+// --- SVG prefixes ----------------------------------------------------------------
+
+TEST(HtmlCleanerSvgTest, StartTagsLosePrefixAndOuterSvgGetsNamespace)
+{
+    const wxString chapter =
+        "<div><svg:svg width=\"10\"><svg:image xlink:href=\"a.png\"></svg:image><svg :g/></svg:svg></div>";
+    EXPECT_EQ(Utf8(HtmlCleaner::FixSvgPrefixes(chapter)),
+              "<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"><image xlink:href=\"a.png\">"
+              "</svg:image><g/></svg:svg></div>");
+}
+
+TEST(HtmlCleanerSvgTest, CleanHandsTidyAPlainSvgElement)
+{
+    const wxString cleaned = HtmlCleaner::Clean(
+        "<html><head><title>t</title></head><body><div><svg:svg width=\"10\" height=\"10\">"
+        "<svg:image width=\"10\" height=\"10\"></svg:image></svg:svg></div></body></html>");
+    EXPECT_TRUE(Has(cleaned, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "<image width=\"10\" height=\"10\">")) << cleaned;
+    EXPECT_FALSE(Has(cleaned, "<svg:")) << cleaned;
+}
+
+// --- Non-breaking spaces ---------------------------------------------------------
+
+TEST(HtmlCleanerNbspTest, WritesEachKnownSpellingAsNbspEntity)
+{
+    struct Case
+    {
+        wxString input;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {wxString::FromUTF8("a\xC2\xA0" "b"), "a&nbsp;b"},
+        {"a&#160;b", "a&nbsp;b"},
+        {"a&#x00a0;b", "a&nbsp;b"},
+        {"a&#x00A0;b", "a&nbsp;b"},
+        {"a&#xa0;b", "a&#xa0;b"},
+        {"a&#xA0;b", "a&#xA0;b"},
+        {"a&nbsp;b", "a&nbsp;b"},
+        {wxString::FromUTF8("\xC2\xA0&#160;&#x00a0;"), "&nbsp;&nbsp;&nbsp;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8(HtmlCleaner::NormalizeNbsp(c.input)), Utf8(c.expected));
+    }
+}
+
+TEST(HtmlCleanerNbspTest, NormalizedSpacesSurviveCleaning)
+{
+    const wxString chapter = wxString::FromUTF8(
+        "<html><head><title>t</title></head><body><p>1\xC2\xA0" "2&#160;3&#x00a0;4&#x00A0;5</p></body></html>");
+    EXPECT_TRUE(Has(HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(chapter)), "1&nbsp;2&nbsp;3&nbsp;4&nbsp;5"));
+}
+
+// --- Charset meta elements ---------------------------------------------------------
+
+TEST(HtmlCleanerMetaTest, RemovesCharsetMetaOnlyBeforeHeadEnd)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<head><meta charset=\"utf-8\" /><title>t</title></head><body>x</body>",
+         "<head><title>t</title></head><body>x</body>"},
+        {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head >"
+         "<body><meta charset=\"utf-8\" /></body>",
+         "<head></head ><body><meta charset=\"utf-8\" /></body>"},
+        {"<head><meta name=\"author\" content=\"me\" /></head>", "<head><meta name=\"author\" content=\"me\" /></head>"},
+        {"<body><meta charset=\"utf-8\" /></body>", "<body><meta charset=\"utf-8\" /></body>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8(HtmlCleaner::RemoveMetaCharset(c.input)), c.expected);
+    }
+}
+
+// --- DOCTYPE and line breaks -----------------------------------------------------
+
+TEST(HtmlCleanerDoctypeTest, MendsPublicIdentifierAndBreaksOneLineXhtml)
+{
+    const wxString oneLine =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE html PUBLIC \"W3C//DTD XHTML 1.1//EN\" "
+        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+        "<head><title>t</title></head><body></body></html>";
+    EXPECT_EQ(Utf8(HtmlCleaner::FixDoctypeAndBreaks(oneLine)),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\"\n"
+              "  \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+              "\n"
+              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body></body></html>");
+}
+
+TEST(HtmlCleanerDoctypeTest, LeavesOtherTextsUnchanged)
+{
+    const char* const texts[] = {
+        // The standard NCX DOCTYPE.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx 2005-1//EN\" "
+        "\"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
+        "version=\"2005-1\"></ncx>",
+        // A sound XHTML DOCTYPE, even on one line.
+        "<?xml version=\"1.0\"?><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html xmlns=\"http://www.w3.org/1999/xhtml\"></html>",
+        "<html><body><p>No DOCTYPE at all.</p></body></html>",
+        // A damaged DOCTYPE at the very start lies outside the range that is mended.
+        "<!DOCTYPE html PUBLIC \"W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html "
+        "xmlns=\"http://www.w3.org/1999/xhtml\"></html>",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(Utf8(HtmlCleaner::FixDoctypeAndBreaks(text)), text);
+    }
+}
+
+TEST(HtmlCleanerDoctypeTest, MendsIdentifierWithoutDeclarationButAddsNoBreaks)
+{
+    const wxString text = "<!-- c --><!DOCTYPE html PUBLIC \"W3C//DTD XHTML 1.1//EN\" \"http://x\"><html ></html>";
+    EXPECT_EQ(Utf8(HtmlCleaner::FixDoctypeAndBreaks(text)),
+              "<!-- c --><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://x\"><html ></html>");
+}
