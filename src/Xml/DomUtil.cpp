@@ -1,0 +1,217 @@
+#include "Xml/DomUtil.h"
+
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSSerializer.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <wx/regex.h>
+
+#include "Util/Utf16.h"
+#include "Xml/DtdIdentifiers.h"
+#include "Xml/EmbeddedEntityResolver.h"
+#include "Xml/EmbeddedGrammars.h"
+#include "Xml/ErrorResultCollector.h"
+#include "Xml/LocationAwareDOMParser.h"
+#include "Xml/WellFormednessReader.h"
+#include "Xml/XmlPatterns.h"
+
+namespace DomUtil {
+
+namespace {
+
+// Far above what a real chapter needs (each use of a named character entity
+// counts once), far below what a nested-entity bomb asks for.
+const XMLSize_t EntityExpansionLimit = 100000;
+
+// The text reaches the parser as its own UTF-16 code units; naming the
+// encoding makes the parser ignore whatever the XML declaration claims.
+const XMLCh TextEncoding[] = u"UTF16";
+const XMLCh TextBufferId[] = u"empty";
+
+// The XHTML 1.1 and NCX grammars are cached under their system identifiers,
+// so a DOCTYPE naming either finds its grammar without loading anything.
+template <typename Parser>
+void LoadEmbeddedGrammars(Parser& parser)
+{
+    const xercesc::MemBufInputSource entities(reinterpret_cast<const XMLByte*>(EmbeddedGrammars::XhtmlEntitiesDtd),
+                                              EmbeddedGrammars::XhtmlEntitiesDtdSize,
+                                              DtdIdentifiers::Xhtml11SystemId, false);
+    parser.loadGrammar(entities, xercesc::Grammar::DTDGrammarType, true);
+    const xercesc::MemBufInputSource ncx(reinterpret_cast<const XMLByte*>(EmbeddedGrammars::NcxDtd),
+                                         EmbeddedGrammars::NcxDtdSize, DtdIdentifiers::NcxSystemId, false);
+    parser.loadGrammar(ncx, xercesc::Grammar::DTDGrammarType, true);
+}
+
+// The input borrows the code units, which must outlive the parse.
+std::unique_ptr<xercesc::MemBufInputSource> MakeTextInput(const std::u16string& units)
+{
+    std::unique_ptr<xercesc::MemBufInputSource> input(new xercesc::MemBufInputSource(
+        reinterpret_cast<const XMLByte*>(units.data()), units.size() * sizeof(char16_t), TextBufferId, false));
+    input->setEncoding(TextEncoding);
+    return input;
+}
+
+struct SerializerRelease
+{
+    void operator()(xercesc::DOMLSSerializer* serializer) const { serializer->release(); }
+};
+
+struct XmlStringRelease
+{
+    void operator()(XMLCh* text) const { xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(text); }
+};
+
+const wxUniChar ByteOrderMark = 0xFEFF;
+
+// Only the declaration at the very start names the encoding; the same words
+// in the body are the book's text and stay as they are.
+wxString SetLeadingEncodingToUtf8(const wxString& xml)
+{
+    if (!xml.StartsWith("<?xml")) {
+        return xml;
+    }
+    const size_t declarationEnd = xml.find("?>");
+    if (declarationEnd == wxString::npos) {
+        return xml;
+    }
+    wxString declaration = xml.Left(declarationEnd + 2);
+    wxRegEx encoding(XmlEncodingDeclPattern);
+    if (!encoding.IsValid() || !encoding.Matches(declaration)) {
+        return xml;
+    }
+    encoding.ReplaceAll(&declaration, "encoding=\"UTF-8\"");
+    return declaration + xml.Mid(declarationEnd + 2);
+}
+
+WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& results)
+{
+    for (const Driftwatch::ValidationResult& result : results) {
+        if (result.GetSeverity() == Driftwatch::ValidationResult::Severity::Warning) {
+            continue;
+        }
+        const wxString message = wxString::FromUTF8(result.GetMessageText());
+        if (result.GetErrorLine() < 0) {
+            // A problem without a place must still read as a failure.
+            return WellFormedError(0, 0, message);
+        }
+        return WellFormedError(result.GetErrorLine(), result.GetErrorColumn(), message);
+    }
+    return WellFormedError();
+}
+
+} // namespace
+
+DomDocumentPtr LoadTextIntoDocument(const wxString& text)
+{
+    // Declared before the parser, so they outlive it.
+    XercesExt::EmbeddedEntityResolver resolver;
+    xercesc::SecurityManager securityManager;
+    securityManager.setEntityExpansionLimit(EntityExpansionLimit);
+    // Without an error handler the DOM parser stops at a fatal error and
+    // hands back a truncated document; HandlerBase raises it instead and
+    // lets warnings and non-fatal errors pass.
+    xercesc::HandlerBase raiseFatalErrors;
+
+    XercesExt::LocationAwareDOMParser parser;
+    parser.useScanner(xercesc::XMLUni::fgDGXMLScanner);
+    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
+    parser.useCachedGrammarInParse(true);
+    parser.setLoadExternalDTD(true);
+    parser.setDoNamespaces(true);
+    parser.setXMLEntityResolver(&resolver);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setSecurityManager(&securityManager);
+    parser.setErrorHandler(&raiseFatalErrors);
+    LoadEmbeddedGrammars(parser);
+
+    const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
+    const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
+    parser.parse(*input);
+    return WrapDocument(parser.adoptDocument());
+}
+
+DomDocumentPtr WrapDocument(xercesc::DOMDocument* document)
+{
+    if (document == nullptr) {
+        return DomDocumentPtr();
+    }
+    return DomDocumentPtr(document, [](xercesc::DOMDocument* owned) { owned->release(); });
+}
+
+DomDocumentPtr CopyDocument(const xercesc::DOMDocument& document)
+{
+    return WrapDocument(static_cast<xercesc::DOMDocument*>(document.cloneNode(true)));
+}
+
+wxString SerializeNode(const xercesc::DOMNode& node)
+{
+    xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+    if (implementation == nullptr) {
+        return wxString();
+    }
+    std::unique_ptr<xercesc::DOMLSSerializer, SerializerRelease> serializer(implementation->createLSSerializer());
+    xercesc::DOMConfiguration* configuration = serializer->getDomConfig();
+    configuration->setParameter(xercesc::XMLUni::fgDOMWRTDiscardDefaultContent, false);
+    configuration->setParameter(xercesc::XMLUni::fgDOMWRTBOM, true);
+
+    std::unique_ptr<XMLCh, XmlStringRelease> written(
+        serializer->writeToString(&node, xercesc::XMLPlatformUtils::fgMemoryManager));
+    wxString text = FromUtf16(written.get());
+    // Text in memory carries no byte-order mark, whatever the serializer's
+    // setting for files.
+    if (!text.empty() && text[0] == ByteOrderMark) {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+wxString GetDomAsString(const xercesc::DOMDocument& document)
+{
+    return SetLeadingEncodingToUtf8(SerializeNode(document));
+}
+
+WellFormedError GetWellFormedError(const wxString& text)
+{
+    XercesExt::EmbeddedEntityResolver resolver;
+    xercesc::SecurityManager securityManager;
+    securityManager.setEntityExpansionLimit(EntityExpansionLimit);
+    Driftwatch::ErrorResultCollector collector;
+
+    // The reader validates (keeping only undeclared entities of all validity
+    // problems), so validation is not switched off here.
+    XercesExt::WellFormednessReader reader(xercesc::XMLPlatformUtils::fgMemoryManager);
+    const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
+    try {
+        reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        reader.setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
+        reader.setFeature(xercesc::XMLUni::fgXercesUseCachedGrammarInParse, true);
+        reader.setFeature(xercesc::XMLUni::fgXercesSkipDTDValidation, true);
+        reader.setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader.setProperty(xercesc::XMLUni::fgXercesScannerName,
+                           const_cast<XMLCh*>(xercesc::XMLUni::fgDGXMLScanner));
+        reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager);
+        reader.setXMLEntityResolver(&resolver);
+        LoadEmbeddedGrammars(reader);
+        reader.setErrorHandler(&collector);
+
+        const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
+        reader.parse(*input);
+    } catch (const xercesc::SAXException& exception) {
+        collector.AddSAXExceptionResult(exception);
+    } catch (const xercesc::XMLException& exception) {
+        collector.AddXMLExceptionResult(exception);
+    }
+    return FirstProblem(collector.GetResults());
+}
+
+bool IsWellFormed(const wxString& text)
+{
+    return GetWellFormedError(text).GetLine() == -1;
+}
+
+} // namespace DomUtil

@@ -1,0 +1,204 @@
+// The reading, searching and building helpers of DomUtil.
+
+#include "Xml/DomUtil.h"
+
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <wx/uri.h>
+
+#include "Util/Utf16.h"
+
+namespace DomUtil {
+
+namespace {
+
+const XMLCh AnyNamespace[] = u"*";
+const XMLCh IdAttribute[] = u"id";
+const XMLCh NameAttribute[] = u"name";
+const XMLCh SourceAttribute[] = u"src";
+const XMLCh XlinkHrefAttribute[] = u"xlink:href";
+
+std::vector<xercesc::DOMElement*> ElementsOf(const xercesc::DOMNodeList* list)
+{
+    std::vector<xercesc::DOMElement*> elements;
+    if (list == nullptr) {
+        return elements;
+    }
+    elements.reserve(list->getLength());
+    for (XMLSize_t i = 0; i < list->getLength(); ++i) {
+        elements.push_back(static_cast<xercesc::DOMElement*>(list->item(i)));
+    }
+    return elements;
+}
+
+const xercesc::DOMElement* AsElement(const xercesc::DOMNode& node)
+{
+    return node.getNodeType() == xercesc::DOMNode::ELEMENT_NODE ? static_cast<const xercesc::DOMElement*>(&node)
+                                                                 : nullptr;
+}
+
+bool NameIsOneOf(const wxString& name, const wxArrayString& names)
+{
+    for (const wxString& candidate : names) {
+        if (name.IsSameAs(candidate, false)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// wxURI::Unescape gives an empty text when the escapes do not decode as
+// UTF-8 (a Latin-1 "%E9"); the raw value still names the file, so it is kept
+// rather than losing the image.
+wxString DecodedPath(const wxString& value)
+{
+    const wxString decoded = wxURI::Unescape(value);
+    return decoded.empty() ? value : decoded;
+}
+
+void CollectNodesByNames(xercesc::DOMNode& node, const wxArrayString& names, std::vector<xercesc::DOMNode*>& found)
+{
+    if (NameIsOneOf(GetNodeName(node), names)) {
+        found.push_back(&node);
+    }
+    for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        CollectNodesByNames(*child, names, found);
+    }
+}
+
+void CollectSubtreeIds(const xercesc::DOMNode& node, wxArrayString& ids)
+{
+    const xercesc::DOMElement* element = AsElement(node);
+    if (element == nullptr) {
+        return;
+    }
+    if (element->hasAttribute(IdAttribute)) {
+        ids.Add(FromUtf16(element->getAttribute(IdAttribute)));
+    } else if (element->hasAttribute(NameAttribute) && FromUtf16(element->getTagName()).Lower() == "a") {
+        ids.Add(FromUtf16(element->getAttribute(NameAttribute)));
+    }
+    for (const xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        CollectSubtreeIds(*child, ids);
+    }
+}
+
+} // namespace
+
+std::vector<xercesc::DOMElement*> GetElementsByLocalName(const xercesc::DOMDocument& document,
+                                                         const wxString& localName,
+                                                         const wxString& namespaceUri)
+{
+    return ElementsOf(
+        document.getElementsByTagNameNS(ToUtf16(namespaceUri).c_str(), ToUtf16(localName).c_str()));
+}
+
+std::vector<xercesc::DOMElement*> GetElementsByLocalNameAnyNs(const xercesc::DOMDocument& document,
+                                                              const wxString& localName)
+{
+    return ElementsOf(document.getElementsByTagNameNS(AnyNamespace, ToUtf16(localName).c_str()));
+}
+
+std::vector<xercesc::DOMElement*> GetElementChildren(const xercesc::DOMElement& element)
+{
+    std::vector<xercesc::DOMElement*> children;
+    for (xercesc::DOMElement* child = element.getFirstElementChild(); child != nullptr;
+         child = child->getNextElementSibling()) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+std::vector<xercesc::DOMNode*> GetNodeChildren(const xercesc::DOMNode& node)
+{
+    std::vector<xercesc::DOMNode*> children;
+    const xercesc::DOMNodeList* list = node.getChildNodes();
+    for (XMLSize_t i = 0; list != nullptr && i < list->getLength(); ++i) {
+        children.push_back(list->item(i));
+    }
+    return children;
+}
+
+wxString GetNodeName(const xercesc::DOMNode& node)
+{
+    const XMLCh* localName = node.getLocalName();
+    if (localName != nullptr && *localName != 0) {
+        return FromUtf16(localName);
+    }
+    return FromUtf16(node.getNodeName());
+}
+
+wxString GetNameWithoutPrefix(const xercesc::DOMNode& node)
+{
+    return FromUtf16(node.getNodeName()).AfterLast(':');
+}
+
+std::map<wxString, wxString> GetNodeAttributeMap(const xercesc::DOMNode& node)
+{
+    std::map<wxString, wxString> attributeMap;
+    const xercesc::DOMNamedNodeMap* attributes = node.getAttributes();
+    for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
+        const xercesc::DOMNode* attribute = attributes->item(i);
+        attributeMap[GetNameWithoutPrefix(*attribute)] = FromUtf16(attribute->getNodeValue());
+    }
+    return attributeMap;
+}
+
+wxArrayString GetSubtreeIds(const xercesc::DOMNode& node)
+{
+    wxArrayString ids;
+    CollectSubtreeIds(node, ids);
+    return ids;
+}
+
+std::vector<xercesc::DOMNode*> GetNodesByNames(xercesc::DOMNode& node, const wxArrayString& names)
+{
+    std::vector<xercesc::DOMNode*> found;
+    CollectNodesByNames(node, names, found);
+    return found;
+}
+
+wxArrayString GetMediaPathsFromNodes(xercesc::DOMNode& node, const wxArrayString& names)
+{
+    wxArrayString paths;
+    for (const xercesc::DOMNode* found : GetNodesByNames(node, names)) {
+        const xercesc::DOMElement* element = AsElement(*found);
+        if (element == nullptr) {
+            continue;
+        }
+        const wxString path = element->hasAttribute(SourceAttribute)
+                                  ? DecodedPath(FromUtf16(element->getAttribute(SourceAttribute)))
+                                  : FromUtf16(element->getAttribute(XlinkHrefAttribute));
+        if (!path.empty()) {
+            paths.Add(path);
+        }
+    }
+    return paths;
+}
+
+wxArrayString GetMediaPaths(xercesc::DOMNode& node, const wxArrayString& names)
+{
+    wxArrayString unique;
+    for (const wxString& path : GetMediaPathsFromNodes(node, names)) {
+        if (unique.Index(path) == wxNOT_FOUND) {
+            unique.Add(path);
+        }
+    }
+    return unique;
+}
+
+xercesc::DOMElement* CreateElementWithAttributes(const wxString& qualifiedName,
+                                                 const wxString& namespaceUri,
+                                                 xercesc::DOMDocument& document,
+                                                 const std::map<wxString, wxString>& attributes)
+{
+    const std::u16string namespaceUnits = ToUtf16(namespaceUri);
+    xercesc::DOMElement* element = document.createElementNS(
+        namespaceUri.empty() ? nullptr : namespaceUnits.c_str(), ToUtf16(qualifiedName).c_str());
+    for (const auto& attribute : attributes) {
+        element->setAttribute(ToUtf16(attribute.first).c_str(), ToUtf16(attribute.second).c_str());
+    }
+    return element;
+}
+
+} // namespace DomUtil
