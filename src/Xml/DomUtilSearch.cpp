@@ -5,6 +5,7 @@
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <wx/uri.h>
 
 #include "Util/Utf16.h"
@@ -13,21 +14,46 @@ namespace DomUtil {
 
 namespace {
 
-const XMLCh AnyNamespace[] = u"*";
 const XMLCh IdAttribute[] = u"id";
 const XMLCh NameAttribute[] = u"name";
 const XMLCh SourceAttribute[] = u"src";
 const XMLCh XlinkHrefAttribute[] = u"xlink:href";
 
-std::vector<xercesc::DOMElement*> ElementsOf(const xercesc::DOMNodeList* list)
+bool SameText(const XMLCh* a, const XMLCh* b)
+{
+    return xercesc::XMLString::equals(a == nullptr ? u"" : a, b == nullptr ? u"" : b);
+}
+
+// The elements below the document in preorder whose local name and namespace
+// match ("*" matches any). Walked by hand: the library's live node list
+// recounts the whole tree on every length query, which made large package
+// documents quadratic.
+std::vector<xercesc::DOMElement*> MatchingElements(const xercesc::DOMDocument& document, const wxString& localName,
+                                                   const wxString& namespaceUri)
 {
     std::vector<xercesc::DOMElement*> elements;
-    if (list == nullptr) {
-        return elements;
-    }
-    elements.reserve(list->getLength());
-    for (XMLSize_t i = 0; i < list->getLength(); ++i) {
-        elements.push_back(static_cast<xercesc::DOMElement*>(list->item(i)));
+    const std::u16string name = ToUtf16(localName);
+    const std::u16string ns = ToUtf16(namespaceUri);
+    const bool anyName = name == u"*";
+    const bool anyNs = ns == u"*";
+    xercesc::DOMElement* root = document.getDocumentElement();
+    xercesc::DOMElement* element = root;
+    while (element != nullptr) {
+        if ((anyName || SameText(element->getLocalName(), name.c_str())) &&
+            (anyNs || SameText(element->getNamespaceURI(), ns.c_str())) && element->getLocalName() != nullptr) {
+            elements.push_back(element);
+        }
+        if (xercesc::DOMElement* child = element->getFirstElementChild()) {
+            element = child;
+            continue;
+        }
+        while (element != nullptr && element != root && element->getNextElementSibling() == nullptr) {
+            xercesc::DOMNode* parent = element->getParentNode();
+            element = parent != nullptr && parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
+                          ? static_cast<xercesc::DOMElement*>(parent)
+                          : nullptr;
+        }
+        element = (element == nullptr || element == root) ? nullptr : element->getNextElementSibling();
     }
     return elements;
 }
@@ -89,14 +115,13 @@ std::vector<xercesc::DOMElement*> GetElementsByLocalName(const xercesc::DOMDocum
                                                          const wxString& localName,
                                                          const wxString& namespaceUri)
 {
-    return ElementsOf(
-        document.getElementsByTagNameNS(ToUtf16(namespaceUri).c_str(), ToUtf16(localName).c_str()));
+    return MatchingElements(document, localName, namespaceUri);
 }
 
 std::vector<xercesc::DOMElement*> GetElementsByLocalNameAnyNs(const xercesc::DOMDocument& document,
                                                               const wxString& localName)
 {
-    return ElementsOf(document.getElementsByTagNameNS(AnyNamespace, ToUtf16(localName).c_str()));
+    return MatchingElements(document, localName, "*");
 }
 
 std::vector<xercesc::DOMElement*> GetElementChildren(const xercesc::DOMElement& element)

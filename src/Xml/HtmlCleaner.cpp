@@ -194,6 +194,12 @@ wxString RenumberGeneratedClasses(const wxString& tidied, const wxString& tempor
 // declaration tells beforehand whether the text gives Tidy any node.
 bool TidyFindsAnyXmlNode(const wxString& text)
 {
+    // A start tag always gives an element: the costly probe parse is only
+    // needed for texts without one.
+    static const wxRegEx startTag("<[A-Za-z_][^<>]*>", wxRE_ADVANCED);
+    if (startTag.Matches(text)) {
+        return true;
+    }
     const QuietTidyDoc probe;
     SetTidyOptions(probe.Get(), TidyMode::Xml, wxString());
     tidyOptSetBool(probe.Get(), TidyXmlDecl, no);

@@ -1,0 +1,208 @@
+#include "BookModel/Book.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "BookModel/FolderKeeper.h"
+#include "BookModel/TempFolder.h"
+#include "ResourceObjects/FontResource.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/NCXResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "Util/TextFiles.h"
+#include "Util/common_tool_wx.h"
+#include "Xml/DomUtil.h"
+
+namespace {
+
+const wxString PageHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\"\n"
+    "    \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+    "\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+    "<head>\n"
+    "<title></title>\n"
+    "</head>\n"
+    "<body>\n";
+
+const wxString PlaceholderText = "PLACEHOLDER";
+
+wxString EscapeXml(const wxString& text)
+{
+    wxString escaped = text;
+    escaped.Replace("&", "&amp;");
+    escaped.Replace("<", "&lt;");
+    escaped.Replace(">", "&gt;");
+    escaped.Replace("\"", "&quot;");
+    return escaped;
+}
+
+} // namespace
+
+const wxString Book::BlankPageTemplate = PageHead +
+                                         "<p>&nbsp;</p>\n"
+                                         "</body>\n"
+                                         "</html>";
+
+const wxString Book::ImagePageTemplate =
+    PageHead + "<p><img width=\"%d\" height=\"%d\" src=\"%s\" alt=\"\" /></p></body>\n</html>";
+
+Book::Book()
+    : m_folderKeeper(std::make_unique<FolderKeeper>())
+{
+}
+
+Book::~Book() = default;
+
+OPFResource* Book::GetOpfResource() const
+{
+    return m_folderKeeper->GetOpfResource();
+}
+
+NCXResource* Book::GetNcxResource() const
+{
+    return m_folderKeeper->GetNcxResource();
+}
+
+wxString Book::GetNcxPath() const
+{
+    return m_folderKeeper->GetNcxPath();
+}
+
+void Book::SetModified(bool modified)
+{
+    bool old = m_modified;
+    m_modified = modified;
+    if (old != modified) {
+        Notify(&m_modified);
+    }
+}
+
+wxString Book::GetNextSectionFileName(const wxString& extension) const
+{
+    std::vector<HTMLResource*> chapters = m_folderKeeper->ListHtmlResources(true);
+    if (chapters.empty()) {
+        return "Section0001.html";
+    }
+    wxString chosen = extension;
+    if (chosen.empty()) {
+        chosen = chapters.front()->GetFilename().AfterLast('.');
+        if (chosen.empty()) {
+            chosen = "html";
+        }
+    }
+    return m_folderKeeper->MakeUniqueFilename("Section0001." + chosen);
+}
+
+HTMLResource* Book::AddPlaceholderChapter(const wxString& fileName)
+{
+    TempFolder scratch;
+    wxString placeholder = scratch.GetPath() + "/" + fileName;
+    WriteUtf8TextFile(PlaceholderText, placeholder);
+    Resource* resource = m_folderKeeper->AddFile(placeholder, true);
+    SetModified(true);
+    // Only text extensions reach here, so the registry made a chapter.
+    return static_cast<HTMLResource*>(resource);
+}
+
+HTMLResource* Book::AddNewBlankHtmlFile()
+{
+    HTMLResource* chapter = AddPlaceholderChapter(GetNextSectionFileName(wxString()));
+    chapter->SetText(BlankPageTemplate);
+    SetModified(true);
+    return chapter;
+}
+
+HTMLResource* Book::AddImagePageFile(const wxString& imageReference, int width, int height,
+                                     const wxString& fileName)
+{
+    HTMLResource* chapter = AddPlaceholderChapter(fileName);
+    chapter->SetText(wxString::Format(ImagePageTemplate, width, height, EscapeXml(imageReference)));
+    SetModified(true);
+    return chapter;
+}
+
+Resource* Book::ReplaceRenamedFileInOpf(const wxString& newFileName, const wxString& oldFileName)
+{
+    Resource* renamed = m_folderKeeper->RegisterRenamedFile(newFileName, oldFileName, true);
+    SetModified(true);
+    return renamed;
+}
+
+void Book::FixImportedNcx()
+{
+    wxString bookNcx = GetNcxPath();
+    if (m_sourceNcxPath.empty() || bookNcx.empty() || !wxFileName::FileExists(m_sourceNcxPath) ||
+        !wxFileName::FileExists(bookNcx)) {
+        return;
+    }
+    wxString text;
+    if (!ReadWholeTextFile(m_sourceNcxPath, text)) {
+        return;
+    }
+    wxLogNull quiet;
+    if (!text.Contains("src=\"Text/")) {
+        wxString fixed = common_tool_wx().ReplaceInsideElement(text, "navMap", "src=\"", "src=\"Text/");
+        if (!fixed.empty()) {
+            WriteUtf8TextFile(fixed, bookNcx);
+            return;
+        }
+    }
+    wxCopyFile(m_sourceNcxPath, bookNcx, true);
+}
+
+void Book::SaveAllResourcesToDisk()
+{
+    std::vector<Resource*> resources = m_folderKeeper->ListResources();
+    FixImportedNcx();
+    for (Resource* resource : resources) {
+        // OEBPS/toc.ncx on disk is the table of contents; the NCX's text in memory is not.
+        if (resource->GetFilename() != "toc.ncx") {
+            resource->SaveToDisk(true);
+        }
+    }
+}
+
+bool Book::HasFontsWithObfuscation() const
+{
+    for (FontResource* font : m_folderKeeper->ListFontResources(false)) {
+        if (!font->GetObfuscationAlgorithm().empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::map<wxString, wxArrayString> Book::GetIdsByHtmlFile() const
+{
+    std::map<wxString, wxArrayString> ids;
+    for (HTMLResource* chapter : m_folderKeeper->ListHtmlResources(false)) {
+        wxArrayString chapterIds;
+        try {
+            DomDocumentPtr document = DomUtil::LoadTextIntoDocument(chapter->GetText());
+            if (document && document->getDocumentElement() != nullptr) {
+                chapterIds = DomUtil::GetSubtreeIds(*document->getDocumentElement());
+            }
+        } catch (const xercesc::SAXException&) {
+            // A chapter that does not parse offers no targets; the others still do.
+        } catch (const xercesc::XMLException&) {
+        }
+        ids[chapter->GetFilename()] = chapterIds;
+    }
+    return ids;
+}
+
+std::vector<MetadataEntry> Book::GetDublinCoreMetadata() const
+{
+    return GetOpfResource()->GetDCMetadata();
+}
+
+void Book::SetDublinCoreMetadata(const std::vector<MetadataEntry>& metadata)
+{
+    GetOpfResource()->SetDCMetadata(metadata);
+    SetModified(true);
+}

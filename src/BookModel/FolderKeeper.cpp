@@ -1,0 +1,363 @@
+#include "BookModel/FolderKeeper.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "BookModel/FileKinds.h"
+#include "ResourceObjects/AudioResource.h"
+#include "ResourceObjects/CSSResource.h"
+#include "ResourceObjects/FontResource.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/ImageResource.h"
+#include "ResourceObjects/MiscTextResource.h"
+#include "ResourceObjects/NCXResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "ResourceObjects/SVGResource.h"
+#include "ResourceObjects/VideoResource.h"
+#include "Util/TextFiles.h"
+
+using ResourceFactory = std::function<std::unique_ptr<Resource>(const wxString&, const wxString&)>;
+
+struct FolderKeeper::Kind
+{
+    const wxArrayString* extensions; // null: anything else
+    wxString FolderKeeper::*folder;
+    ResourceFactory make;
+};
+
+namespace {
+
+template <class T>
+ResourceFactory Factory()
+{
+    return [](const wxString& mainFolder, const wxString& path) { return std::make_unique<T>(mainFolder, path); };
+}
+
+bool AllDigits(const wxString& text)
+{
+    for (wxUniChar c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MakeFolder(const wxString& path)
+{
+    wxLogNull quiet;
+    wxFileName::Mkdir(path, 0777, 0);
+}
+
+} // namespace
+
+const wxString FolderKeeper::ContainerText =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+    "\t<rootfiles>\n"
+    "\t\t<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
+    "  \t</rootfiles>\n"
+    "</container>\n";
+
+FolderKeeper::FolderKeeper()
+    : m_mainFolderPath(m_tempFolder.GetPath())
+{
+    m_metaInfPath = m_mainFolderPath + "/META-INF";
+    m_oebpsPath = m_mainFolderPath + "/OEBPS";
+    MakeFolder(m_metaInfPath);
+    MakeFolder(m_oebpsPath);
+    m_audioPath = m_oebpsPath + "/Audio";
+    m_videoPath = m_oebpsPath + "/Video";
+    m_imagesPath = m_oebpsPath + "/Images";
+    m_fontsPath = m_oebpsPath + "/Fonts";
+    m_textPath = m_oebpsPath + "/Text";
+    m_stylesPath = m_oebpsPath + "/Styles";
+    m_miscPath = m_oebpsPath + "/Misc";
+    for (const wxString* folder : {&m_audioPath, &m_miscPath, &m_videoPath, &m_imagesPath, &m_fontsPath,
+                                   &m_textPath, &m_stylesPath}) {
+        MakeFolder(*folder);
+    }
+    CreateInfrastructureFiles();
+}
+
+void FolderKeeper::CreateInfrastructureFiles()
+{
+    m_opf = static_cast<OPFResource*>(
+        Register(std::make_unique<OPFResource>(m_mainFolderPath, m_oebpsPath + "/content.opf")));
+    m_ncx = static_cast<NCXResource*>(Register(std::make_unique<NCXResource>(m_mainFolderPath, GetNcxPath())));
+    m_ncx->SetMainID(m_opf->GetMainIdentifierValue());
+    WriteUtf8TextFile(ContainerText, m_metaInfPath + "/container.xml");
+}
+
+FolderKeeper::~FolderKeeper()
+{
+    if (m_mainFolderPath.empty()) {
+        return;
+    }
+    for (auto& entry : m_resources) {
+        entry.second->Delete();
+    }
+}
+
+Resource* FolderKeeper::Register(std::unique_ptr<Resource> resource)
+{
+    Resource* raw = resource.get();
+    m_resources[raw->GetIdentifier()] = raw;
+    m_owned.push_back(std::move(resource));
+    return raw;
+}
+
+const FolderKeeper::Kind& FolderKeeper::Classify(const wxString& fileName) const
+{
+    static const Kind kinds[] = {
+        {&MiscTextExtensionList, &FolderKeeper::m_miscPath, Factory<MiscTextResource>()},
+        {&AudioExtensionList, &FolderKeeper::m_audioPath, Factory<AudioResource>()},
+        {&VideoExtensionList, &FolderKeeper::m_videoPath, Factory<VideoResource>()},
+        {&ImageExtensionList, &FolderKeeper::m_imagesPath, Factory<ImageResource>()},
+        {&SvgExtensionList, &FolderKeeper::m_imagesPath, Factory<SVGResource>()},
+        {&FontExtensionList, &FolderKeeper::m_fontsPath, Factory<FontResource>()},
+        {&TextExtensionList, &FolderKeeper::m_textPath, Factory<HTMLResource>()},
+        {&StyleExtensionList, &FolderKeeper::m_stylesPath, Factory<CSSResource>()},
+        {nullptr, &FolderKeeper::m_miscPath, Factory<Resource>()},
+    };
+    wxString extension = LowerCaseExtension(fileName);
+    for (const Kind& kind : kinds) {
+        if (kind.extensions == nullptr || kind.extensions->Index(extension, true) != wxNOT_FOUND) {
+            return kind;
+        }
+    }
+    return kinds[std::size(kinds) - 1];
+}
+
+Resource* FolderKeeper::CopyIn(const wxString& sourcePath)
+{
+    Resource* resource;
+    {
+        wxMutexLocker lock(m_registryMutex);
+        wxString name = MakeUniqueFilename(sourcePath.AfterLast('/'));
+        const Kind& kind = Classify(name);
+        resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
+    }
+    wxLogNull quiet;
+    wxCopyFile(sourcePath, resource->GetFullPath(), true);
+    return resource;
+}
+
+Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString&)
+{
+    Resource* resource = CopyIn(sourcePath);
+    if (addToPackage) {
+        m_opf->AddResource(*resource);
+    }
+    return resource;
+}
+
+std::vector<Resource*> FolderKeeper::AddFiles(const wxArrayString& sourcePaths, bool addToPackage)
+{
+    std::vector<Resource*> added;
+    for (const wxString& path : sourcePaths) {
+        added.push_back(CopyIn(path));
+    }
+    if (addToPackage && !added.empty()) {
+        m_opf->AddResources(std::vector<const Resource*>(added.begin(), added.end()));
+    }
+    return added;
+}
+
+Resource* FolderKeeper::RegisterRenamedFile(const wxString& newNamePath, const wxString& oldFilename,
+                                            bool addToPackage, const wxString&)
+{
+    wxString newName = newNamePath.AfterLast('/');
+    Resource* renamed = FindResourceByFilename(newName);
+    if (renamed == nullptr) {
+        return nullptr;
+    }
+    if (addToPackage) {
+        // The file stays in its folder, so its old href is that folder and the old name.
+        wxString oldPath = renamed->GetFolderPath().AfterLast('/') + "/" + oldFilename;
+        m_opf->RenameResourceItem(oldPath, *renamed);
+    }
+    return renamed;
+}
+
+bool FolderKeeper::ExistsInBook(const wxString& fileName) const
+{
+    for (const wxString* folder : {&m_oebpsPath, &m_audioPath, &m_videoPath, &m_imagesPath, &m_fontsPath,
+                                   &m_textPath, &m_stylesPath, &m_miscPath}) {
+        if (wxFileName::Exists(*folder + "/" + fileName, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
+{
+    auto registered = [this](const wxString& name) {
+        for (const auto& entry : m_resources) {
+            if (entry.second->GetFilename() == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!registered(wantedName) && !ExistsInBook(wantedName)) {
+        return wantedName;
+    }
+
+    wxString base = wantedName;
+    wxString extension;
+    int dot = wantedName.Find('.', true);
+    if (dot != wxNOT_FOUND) {
+        base = wantedName.Left(dot);
+        extension = wantedName.Mid(dot + 1);
+    }
+    wxString digitless;
+    for (wxUniChar c : base) {
+        if (c < '0' || c > '9') {
+            digitless += c;
+        }
+    }
+    base = digitless;
+    wxString suffix = extension.empty() ? wxString() : "." + extension;
+
+    // Names of the form base + digits + suffix, matched literally.
+    unsigned long highest = 0;
+    size_t width = 4;
+    bool counted = false;
+    for (const auto& entry : m_resources) {
+        const wxString& name = entry.second->GetFilename();
+        if (name.length() <= base.length() + suffix.length() || !name.StartsWith(base) || !name.EndsWith(suffix)) {
+            continue;
+        }
+        wxString digits = name.Mid(base.length(), name.length() - base.length() - suffix.length());
+        unsigned long number = 0;
+        if (!AllDigits(digits) || !digits.ToULong(&number)) {
+            continue;
+        }
+        if (!counted || number > highest) {
+            highest = number;
+            width = digits.length();
+            counted = true;
+        }
+    }
+    for (unsigned long number = highest + 1;; ++number) {
+        wxString digits = wxString::Format("%lu", number);
+        if (digits.length() < width) {
+            digits = wxString(width - digits.length(), '0') + digits;
+        }
+        wxString candidate = base + digits + suffix;
+        if (!registered(candidate) && !ExistsInBook(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+Resource* FolderKeeper::FindResourceById(const wxString& identifier) const
+{
+    auto found = m_resources.find(identifier);
+    return found == m_resources.end() ? nullptr : found->second;
+}
+
+Resource* FolderKeeper::FindResourceByFilename(const wxString& fileName) const
+{
+    for (const auto& entry : m_resources) {
+        if (entry.second->GetFilename() == fileName) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+wxArrayString FolderKeeper::ListFilenames() const
+{
+    wxArrayString names;
+    names.reserve(m_resources.size());
+    for (const auto& entry : m_resources) {
+        names.Add(entry.second->GetFilename());
+    }
+    return names;
+}
+
+std::vector<Resource*> FolderKeeper::ListResources() const
+{
+    std::vector<Resource*> resources;
+    resources.reserve(m_resources.size());
+    for (const auto& entry : m_resources) {
+        resources.push_back(entry.second);
+    }
+    return resources;
+}
+
+std::vector<HTMLResource*> FolderKeeper::ListHtmlResources(bool spineOrder) const
+{
+    std::vector<HTMLResource*> chapters;
+    for (const auto& entry : m_resources) {
+        if (entry.second->Type() == Resource::HTMLResourceType) {
+            chapters.push_back(static_cast<HTMLResource*>(entry.second));
+        }
+    }
+    if (!spineOrder) {
+        return chapters;
+    }
+    std::vector<HTMLResource*> ordered;
+    std::set<HTMLResource*> listed;
+    for (const wxString& name : m_opf->GetSpineOrderFilenames()) {
+        for (HTMLResource* chapter : chapters) {
+            if (chapter->GetFilename() == name) {
+                if (listed.insert(chapter).second) {
+                    ordered.push_back(chapter);
+                }
+                break;
+            }
+        }
+    }
+    for (HTMLResource* chapter : chapters) {
+        if (listed.count(chapter) == 0) {
+            ordered.push_back(chapter);
+        }
+    }
+    return ordered;
+}
+
+std::vector<FontResource*> FolderKeeper::ListFontResources(bool sorted) const
+{
+    std::vector<FontResource*> fonts;
+    for (const auto& entry : m_resources) {
+        if (entry.second->Type() == Resource::FontResourceType) {
+            fonts.push_back(static_cast<FontResource*>(entry.second));
+        }
+    }
+    if (sorted) {
+        std::stable_sort(fonts.begin(), fonts.end(), ResourceFilenameLess);
+    }
+    return fonts;
+}
+
+std::vector<Resource*> FolderKeeper::SortByFilename(const std::vector<Resource*>& resources)
+{
+    std::vector<Resource*> sorted = resources;
+    std::stable_sort(sorted.begin(), sorted.end(), ResourceFilenameLess);
+    return sorted;
+}
+
+void FolderKeeper::ForgetResource(Resource* resource)
+{
+    if (resource != nullptr) {
+        m_resources.erase(resource->GetIdentifier());
+    }
+}
+
+wxString FolderKeeper::GetNcxPath() const
+{
+    return m_oebpsPath + "/toc.ncx";
+}
+
+bool ResourceFilenameLess(const Resource* first, const Resource* second)
+{
+    return first->IsLessThan(*second);
+}

@@ -1,0 +1,71 @@
+#include "ResourceObjects/HTMLResource.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "Util/TextFiles.h"
+#include "Util/Utf16.h"
+
+namespace {
+
+bool HasAttribute(const xercesc::DOMElement* element, const char16_t* name)
+{
+    return element->hasAttribute(name);
+}
+
+wxString Attribute(const xercesc::DOMElement* element, const char16_t* name)
+{
+    return FromUtf16(element->getAttribute(name));
+}
+
+} // namespace
+
+HTMLResource::HTMLResource(const wxString& mainFolderPath, wxString fullFilePath)
+    : XMLResource(mainFolderPath, std::move(fullFilePath))
+{
+}
+
+Resource::ResourceType HTMLResource::Type() const
+{
+    return HTMLResourceType;
+}
+
+void HTMLResource::SaveToDisk(bool bookWideSave)
+{
+    if (!IsTextSet()) {
+        return;
+    }
+    SetText(GetText());
+    XMLResource::SaveToDisk(bookWideSave);
+}
+
+bool HTMLResource::LoadFromDisk()
+{
+    SetText(ReadUtf8TextFile(GetFullPath()));
+    return true;
+}
+
+void HTMLResource::SetText(const wxString& text)
+{
+    TextResource::SetText(text);
+}
+
+wxArrayString HTMLResource::GetPathsToLinkedResources() const
+{
+    DomDocumentPtr document = DomUtil::LoadTextIntoDocument(GetText());
+    wxArrayString paths;
+    for (const char* name : {"link", "img"}) {
+        bool isLink = wxString(name) == "link";
+        for (xercesc::DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*document, name)) {
+            if (isLink && HasAttribute(element, u"rel") &&
+                Attribute(element, u"rel").Lower() != "stylesheet") {
+                continue;
+            }
+            if (HasAttribute(element, u"href")) {
+                paths.Add(Attribute(element, u"href"));
+            } else if (HasAttribute(element, u"src")) {
+                paths.Add(Attribute(element, u"src"));
+            }
+        }
+    }
+    return paths;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ResourceObjects/XMLResource.h"
+
+/// The book's NCX table of contents. Constructing one writes the default
+/// NCX text to its file at once.
+class NCXResource : public XMLResource
+{
+public:
+    NCXResource(const wxString& mainFolderPath, wxString fullFilePath);
+
+    /// Refused: the NCX keeps its name.
+    bool Rename(const wxString& newFilename) override;
+    ResourceType Type() const override;
+
+    /// Sets the default NCX text: one navPoint "Start" pointing at Text/Section0001.html.
+    void FillWithDefaultText();
+    /// Puts the book identifier in place of the "ID_UNKNOWN" placeholder, in
+    /// the text and in the file on disk while the file still holds it.
+    void SetMainID(const wxString& bookIdentifier);
+
+    /// The NCX template; its two "%s" take the first label and chapter file name.
+    static const wxString DefaultTextTemplate;
+};

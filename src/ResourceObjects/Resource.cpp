@@ -1,0 +1,98 @@
+#include "ResourceObjects/Resource.h"
+
+#include <wx/filename.h>
+
+#include "Util/TextFiles.h"
+#include "Util/Uuid.h"
+
+Resource::Resource(const wxString& mainFolderPath, wxString fullFilePath)
+    : m_identifier(NewUuidString())
+    , m_mainFolderPath(mainFolderPath)
+    , m_fullPath(std::move(fullFilePath))
+    , m_filename(m_fullPath.AfterLast('/'))
+{
+}
+
+bool Resource::IsLessThan(const Resource& other) const
+{
+    return GetFilename().compare(other.GetFilename()) < 0;
+}
+
+bool Resource::Rename(const wxString& newFilename)
+{
+    if (newFilename.empty() || newFilename.Contains("/") || newFilename == "." || newFilename == "..") {
+        return false;
+    }
+    wxMutexLocker lock(m_mutex);
+    wxFileName current(m_fullPath);
+    current.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    wxString newPath = current.GetPath() + "/" + newFilename;
+    if (newPath == current.GetFullPath()) {
+        return true;
+    }
+    // RenameFilePath never replaces an existing file and answers true on failure.
+    if (RenameFilePath(m_fullPath, newPath)) {
+        return false;
+    }
+    m_fullPath = newPath;
+    m_filename = newFilename;
+    return true;
+}
+
+bool Resource::Delete()
+{
+    wxMutexLocker lock(m_mutex);
+    return DeleteFileIfExists(m_fullPath);
+}
+
+Resource::ResourceType Resource::Type() const
+{
+    return GenericResource;
+}
+
+void Resource::SaveToDisk(bool)
+{
+}
+
+bool Resource::LoadFromDisk()
+{
+    return false;
+}
+
+wxString Resource::GetBookRelativePath() const
+{
+    return GetFolderPath().AfterLast('/') + "/" + GetFilename();
+}
+
+wxString Resource::GetFolderPath() const
+{
+    int slash = m_fullPath.Find('/', true);
+    return slash == wxNOT_FOUND ? wxString() : m_fullPath.Left(slash);
+}
+
+wxString Resource::GetFullPath() const
+{
+    return m_fullPath;
+}
+
+wxString MakeValidXmlId(const wxString& filename)
+{
+    wxString id = filename;
+    id.Trim(false);
+    for (wxString::iterator it = id.begin(); it != id.end(); ++it) {
+        wxUniChar c = *it;
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_';
+        if (!allowed) {
+            *it = '_';
+        }
+    }
+    if (id.empty()) {
+        id = NewUuidString();
+    }
+    wxUniChar first = id[0];
+    if ((first >= '0' && first <= '9') || first == '-' || first == '.') {
+        id = "x" + id;
+    }
+    return id;
+}
