@@ -63,8 +63,13 @@ DOMElement* CreateOpfElement(DOMDocument* document, const wxString& name,
 }
 
 // Rewrites an href that names the old file (with or without a fragment).
-bool HrefNames(const wxString& href, const wxString& path, wxString* fragment)
+bool HrefNames(const wxString& rawHref, const wxString& path, wxString* fragment)
 {
+    // Imported books may percent-encode their guide hrefs.
+    wxString href = rawHref.Contains("%") ? wxURI::Unescape(rawHref) : rawHref;
+    if (href.empty()) {
+        href = rawHref;
+    }
     if (href == path) {
         fragment->clear();
         return true;

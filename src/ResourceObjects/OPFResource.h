@@ -159,7 +159,8 @@ private:
 
     // Metadata helpers working on a given document.
     static Element* GetMainIdentifier(const xercesc::DOMDocument* document);
-    static void StripDublinCoreElements(xercesc::DOMDocument* document);
+    static void StripDublinCoreElements(xercesc::DOMDocument* document, const std::vector<MetadataEntry>& entries,
+                                        std::vector<bool>& kept);
     static void WriteMetaElement(xercesc::DOMDocument* document, const MetadataEntry& entry);
     static void WriteCreatorOrContributor(xercesc::DOMDocument* document, const MetadataEntry& entry);
     static void WriteSimpleMetadata(xercesc::DOMDocument* document, const wxString& elementName,

@@ -52,6 +52,18 @@ bool IsKeptRecord(const MetadataEntry& entry)
     return !entry.name.empty() && !entry.value.IsNull() && !entry.value.MakeString().empty();
 }
 
+bool SameRecord(const MetadataEntry& a, const MetadataEntry& b)
+{
+    return a.name == b.name && a.fileAs == b.fileAs && a.elementKind == b.elementKind &&
+           a.value.GetType() == b.value.GetType() && a.value.MakeString() == b.value.MakeString();
+}
+
+// The text an identifier is written with.
+wxString IdentifierText(const wxString& scheme, const wxString& value)
+{
+    return scheme.Lower() == "uuid" && !value.Contains("urn:uuid:") ? "urn:uuid:" + value : value;
+}
+
 } // namespace
 
 // --- Reading ------------------------------------------------------------
@@ -115,26 +127,45 @@ void OPFResource::SetDCMetadata(const std::vector<MetadataEntry>& entries)
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     DOMDocument* doc = document.get();
-    StripDublinCoreElements(doc);
-    for (const MetadataEntry& entry : entries) {
-        WriteMetaElement(doc, entry);
+    std::vector<bool> kept(entries.size(), false);
+    StripDublinCoreElements(doc, entries, kept);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!kept[i]) {
+            WriteMetaElement(doc, entries[i]);
+        }
     }
     MoveMetaElementsToEnd(doc);
     Store(document);
 }
 
-void OPFResource::StripDublinCoreElements(DOMDocument* document)
+void OPFResource::StripDublinCoreElements(DOMDocument* document, const std::vector<MetadataEntry>& entries,
+                                          std::vector<bool>& kept)
 {
     // Only the elements a record stands for are replaced: a creator without
     // a relator role, an identifier with an id or without a scheme, and the
-    // main identifier have no record and must not be lost.
+    // main identifier have no record and must not be lost. An element whose
+    // record comes back unchanged stays as it is, with attributes no record
+    // carries (an id, xml:lang).
     DOMElement* mainIdentifier = GetMainIdentifier(document);
     Metadata* metadata = Metadata::Instance();
+    auto keepIfUnchanged = [&](const MetadataEntry& record) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!kept[i] && SameRecord(entries[i], record)) {
+                kept[i] = true;
+                return true;
+            }
+        }
+        return false;
+    };
     // Detached, not released: the list holds nested elements too, and one
     // may lie inside an element removed before it. The document frees the
     // detached nodes when it goes.
     for (DOMElement* element : ElementsNS(document, DublinCoreNamespace, "*")) {
-        if (element != mainIdentifier && IsKeptRecord(metadata->MapElement(element))) {
+        if (element == mainIdentifier) {
+            continue;
+        }
+        MetadataEntry record = metadata->MapElement(element);
+        if (IsKeptRecord(record) && !keepIfUnchanged(record)) {
             element->getParentNode()->removeChild(element);
         }
     }
@@ -198,13 +229,10 @@ void OPFResource::WriteDate(DOMDocument* document, const wxString& event, const 
 void OPFResource::WriteIdentifier(DOMDocument* document, const wxString& scheme, const wxString& value)
 {
     DOMElement* mainIdentifier = GetMainIdentifier(document);
-    if (mainIdentifier != nullptr && TextOf(mainIdentifier) == value &&
+    wxString text = IdentifierText(scheme, value);
+    if (mainIdentifier != nullptr && TextOf(mainIdentifier) == text &&
         AttrNS(mainIdentifier, OpfNamespace, "scheme") == scheme) {
         return;
-    }
-    wxString text = value;
-    if (scheme.Lower() == "uuid" && !value.Contains("urn:uuid:")) {
-        text = "urn:uuid:" + value;
     }
     DOMElement* element = CreateDcElement(document, "identifier", text);
     SetAttrNS(element, OpfNamespace, "opf:scheme", scheme);
@@ -308,7 +336,8 @@ void OPFResource::UpdateModificationDate(const wxString& fallbackTitle)
     // so a French book keeps its one title and its language.
     auto hasText = [doc](const char* localName) {
         for (DOMElement* element : ElementsNS(doc, DublinCoreNamespace, localName)) {
-            if (!TextOf(element).Trim().Trim(false).empty()) {
+            // The same test as the package check's: any text counts.
+            if (!TextOf(element).empty()) {
                 return true;
             }
         }

@@ -205,6 +205,12 @@ TEST_F(OPFResourceMetadataTest, TheMainIdentifierIsKeptOnceAndNeverRepeated)
     opf->SetText(Package("<dc:title>T</dc:title>\n"));
     opf->SetDCMetadata({Entry("identifier", MainUuid, "UUID"), Entry("title", "New")});
     EXPECT_EQ(Joined(DcElements()), MainIdentifier + ",dc:title=New");
+
+    // The bare UUID of the main identifier is the same identifier.
+    wxString bare = MainUuid;
+    bare.Replace("urn:uuid:", "");
+    opf->SetDCMetadata({Entry("identifier", bare, "UUID"), Entry("title", "New")});
+    EXPECT_EQ(Joined(DcElements()), MainIdentifier + ",dc:title=New");
 }
 
 TEST_F(OPFResourceMetadataTest, MetaElementsFollowTheLastDublinCoreElement)
@@ -295,6 +301,26 @@ TEST_F(OPFResourceMetadataTest, TheFrenchPandocBookKeepsItsMetadataThroughARound
     const DomDocumentPtr stored = Stored();
     EXPECT_EQ(DomUtil::GetElementsByLocalName(*stored, "identifier", DcNs).size(), 1u);
     EXPECT_EQ(opf->GetMainIdentifierValue(), "urn:uuid:dec2435f-ebf5-42b6-af70-43175ba1c0e1");
+    // Unchanged records keep their elements, attributes such as ids included.
+    for (const char* name : {"title", "date", "creator"}) {
+        for (DOMElement* element : DomUtil::GetElementsByLocalName(*stored, name, DcNs)) {
+            EXPECT_TRUE(element->hasAttribute(u"id")) << name;
+        }
+    }
+}
+
+TEST_F(OPFResourceMetadataTest, AChangedRecordReplacesOnlyItsOwnElement)
+{
+    opf->SetText(Package("<dc:title id=\"t\" xml:lang=\"fr\">Old</dc:title>\n"
+                         "<dc:subject id=\"s\">Kept</dc:subject>\n"));
+    std::vector<MetadataEntry> records = opf->GetDCMetadata();
+    ASSERT_EQ(records.size(), 2u);
+    records[0].value = wxString("New");
+    opf->SetDCMetadata(records);
+    const wxString text = opf->GetText();
+    EXPECT_TRUE(text.Contains("<dc:subject id=\"s\">Kept</dc:subject>")) << text;
+    EXPECT_TRUE(text.Contains(">New</dc:title>")) << text;
+    EXPECT_FALSE(text.Contains("Old")) << text;
 }
 
 // ---- Identifiers
