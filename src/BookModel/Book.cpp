@@ -13,6 +13,7 @@
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Util/TextFiles.h"
+#include "Util/XmlEscape.h"
 #include "Util/common_tool_wx.h"
 #include "Xml/DomUtil.h"
 
@@ -30,16 +31,6 @@ const wxString PageHead =
     "<body>\n";
 
 const wxString PlaceholderText = "PLACEHOLDER";
-
-wxString EscapeXml(const wxString& text)
-{
-    wxString escaped = text;
-    escaped.Replace("&", "&amp;");
-    escaped.Replace("<", "&lt;");
-    escaped.Replace(">", "&gt;");
-    escaped.Replace("\"", "&quot;");
-    return escaped;
-}
 
 } // namespace
 
@@ -121,7 +112,7 @@ HTMLResource* Book::AddImagePageFile(const wxString& imageReference, int width, 
                                      const wxString& fileName)
 {
     HTMLResource* chapter = AddPlaceholderChapter(fileName);
-    chapter->SetText(wxString::Format(ImagePageTemplate, width, height, EscapeXml(imageReference)));
+    chapter->SetText(wxString::Format(ImagePageTemplate, width, height, EscapeXmlAttribute(imageReference)));
     SetModified(true);
     return chapter;
 }

@@ -1,20 +1,11 @@
 #include "ResourceObjects/NCXResource.h"
 
+#include "Util/XmlEscape.h"
 #include "Util/common_tool_wx.h"
 
 namespace {
 
 const wxString IdPlaceholder = "ID_UNKNOWN";
-
-wxString EscapeXmlAttribute(const wxString& text)
-{
-    wxString escaped = text;
-    escaped.Replace("&", "&amp;");
-    escaped.Replace("<", "&lt;");
-    escaped.Replace(">", "&gt;");
-    escaped.Replace("\"", "&quot;");
-    return escaped;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Util/ImagePreviewPage.h"
 
+#include "Util/XmlEscape.h"
+
 const wxString ImagePreviewPageTemplate =
     "<!DOCTYPE html>\n"
     "<html>\n"
@@ -23,22 +25,6 @@ bool IsUnreserved(unsigned char c)
            c == '.' || c == '_' || c == '~';
 }
 
-wxString EscapeForAttribute(const wxString& text)
-{
-    wxString escaped;
-    for (wxUniChar c : text) {
-        switch (c.GetValue()) {
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
-}
-
 } // namespace
 
 wxString ImagePreviewSource(const wxString& filePath)
@@ -55,5 +41,5 @@ wxString ImagePreviewSource(const wxString& filePath)
             url += wxString::Format("%%%02X", c);
         }
     }
-    return EscapeForAttribute(url);
+    return EscapeXmlAttribute(url);
 }

@@ -17,14 +17,8 @@ bool common_tool_wx::ReplaceInFile(const wxString& path, const wxString& oldText
     if (text.Replace(oldText, newText, true) == 0) {
         return true;
     }
-    wxLogNull quiet;
-    wxFFile file;
-    if (!file.Open(path, "wb")) {
-        return false;
-    }
-    wxScopedCharBuffer utf8 = text.utf8_str();
-    bool written = file.Write(utf8.data(), utf8.length()) == utf8.length();
-    return file.Close() && written;
+    // Line ends stay as read: the text is written as it stands.
+    return WriteUtf8TextFile(text, path);
 }
 
 wxString common_tool_wx::ReplaceInsideElement(const wxString& text, const wxString& elementName,
