@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "SourceUpdates/ReferenceUpdates.h"
+
+/// Rewrites the references of style-sheet text (a sheet, a style element,
+/// a style attribute) for the files' new places: every url(...), quoted or
+/// not, and every quoted @import target. Each is resolved against the folder
+/// the referring file had in the source; the rest of the text is kept as it is.
+class CssReferenceUpdater
+{
+public:
+    /// Keeps a copy of the text; the map must outlive the updater.
+    /// `originalPath` is the referring file's old path; when it is empty
+    /// nothing is rewritten.
+    CssReferenceUpdater(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath);
+
+    /// The rewritten text; references that name no file of the map, and
+    /// malformed url(...) forms, stay exactly as written.
+    wxString Apply() const;
+
+private:
+    /// The reference between `start` and `end`, rewritten when the map knows its file.
+    wxString UpdatedValue(size_t start, size_t end) const;
+
+    wxString m_text;
+    const ReferenceUpdateMap* m_updates;
+    wxString m_originalFolder;
+};

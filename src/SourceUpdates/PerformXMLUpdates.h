@@ -1,0 +1,56 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "SourceUpdates/ReferenceUpdates.h"
+#include "Xml/DomUtil.h"
+
+/// Rewrites the href and src attributes (with any prefix, "xlink:href"
+/// too) of chosen elements of one XML document for the files' new places.
+/// Each reference is resolved against the folder the document had in the
+/// source and looked up in the map; a reference to a file the map does not
+/// know keeps its text. Made on the stack for one file.
+class PerformXMLUpdates
+{
+public:
+    virtual ~PerformXMLUpdates() = default;
+    PerformXMLUpdates(const PerformXMLUpdates&) = delete;
+    PerformXMLUpdates& operator=(const PerformXMLUpdates&) = delete;
+
+    /// Rewrites the document and hands it out; null when the text given to
+    /// the constructor was not well-formed XML.
+    virtual DomDocumentPtr Execute();
+
+protected:
+    /// Parses the text (no document when it is malformed). The map must
+    /// outlive the updater; `originalPath` is the document's old path, and
+    /// when it is empty no reference is rewritten. `elementNames` are the
+    /// local names of the elements whose attributes are looked at, compared
+    /// ignoring case.
+    PerformXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                      const wxArrayString& elementNames);
+
+    /// Rewrites the attributes of every chosen element, in document order.
+    void UpdateTargetElements();
+    /// Rewrites the first href or src attribute (in the element's attribute
+    /// list, which the DOM keeps ordered by name) that names a file of the
+    /// map; the other attributes stay. True when one was rewritten.
+    bool UpdateReferenceInNode(xercesc::DOMElement& element);
+
+    /// The parsed document; null when the text was malformed.
+    const DomDocumentPtr& Document() const { return m_document; }
+    /// The document's old path, against whose folder its references are resolved.
+    const wxString& OriginalPath() const { return m_originalPath; }
+
+private:
+    void AddDefaultAttributeNames();
+
+    wxArrayString m_elementNames;
+    wxArrayString m_attributeNames;
+    DomDocumentPtr m_document;
+    const ReferenceUpdateMap* m_updates;
+    wxString m_originalPath;
+    wxString m_originalFolder;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "SourceUpdates/ReferenceUpdates.h"
+
+// How a reference written inside a book file (an href, a src, a CSS url) is
+// turned into the file it names and back. The importers build the keys of
+// the reference-update map with the same NormalisePath and PercentDecode, so
+// that a reference and the key of its file meet in one map look-up.
+namespace ReferencePaths {
+
+/// ".": the segment that names the folder itself.
+extern const wxString CurrentFolderName;
+/// "..": the segment that names the parent folder.
+extern const wxString ParentFolderName;
+
+/// True when the value starts with a URI scheme and a ":" ("http:", "mailto:", "data:").
+bool CarriesScheme(const wxString& value);
+
+/// The path with "." segments, empty segments and each ".." with the segment
+/// before it removed; a leading "/" stays. A ".." that climbs above the top
+/// of an absolute path is dropped, above a relative one it is kept.
+wxString NormalisePath(const wxString& path);
+
+/// The text with its %XX escapes decoded as UTF-8; a "%" not followed by two
+/// hexadecimal digits stays as it is. The text unchanged when the decoded
+/// bytes are not UTF-8 (a Latin-1 "%E9"), since the raw text may still be the
+/// file's real name.
+wxString PercentDecode(const wxString& text);
+
+/// The path written as a URI path: letters, digits, "-._~", "/" and
+/// "!$&*+,;=:@" stay, everything else (blanks, quotes, parentheses, "%",
+/// "#", "?", non-ASCII) becomes UTF-8 %XX escapes.
+wxString PercentEncodePath(const wxString& path);
+
+/// The path before its last "/"; empty when it has none.
+wxString FolderOf(const wxString& path);
+
+/// The value rewritten for the file's new place: a relative reference is
+/// resolved against the referring file's old folder and looked up in the map;
+/// when found, the map's value percent-encoded, followed by the value's
+/// "#fragment". The value unchanged when it is empty, a bare fragment, starts
+/// with "/", carries a scheme or a "?query", when the folder is empty, or when
+/// the map holds no file at that place.
+wxString UpdatedReference(const wxString& value, const wxString& referrerFolder, const ReferenceUpdateMap& updates);
+
+} // namespace ReferencePaths

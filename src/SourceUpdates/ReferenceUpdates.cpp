@@ -1,0 +1,207 @@
+#include "SourceUpdates/ReferenceUpdates.h"
+
+#include <algorithm>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "BookModel/FileKinds.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/TextResource.h"
+#include "SourceUpdates/CssReferenceUpdater.h"
+#include "SourceUpdates/PerformHTMLUpdates.h"
+#include "SourceUpdates/PerformNCXUpdates.h"
+#include "SourceUpdates/PerformOPFUpdates.h"
+#include "Util/StringArrays.h"
+#include "Util/TextFiles.h"
+#include "Xml/HtmlCleaner.h"
+
+const wxString NotWellFormedMessage = "Cannot perform HTML updates since the file is not well formed";
+const wxString InvalidNcxMessage = "Invalid NCX file: %s";
+const wxString InvalidOpfMessage = "Invalid OPF file: %s";
+
+namespace {
+
+const wxString ParentPrefix = "../";
+const wxString StyleSheetExtension = "css";
+
+wxString NotWellFormed(const Resource& chapter)
+{
+    return wxString::Format("%s: %s", chapter.GetFilename(), NotWellFormedMessage);
+}
+
+wxString OriginalPathOf(const Resource* resource, const OriginalPathMap& originalPaths)
+{
+    const auto found = originalPaths.find(resource);
+    return found == originalPaths.end() ? wxString() : found->second;
+}
+
+// The XML library reports what went wrong in one file by raising; the book
+// goes on with the next file, so each per-file step runs through here. The
+// step's own result, or false when the library raised.
+template <typename Step>
+bool RunCatchingXmlErrors(Step step)
+{
+    try {
+        return step();
+    } catch (const xercesc::SAXException&) {
+    } catch (const xercesc::XMLException&) {
+    } catch (const xercesc::DOMException&) {
+    } catch (const xercesc::OutOfMemoryException&) {
+    }
+    return false;
+}
+
+/// Rewrites an NCX or package document; false when it does not parse.
+template <typename Updater>
+bool UpdateXmlDocument(TextResource& resource, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath,
+                       bool isNcx)
+{
+    wxMutexLocker lock(resource.GetMutex());
+    return RunCatchingXmlErrors([&] {
+        Updater updater(resource.GetText(), xmlUpdates, originalPath);
+        const DomDocumentPtr document = updater.Execute();
+        if (!document) {
+            return false;
+        }
+        wxString text = DomUtil::GetDomAsString(*document);
+        if (isNcx) {
+            text = HtmlCleaner::FixDoctypeAndBreaks(text);
+        }
+        resource.SetText(text);
+        return true;
+    });
+}
+
+} // namespace
+
+ReferenceUpdateMaps SplitReferenceUpdates(const ReferenceUpdateMap& updates)
+{
+    ReferenceUpdateMaps maps;
+    maps.html = updates;
+    for (const auto& [key, value] : updates) {
+        const wxString extension = LowerCaseExtension(key.AfterLast('/'));
+        maps.xml[key] = value.StartsWith(ParentPrefix) ? value.AfterFirst('/') : value;
+        if (ArrayContains(FontExtensionList, extension, true)) {
+            maps.css[key] = value;
+            maps.html.erase(key);
+        } else if (extension == StyleSheetExtension || ArrayContains(ImageExtensionList, extension, true) ||
+                   ArrayContains(SvgExtensionList, extension, true)) {
+            // An SVG picture is an image to a style sheet as much as a PNG is.
+            maps.css[key] = value;
+        }
+    }
+    return maps;
+}
+
+wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& htmlUpdates,
+                                    const ReferenceUpdateMap& cssUpdates,
+                                    const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath)
+{
+    if (chapter == nullptr) {
+        return wxString();
+    }
+    if (std::find(notWellFormed.begin(), notWellFormed.end(), chapter) != notWellFormed.end()) {
+        return NotWellFormed(*chapter);
+    }
+    // The text is stored only at the end, so a chapter that fails at any
+    // step keeps the text it had.
+    wxString updatedText;
+    const bool updated = RunCatchingXmlErrors([&] {
+        wxString text = DomUtil::ExpandDoctypeEntities(chapter->GetText());
+        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text));
+        if (!DomUtil::IsWellFormed(text)) {
+            return false;
+        }
+        PerformHTMLUpdates updater(text, htmlUpdates, cssUpdates, originalPath);
+        const DomDocumentPtr document = updater.Execute();
+        if (!document) {
+            return false;
+        }
+        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document));
+        return true;
+    });
+    if (!updated) {
+        return NotWellFormed(*chapter);
+    }
+    chapter->SetText(updatedText);
+    return wxString();
+}
+
+void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
+                             const wxString& originalPath)
+{
+    // The sheet's cached text may not have been loaded yet; the copied file is the source.
+    if (styleSheet == nullptr || !IsFileReadable(styleSheet->GetFullPath())) {
+        return;
+    }
+    const wxString text = ReadUtf8TextFile(styleSheet->GetFullPath());
+    styleSheet->SetText(CssReferenceUpdater(text, cssUpdates, originalPath).Apply());
+}
+
+wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath)
+{
+    if (ncx == nullptr || UpdateXmlDocument<PerformNCXUpdates>(*ncx, xmlUpdates, originalPath, true)) {
+        return wxString();
+    }
+    return wxString::Format(InvalidNcxMessage, ncx->GetFilename());
+}
+
+wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath)
+{
+    if (opf == nullptr || UpdateXmlDocument<PerformOPFUpdates>(*opf, xmlUpdates, originalPath, false)) {
+        return wxString();
+    }
+    return wxString::Format(InvalidOpfMessage, opf->GetFilename());
+}
+
+wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
+                                     const std::vector<HTMLResource*>& notWellFormed,
+                                     const OriginalPathMap& originalPaths)
+{
+    const ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
+
+    std::vector<HTMLResource*> chapters;
+    std::vector<TextResource*> styleSheets;
+    TextResource* opf = nullptr;
+    TextResource* ncx = nullptr;
+    for (Resource* resource : resources) {
+        if (resource == nullptr) {
+            continue;
+        }
+        switch (resource->Type()) {
+        case Resource::HTMLResourceType:
+            chapters.push_back(dynamic_cast<HTMLResource*>(resource));
+            break;
+        case Resource::CSSResourceType:
+            styleSheets.push_back(dynamic_cast<TextResource*>(resource));
+            break;
+        case Resource::OPFResourceType:
+            opf = dynamic_cast<TextResource*>(resource);
+            break;
+        case Resource::NCXResourceType:
+            ncx = dynamic_cast<TextResource*>(resource);
+            break;
+        default:
+            break;
+        }
+    }
+
+    wxArrayString messages;
+    const auto keep = [&messages](const wxString& message) {
+        if (!message.empty()) {
+            messages.Add(message);
+        }
+    };
+    for (HTMLResource* chapter : chapters) {
+        keep(UpdateHtmlSourceReferences(chapter, maps.html, maps.css, notWellFormed,
+                                        OriginalPathOf(chapter, originalPaths)));
+    }
+    for (TextResource* styleSheet : styleSheets) {
+        UpdateCssFileReferences(styleSheet, maps.css, OriginalPathOf(styleSheet, originalPaths));
+    }
+    keep(UpdateNcxReferences(ncx, maps.xml, OriginalPathOf(ncx, originalPaths)));
+    keep(UpdateOpfReferences(opf, maps.xml, OriginalPathOf(opf, originalPaths)));
+    return messages;
+}

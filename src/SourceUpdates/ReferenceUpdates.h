@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class HTMLResource;
+class Resource;
+class TextResource;
+
+/// Old place of a source file to its new reference as seen from a chapter.
+/// Key: the absolute, normalised, percent-decoded path of the file where the
+/// importer found it (e.g. "/…/extract/OEBPS/images/cover.jpg").
+/// Value: "../" + the file's book-relative path ("../Images/cover.jpg").
+using ReferenceUpdateMap = std::map<wxString, wxString>;
+
+/// The path each copied resource had in the source (same form as the map's
+/// keys); references inside a file are resolved against its own old folder.
+/// The book's package document and NCX need entries too (the source package
+/// document and NCX); a file without an entry keeps its references.
+using OriginalPathMap = std::map<const Resource*, wxString>;
+
+/// The three maps the updaters use.
+struct ReferenceUpdateMaps
+{
+    ReferenceUpdateMap html; ///< every entry but fonts
+    ReferenceUpdateMap css;  ///< fonts, style sheets and images (SVG too)
+    ReferenceUpdateMap xml;  ///< every entry, one leading "../" taken off the value
+};
+
+/// Derives the HTML, CSS and XML maps from the reference-update map.
+ReferenceUpdateMaps SplitReferenceUpdates(const ReferenceUpdateMap& updates);
+
+/// Rewrites the references inside every chapter, style sheet, the NCX and
+/// the package document among the resources; the messages of the files that
+/// could not be updated, chapters first, then the NCX, then the package document.
+wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
+                                     const std::vector<HTMLResource*>& notWellFormed,
+                                     const OriginalPathMap& originalPaths);
+
+/// The message of a chapter that is left as it was because it is not well formed.
+extern const wxString NotWellFormedMessage;
+/// The message format of an NCX that does not parse; "%s" takes its file name.
+extern const wxString InvalidNcxMessage;
+/// The message format of a package document that does not parse; "%s" takes its file name.
+extern const wxString InvalidOpfMessage;
+
+/// Cleans the chapter, rewrites its references (elements through the HTML
+/// map, style texts through the CSS map, resolved against `originalPath`'s
+/// folder) and stores it cleaned again. An empty message on success (and for
+/// a null chapter); "<file name>: " + NotWellFormedMessage, and the text
+/// unchanged, when the chapter is in `notWellFormed` or does not parse.
+wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& htmlUpdates,
+                                    const ReferenceUpdateMap& cssUpdates,
+                                    const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath);
+
+/// Reads the style sheet's file, rewrites its url(...) and @import references
+/// resolved against `originalPath`'s folder and sets the result as its text.
+/// Nothing changes for a null sheet or a file that cannot be read.
+void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
+                             const wxString& originalPath);
+
+/// Rewrites the src of the NCX's content elements under the resource's
+/// mutex. An empty message on success (and for a null NCX); InvalidNcxMessage
+/// with the file name, and the text unchanged, when the NCX does not parse.
+wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath);
+
+/// Rewrites the href of the package document's items, guide references and
+/// site elements under the resource's mutex. An empty message on success
+/// (and for a null resource); InvalidOpfMessage with the file name, and the
+/// text unchanged, when the package document does not parse.
+wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath);

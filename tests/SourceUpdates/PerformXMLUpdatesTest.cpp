@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include <xercesc/dom/DOM.hpp>
+
+#include "SourceUpdates/PerformHTMLUpdates.h"
+#include "SourceUpdates/PerformNCXUpdates.h"
+#include "SourceUpdates/PerformOPFUpdates.h"
+#include "Util/Utf16.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const wxString ChapterPath = "/src/OEBPS/text/ch1.html";
+
+const ReferenceUpdateMaps& Maps()
+{
+    static const ReferenceUpdateMaps maps = SplitReferenceUpdates({
+        {"/src/OEBPS/text/ch2.html", "../Text/ch2.html"},
+        {"/src/OEBPS/text/ch 1.html", "../Text/ch 1.html"},
+        {"/src/OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS/styles/main.css", "../Styles/main.css"},
+        {"/src/OEBPS/js/x.js", "../Misc/x.js"},
+        {"/src/OEBPS/media/a.mp3", "../Audio/a.mp3"},
+        {"/src/OEBPS/media/v.mp4", "../Video/v.mp4"},
+        {"/src/OEBPS/fonts/a.ttf", "../Fonts/a.ttf"},
+    });
+    return maps;
+}
+
+wxString Xhtml(const wxString& head, const wxString& body)
+{
+    return "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:svg=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><head><title>t</title>" +
+           head + "</head><body>" + body + "</body></html>";
+}
+
+DomDocumentPtr UpdateChapter(const wxString& head, const wxString& body)
+{
+    PerformHTMLUpdates updater(Xhtml(head, body), Maps().html, Maps().css, ChapterPath);
+    return updater.Execute();
+}
+
+xercesc::DOMElement* FirstElement(const DomDocumentPtr& document, const wxString& localName)
+{
+    const std::vector<xercesc::DOMElement*> found = DomUtil::GetElementsByLocalNameAnyNs(*document, localName);
+    return found.empty() ? nullptr : found.front();
+}
+
+wxString Attribute(const xercesc::DOMElement& element, const wxString& qualifiedName)
+{
+    return FromUtf16(element.getAttribute(ToUtf16(qualifiedName).c_str()));
+}
+
+wxString Text(const xercesc::DOMElement& element)
+{
+    return FromUtf16(element.getTextContent());
+}
+
+struct AttributeCase
+{
+    const char* element;
+    const char* markup;
+    const char* attribute;
+    const char* expected;
+    const char* otherAttribute; // a second attribute that must keep its value, or null
+    const char* otherValue;
+};
+
+} // namespace
+
+TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
+{
+    const AttributeCase cases[] = {
+        {"a", "<a href=\"ch2.html\">x</a>", "href", "../Text/ch2.html", nullptr, nullptr},
+        {"a", "<a href=\"./ch2.html#note4\">x</a>", "href", "../Text/ch2.html#note4", nullptr, nullptr},
+        {"a", "<a href=\"../text/ch2.html\">x</a>", "href", "../Text/ch2.html", nullptr, nullptr},
+        {"a", "<a href=\"ch%201.html\">x</a>", "href", "../Text/ch%201.html", nullptr, nullptr},
+        {"a", "<a HREF=\"ch2.html\">x</a>", "HREF", "../Text/ch2.html", nullptr, nullptr},
+        {"img", "<img Src=\"../images/cover.jpg\" alt=\"\"/>", "Src", "../Images/cover.jpg", "alt", ""},
+        {"IMG", "<IMG SRC=\"../images/cover.jpg\"/>", "SRC", "../Images/cover.jpg", nullptr, nullptr},
+        {"link", "<link rel=\"stylesheet\" href=\"../styles/main.css\"/>", "href", "../Styles/main.css", "rel",
+         "stylesheet"},
+        {"script", "<script src=\"../js/x.js\"></script>", "src", "../Misc/x.js", nullptr, nullptr},
+        {"audio", "<audio src=\"../media/a.mp3\"></audio>", "src", "../Audio/a.mp3", nullptr, nullptr},
+        {"video", "<video src=\"../media/v.mp4\"></video>", "src", "../Video/v.mp4", nullptr, nullptr},
+        {"image", "<svg:svg><svg:image xlink:href=\"../images/cover.jpg\"/></svg:svg>", "xlink:href",
+         "../Images/cover.jpg", nullptr, nullptr},
+        // Left alone: not a reference to a file of the map.
+        {"a", "<a href=\"#top\">x</a>", "href", "#top", nullptr, nullptr},
+        {"a", "<a href=\"http://example.com/text/ch2.html\">x</a>", "href", "http://example.com/text/ch2.html",
+         nullptr, nullptr},
+        {"a", "<a href=\"/text/ch2.html\">x</a>", "href", "/text/ch2.html", nullptr, nullptr},
+        {"a", "<a href=\"ch3.html\">x</a>", "href", "ch3.html", nullptr, nullptr},
+        {"a", "<a href=\"../fonts/a.ttf\">x</a>", "href", "../fonts/a.ttf", nullptr, nullptr}, // fonts: CSS only
+        // Left alone: not an element or attribute that is looked at.
+        {"span", "<span href=\"ch2.html\">x</span>", "href", "ch2.html", nullptr, nullptr},
+        {"img", "<img longdesc=\"ch2.html\" src=\"x.png\"/>", "longdesc", "ch2.html", nullptr, nullptr},
+        // Only the first attribute that names a file of the map changes. The
+        // DOM keeps an element's attributes ordered by name, so href comes
+        // before src wherever either was written.
+        {"a", "<a href=\"ch2.html\" src=\"../images/cover.jpg\">x</a>", "href", "../Text/ch2.html", "src",
+         "../images/cover.jpg"},
+        {"img", "<img src=\"../images/cover.jpg\" href=\"ch2.html\"/>", "href", "../Text/ch2.html", "src",
+         "../images/cover.jpg"},
+        {"a", "<a href=\"http://example.com/\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg",
+         "href", "http://example.com/"},
+        {"a", "<a href=\"missing.html\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg", "href",
+         "missing.html"},
+    };
+    for (const AttributeCase& row : cases) {
+        const DomDocumentPtr document = UpdateChapter("", row.markup);
+        ASSERT_TRUE(document) << row.markup;
+        const xercesc::DOMElement* element = FirstElement(document, row.element);
+        ASSERT_NE(element, nullptr) << row.markup;
+        EXPECT_EQ(Attribute(*element, row.attribute), row.expected) << row.markup;
+        if (row.otherAttribute != nullptr) {
+            EXPECT_EQ(Attribute(*element, row.otherAttribute), row.otherValue) << row.markup;
+        }
+    }
+}
+
+TEST(PerformHTMLUpdatesTest, StyleElementsAndStyleAttributesGoThroughTheCssMap)
+{
+    const wxString head = "<style type=\"text/css\">/*<![CDATA[*/\n"
+                          "@font-face { font-family: A; src: url(../fonts/a.ttf) }\n"
+                          "p { background: url(\"../images/cover.jpg\") }\n/*]]>*/</style>"
+                          "<style type=\"text/css\"><!-- @import \"../styles/main.css\"; --></style>";
+    const wxString body = "<p style=\"background: url(../images/cover.jpg)\">It's url(../images/cover.jpg)</p>";
+    const DomDocumentPtr document = UpdateChapter(head, body);
+    ASSERT_TRUE(document);
+
+    const std::vector<xercesc::DOMElement*> styles = DomUtil::GetElementsByLocalNameAnyNs(*document, "style");
+    ASSERT_EQ(styles.size(), 2u);
+    // The text content of the first is its text, CDATA section and text
+    // joined, without the section's own markers.
+    EXPECT_EQ(Text(*styles[0]), "/**/\n"
+                                "@font-face { font-family: A; src: url(../Fonts/a.ttf) }\n"
+                                "p { background: url(\"../Images/cover.jpg\") }\n/**/");
+    const xercesc::DOMNode* comment = styles[1]->getFirstChild();
+    ASSERT_EQ(comment->getNodeType(), xercesc::DOMNode::COMMENT_NODE);
+    EXPECT_EQ(FromUtf16(comment->getNodeValue()), " @import \"../Styles/main.css\"; ");
+
+    const xercesc::DOMElement* paragraph = FirstElement(document, "p");
+    EXPECT_EQ(Attribute(*paragraph, "style"), "background: url(../Images/cover.jpg)");
+    EXPECT_EQ(Text(*paragraph), "It's url(../images/cover.jpg)") << "prose is not CSS";
+}
+
+TEST(PerformHTMLUpdatesTest, WithoutAnOldPathNothingChanges)
+{
+    PerformHTMLUpdates updater(Xhtml("", "<a href=\"ch2.html\" style=\"background: url(../images/cover.jpg)\">x</a>"),
+                               Maps().html, Maps().css, wxString());
+    const DomDocumentPtr document = updater.Execute();
+    ASSERT_TRUE(document);
+    const xercesc::DOMElement* link = FirstElement(document, "a");
+    EXPECT_EQ(Attribute(*link, "href"), "ch2.html");
+    EXPECT_EQ(Attribute(*link, "style"), "background: url(../images/cover.jpg)");
+}
+
+TEST(PerformHTMLUpdatesTest, MalformedTextGivesNoDocument)
+{
+    PerformHTMLUpdates updater("<html><body><p>unclosed</body></html>", Maps().html, Maps().css, ChapterPath);
+    EXPECT_FALSE(updater.Execute());
+}
+
+namespace {
+
+const wxString NcxText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head/>"
+                         "<docTitle><text>T</text></docTitle><navMap>"
+                         "<navPoint id=\"n1\" playOrder=\"1\"><navLabel><text>One</text></navLabel>"
+                         "<content src=\"text/ch2.html#p1\"/>"
+                         "<navPoint id=\"n2\" playOrder=\"2\"><navLabel><text>Two</text></navLabel>"
+                         "<content src=\"text/ch%201.html\"/></navPoint>"
+                         "<navPoint id=\"n3\" playOrder=\"3\"><navLabel><text>Three</text></navLabel>"
+                         "<content src=\"text/gone.html\"/></navPoint>"
+                         "</navPoint></navMap></ncx>";
+
+wxString OpfText(const wxString& prefix)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"id\">"
+           "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:identifier id=\"id\">x</dc:identifier>"
+           "</metadata><manifest>"
+           "<item id=\"c\" href=\"" + prefix + "images/cover.jpg\" media-type=\"image/jpeg\"/>"
+           "<item id=\"t\" href=\"" + prefix + "text/ch2.html\" media-type=\"application/xhtml+xml\"/>"
+           "<item id=\"f\" href=\"" + prefix + "fonts/a.ttf\" media-type=\"application/x-font-ttf\"/>"
+           "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
+           "</manifest><spine toc=\"ncx\"><itemref idref=\"t\"/></spine>"
+           "<guide><reference type=\"text\" title=\"Start\" href=\"" + prefix + "text/ch2.html#start\"/></guide>"
+           "</package>";
+}
+
+std::vector<wxString> Attributes(const DomDocumentPtr& document, const wxString& element, const wxString& name)
+{
+    std::vector<wxString> values;
+    for (const xercesc::DOMElement* found : DomUtil::GetElementsByLocalNameAnyNs(*document, element)) {
+        values.push_back(Attribute(*found, name));
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(PerformNCXUpdatesTest, ContentSourcesGetTheBookRelativePathWithTheirFragment)
+{
+    PerformNCXUpdates updater(NcxText, Maps().xml, "/src/OEBPS/toc.ncx");
+    const DomDocumentPtr document = updater.Execute();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Attributes(document, "content", "src"),
+              (std::vector<wxString>{"Text/ch2.html#p1", "Text/ch%201.html", "text/gone.html"}));
+}
+
+TEST(PerformNCXUpdatesTest, MalformedTextGivesNoDocument)
+{
+    PerformNCXUpdates updater("<ncx><navMap>", Maps().xml, "/src/OEBPS/toc.ncx");
+    EXPECT_FALSE(updater.Execute());
+}
+
+TEST(PerformOPFUpdatesTest, ItemAndReferenceHrefsLoseTheLeadingParentStep)
+{
+    const struct
+    {
+        const char* opfPath;
+        const char* prefix;
+    } cases[] = {
+        {"/src/OEBPS/content.opf", ""},
+        {"/src/OEBPS/package/content.opf", "../"}, // hrefs resolved against the package document's own folder
+    };
+    for (const auto& row : cases) {
+        PerformOPFUpdates updater(OpfText(row.prefix), Maps().xml, row.opfPath);
+        const DomDocumentPtr document = updater.Execute();
+        ASSERT_TRUE(document) << row.opfPath;
+        EXPECT_EQ(Attributes(document, "item", "href"),
+                  (std::vector<wxString>{"Images/cover.jpg", "Text/ch2.html", "Fonts/a.ttf", "toc.ncx"}))
+            << row.opfPath;
+        EXPECT_EQ(Attributes(document, "reference", "href"), std::vector<wxString>{"Text/ch2.html#start"})
+            << row.opfPath;
+        EXPECT_EQ(Attributes(document, "itemref", "idref"), std::vector<wxString>{"t"}) << row.opfPath;
+    }
+}

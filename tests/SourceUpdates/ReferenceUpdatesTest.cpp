@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "ResourceObjects/CSSResource.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/NCXResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "SourceUpdates/ReferenceUpdates.h"
+#include "support/TestSupport.h"
+
+using TestSupport::ScopedTempDir;
+using TestSupport::WriteBytes;
+
+namespace {
+
+wxString Chapter(const wxString& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+           "<link rel=\"stylesheet\" type=\"text/css\" href=\"../styles/main.css\"/></head><body>" +
+           body + "</body></html>";
+}
+
+const wxString NcxText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head/>"
+                         "<docTitle><text>T</text></docTitle><navMap>"
+                         "<navPoint id=\"n1\" playOrder=\"1\"><navLabel><text>One</text></navLabel>"
+                         "<content src=\"text/ch1.html\"/></navPoint></navMap></ncx>";
+
+const wxString OpfText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"id\">"
+                         "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                         "<dc:identifier id=\"id\">x</dc:identifier></metadata><manifest>"
+                         "<item id=\"c1\" href=\"text/ch1.html\" media-type=\"application/xhtml+xml\"/>"
+                         "<item id=\"img\" href=\"images/a/pic.png\" media-type=\"image/png\"/>"
+                         "</manifest><spine><itemref idref=\"c1\"/></spine></package>";
+
+/// A small imported book: its working folder, its resources, where each
+/// of them was in the source, and the reference-update map of the import.
+struct ImportedBook
+{
+    ScopedTempDir dir;
+    std::unique_ptr<HTMLResource> ch1;
+    std::unique_ptr<HTMLResource> ch2;
+    std::unique_ptr<CSSResource> sheet;
+    std::unique_ptr<NCXResource> ncx;
+    std::unique_ptr<OPFResource> opf;
+    OriginalPathMap originalPaths;
+    ReferenceUpdateMap updates = {
+        {"/src/OEBPS/text/ch1.html", "../Text/Section0001.html"},
+        {"/src/OEBPS/text/ch2.html", "../Text/Section0002.html"},
+        {"/src/OEBPS/styles/main.css", "../Styles/main.css"},
+        {"/src/OEBPS/styles/base.css", "../Styles/base.css"},
+        {"/src/OEBPS/images/a/pic.png", "../Images/pic.png"},
+        {"/src/OEBPS/images/b/pic.png", "../Images/pic_1.png"},
+        {"/src/OEBPS/fonts/a.ttf", "../Fonts/a.ttf"},
+        {"/src/OEBPS/images/my pic.png", "../Images/my pic.png"},
+    };
+
+    ImportedBook()
+    {
+        WriteBytes(Path("OEBPS/Text/.keep"), "");
+        ch1 = std::make_unique<HTMLResource>(dir.Path(), Path("OEBPS/Text/Section0001.html"));
+        ch2 = std::make_unique<HTMLResource>(dir.Path(), Path("OEBPS/Text/Section0002.html"));
+        WriteBytes(Path("OEBPS/Styles/main.css"),
+                   "@import \"base.css\";\nbody { background: url(../images/a/pic.png) }\n"
+                   "@font-face { src: url(../fonts/a.ttf) }\n");
+        sheet = std::make_unique<CSSResource>(dir.Path(), Path("OEBPS/Styles/main.css"));
+        ncx = std::make_unique<NCXResource>(dir.Path(), Path("OEBPS/toc.ncx"));
+        opf = std::make_unique<OPFResource>(dir.Path(), Path("OEBPS/content.opf"));
+        ch1->SetText(Chapter("<p><a href=\"ch2.html#n\">next</a> <img src=\"../images/a/pic.png\" alt=\"\"/>"
+                             " <img src=\"../images/b/pic.png\" alt=\"\"/> <a href=\"../fonts/a.ttf\">f</a>"
+                             " <img src=\"../images/my%20pic.png\" alt=\"\"/></p>"));
+        ch2->SetText(Chapter("<p><a href=\"ch1.html\">back</a></p>"));
+        ncx->SetText(NcxText);
+        opf->SetText(OpfText);
+        originalPaths = {
+            {ch1.get(), "/src/OEBPS/text/ch1.html"}, {ch2.get(), "/src/OEBPS/text/ch2.html"},
+            {sheet.get(), "/src/OEBPS/styles/main.css"}, {ncx.get(), "/src/OEBPS/toc.ncx"},
+            {opf.get(), "/src/OEBPS/content.opf"},
+        };
+    }
+
+    wxString Path(const wxString& relative) const { return dir.Join(relative); }
+
+    std::vector<Resource*> Resources() const
+    {
+        return {ch1.get(), ch2.get(), sheet.get(), ncx.get(), opf.get()};
+    }
+
+    wxArrayString Update(const std::vector<HTMLResource*>& notWellFormed = {}) const
+    {
+        return UpdateReferencesInBook(Resources(), updates, notWellFormed, originalPaths);
+    }
+};
+
+void ExpectContains(const wxString& text, const std::vector<wxString>& parts)
+{
+    for (const wxString& part : parts) {
+        EXPECT_TRUE(text.Contains(part)) << "missing " << part << " in\n" << text;
+    }
+}
+
+} // namespace
+
+TEST(UpdateReferencesInBookTest, ChaptersStyleSheetsNcxAndPackageDocumentPointAtTheNewPlaces)
+{
+    ImportedBook book;
+    EXPECT_TRUE(book.Update().empty());
+
+    ExpectContains(book.ch1->GetText(),
+                   {"href=\"../Styles/main.css\"", "href=\"../Text/Section0002.html#n\"",
+                    "src=\"../Images/pic.png\"", "src=\"../Images/pic_1.png\"", "href=\"../fonts/a.ttf\"",
+                    "src=\"../Images/my%20pic.png\""});
+    ExpectContains(book.ch2->GetText(), {"href=\"../Text/Section0001.html\""});
+    EXPECT_EQ(book.sheet->GetText(), "@import \"../Styles/base.css\";\nbody { background: url(../Images/pic.png) }\n"
+                                     "@font-face { src: url(../Fonts/a.ttf) }\n");
+    ExpectContains(book.ncx->GetText(), {"src=\"Text/Section0001.html\""});
+    ExpectContains(book.opf->GetText(), {"href=\"Text/Section0001.html\"", "href=\"Images/pic.png\""});
+}
+
+TEST(UpdateReferencesInBookTest, FilesThatCannotBeUpdatedKeepTheirTextAndAreReportedInOrder)
+{
+    ImportedBook book;
+    const wxString brokenNcx = "<ncx><navMap><content src=\"text/ch1.html\"/>";
+    const wxString brokenOpf = "<package><manifest><item href=\"text/ch1.html\"/></package>";
+    book.ncx->SetText(brokenNcx);
+    book.opf->SetText(brokenOpf);
+    const wxString ch1Text = book.ch1->GetText();
+    // Tidy passes an unknown entity through, so the cleaned text is still not well formed.
+    const wxString entityText = Chapter("<p><a href=\"ch1.html\">x &bogus; y</a></p>");
+    book.ch2->SetText(entityText);
+
+    // The package document and the NCX come first in the list, yet their
+    // messages follow the chapters'.
+    const wxArrayString messages = UpdateReferencesInBook(
+        {book.opf.get(), book.ncx.get(), book.ch1.get(), book.sheet.get(), book.ch2.get()}, book.updates,
+        {book.ch1.get()}, book.originalPaths);
+
+    const wxString expected[] = {
+        "Section0001.html: Cannot perform HTML updates since the file is not well formed",
+        "Section0002.html: Cannot perform HTML updates since the file is not well formed",
+        "Invalid NCX file: toc.ncx",
+        "Invalid OPF file: content.opf",
+    };
+    ASSERT_EQ(messages.size(), std::size(expected));
+    for (size_t index = 0; index < messages.size(); ++index) {
+        EXPECT_EQ(messages[index], expected[index]);
+    }
+    EXPECT_EQ(book.ch1->GetText(), ch1Text);
+    EXPECT_EQ(book.ch2->GetText(), entityText);
+    EXPECT_EQ(book.ncx->GetText(), brokenNcx);
+    EXPECT_EQ(book.opf->GetText(), brokenOpf);
+    EXPECT_TRUE(book.sheet->GetText().Contains("url(../Images/pic.png)")) << "a style sheet never fails";
+}
+
+TEST(UpdateReferencesInBookTest, AnEmptyMapChangesNoReferenceButChaptersAreStillCleaned)
+{
+    ImportedBook book;
+    const wxString before = book.ch1->GetText();
+    EXPECT_TRUE(UpdateReferencesInBook(book.Resources(), {}, {}, book.originalPaths).empty());
+
+    const wxString after = book.ch1->GetText();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.StartsWith("<?xml")) << after;
+    ExpectContains(after, {"<!DOCTYPE html", "href=\"ch2.html#n\"", "src=\"../images/a/pic.png\""});
+    EXPECT_TRUE(book.sheet->GetText().Contains("url(../images/a/pic.png)"));
+    ExpectContains(book.ncx->GetText(), {"src=\"text/ch1.html\""});
+}
+
+TEST(UpdateReferencesInBookTest, AFileWithoutAnOldPathKeepsItsReferences)
+{
+    ImportedBook book;
+    book.originalPaths.erase(book.ch1.get());
+    book.originalPaths.erase(book.ncx.get());
+    EXPECT_TRUE(book.Update().empty());
+    ExpectContains(book.ch1->GetText(), {"href=\"ch2.html#n\"", "src=\"../images/a/pic.png\""});
+    ExpectContains(book.ch2->GetText(), {"href=\"../Text/Section0001.html\""});
+    ExpectContains(book.ncx->GetText(), {"src=\"text/ch1.html\""});
+}
+
+TEST(UpdateReferencesInBookTest, NullAndUnreadableFilesAreLeftAlone)
+{
+    ImportedBook book;
+    EXPECT_TRUE(UpdateReferencesInBook({nullptr, book.ch2.get()}, book.updates, {}, book.originalPaths).empty());
+    EXPECT_EQ(UpdateHtmlSourceReferences(nullptr, {}, {}, {}, "/src/a.html"), "");
+    EXPECT_EQ(UpdateNcxReferences(nullptr, {}, "/src/toc.ncx"), "");
+    EXPECT_EQ(UpdateOpfReferences(nullptr, {}, "/src/content.opf"), "");
+    UpdateCssFileReferences(nullptr, {}, "/src/a.css");
+
+    CSSResource missing(book.dir.Path(), book.Path("OEBPS/Styles/missing.css"));
+    UpdateCssFileReferences(&missing, book.updates, "/src/OEBPS/styles/missing.css");
+    EXPECT_FALSE(missing.IsTextSet()) << "an unreadable sheet must not be emptied";
+}
+
+TEST(UpdateReferencesInBookTest, ManyChaptersLinkingToEachOtherAreAllUpdated)
+{
+    const int chapterCount = 500;
+    const int linksPerChapter = 10;
+    ScopedTempDir dir;
+    const auto oldPath = [](int index) { return wxString::Format("/src/OEBPS/text/c%d.html", index); };
+    const auto newName = [](int index) { return wxString::Format("Section%04d.html", index); };
+
+    std::vector<std::unique_ptr<HTMLResource>> chapters;
+    std::vector<Resource*> resources;
+    OriginalPathMap originalPaths;
+    ReferenceUpdateMap updates;
+    for (int index = 0; index < chapterCount; ++index) {
+        wxString body;
+        for (int link = 1; link <= linksPerChapter; ++link) {
+            body += wxString::Format("<p><a href=\"c%d.html#p%d\">to %d</a></p>", (index + link) % chapterCount,
+                                     link, link);
+        }
+        chapters.push_back(std::make_unique<HTMLResource>(dir.Path(), dir.Join("OEBPS/Text/" + newName(index))));
+        chapters.back()->SetText(Chapter(body));
+        resources.push_back(chapters.back().get());
+        originalPaths[chapters.back().get()] = oldPath(index);
+        updates[oldPath(index)] = "../Text/" + newName(index);
+    }
+
+    EXPECT_TRUE(UpdateReferencesInBook(resources, updates, {}, originalPaths).empty());
+
+    for (int index = 0; index < chapterCount; ++index) {
+        const wxString text = chapters[index]->GetText();
+        for (int link = 1; link <= linksPerChapter; ++link) {
+            const wxString expected = wxString::Format("href=\"../Text/%s#p%d\"",
+                                                       newName((index + link) % chapterCount), link);
+            ASSERT_TRUE(text.Contains(expected)) << "chapter " << index << " lacks " << expected << "\n" << text;
+        }
+        ASSERT_FALSE(text.Contains("href=\"c")) << text;
+    }
+}
