@@ -124,38 +124,38 @@ Resource* Book::ReplaceRenamedFileInOpf(const wxString& newFileName, const wxStr
     return renamed;
 }
 
-void Book::FixImportedNcx()
+bool Book::FixImportedNcx()
 {
     wxString bookNcx = GetNcxPath();
     if (m_sourceNcxPath.empty() || bookNcx.empty() || !wxFileName::FileExists(m_sourceNcxPath) ||
         !wxFileName::FileExists(bookNcx)) {
-        return;
+        return true;
     }
     wxString text;
     if (!ReadWholeTextFile(m_sourceNcxPath, text)) {
-        return;
+        return false;
     }
     wxLogNull quiet;
     if (!text.Contains("src=\"Text/")) {
         wxString fixed = common_tool_wx().ReplaceInsideElement(text, "navMap", "src=\"", "src=\"Text/");
         if (!fixed.empty()) {
-            WriteUtf8TextFile(fixed, bookNcx);
-            return;
+            return WriteUtf8TextFile(fixed, bookNcx);
         }
     }
-    wxCopyFile(m_sourceNcxPath, bookNcx, true);
+    return wxCopyFile(m_sourceNcxPath, bookNcx, true);
 }
 
-void Book::SaveAllResourcesToDisk()
+bool Book::SaveAllResourcesToDisk()
 {
     std::vector<Resource*> resources = m_folderKeeper->ListResources();
-    FixImportedNcx();
+    bool saved = FixImportedNcx();
     for (Resource* resource : resources) {
         // OEBPS/toc.ncx on disk is the table of contents; the NCX's text in memory is not.
-        if (resource->GetFilename() != "toc.ncx") {
-            resource->SaveToDisk(true);
+        if (resource->GetFilename() != "toc.ncx" && !resource->SaveToDisk(true)) {
+            saved = false;
         }
     }
+    return saved;
 }
 
 bool Book::HasFontsWithObfuscation() const

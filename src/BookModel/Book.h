@@ -53,8 +53,9 @@ public:
     /// After a file was renamed on disk: updates its package-document entry in place.
     /// The renamed resource, or null when none has the new name.
     Resource* ReplaceRenamedFileInOpf(const wxString& newFileName, const wxString& oldFileName);
-    /// Writes every resource but the NCX (its file is the table of contents) to the working folder.
-    void SaveAllResourcesToDisk();
+    /// Writes every resource but the NCX (its file is the table of contents) to
+    /// the working folder. False when a file could not be written (the others still are).
+    bool SaveAllResourcesToDisk();
     /// True when a font is to be obfuscated; no font ever is.
     bool HasFontsWithObfuscation() const;
     /// Chapter file name to the element ids and anchor names in it; a chapter
@@ -72,7 +73,7 @@ public:
 
 private:
     HTMLResource* AddPlaceholderChapter(const wxString& fileName);
-    void FixImportedNcx();
+    bool FixImportedNcx();
 
     wxString m_sourceNcxPath;
     std::unique_ptr<FolderKeeper> m_folderKeeper;

@@ -133,23 +133,28 @@ const FolderKeeper::Kind& FolderKeeper::Classify(const wxString& fileName) const
     return kinds[std::size(kinds) - 1];
 }
 
-Resource* FolderKeeper::CopyIn(const wxString& sourcePath)
+Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role)
 {
     Resource* resource;
     {
         wxMutexLocker lock(m_registryMutex);
         wxString name = MakeUniqueFilename(sourcePath.AfterLast('/'));
         const Kind& kind = Classify(name);
-        resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
+        if (role == FileRole::NotChapter && kind.folder == &FolderKeeper::m_textPath) {
+            // A text file that is no chapter must never be cleaned or rewritten.
+            resource = Register(std::make_unique<MiscTextResource>(m_mainFolderPath, m_miscPath + "/" + name));
+        } else {
+            resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
+        }
     }
     wxLogNull quiet;
     wxCopyFile(sourcePath, resource->GetFullPath(), true);
     return resource;
 }
 
-Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString&)
+Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString&, FileRole role)
 {
-    Resource* resource = CopyIn(sourcePath);
+    Resource* resource = CopyIn(sourcePath, role);
     if (addToPackage) {
         m_opf->AddResource(*resource);
     }
@@ -160,7 +165,7 @@ std::vector<Resource*> FolderKeeper::AddFiles(const wxArrayString& sourcePaths, 
 {
     std::vector<Resource*> added;
     for (const wxString& path : sourcePaths) {
-        added.push_back(CopyIn(path));
+        added.push_back(CopyIn(path, FileRole::ByExtension));
     }
     if (addToPackage && !added.empty()) {
         m_opf->AddResources(std::vector<const Resource*>(added.begin(), added.end()));

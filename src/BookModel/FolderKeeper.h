@@ -28,10 +28,19 @@ public:
     FolderKeeper(const FolderKeeper&) = delete;
     FolderKeeper& operator=(const FolderKeeper&) = delete;
 
+    /// How AddFile chooses the resource class of a file.
+    enum class FileRole
+    {
+        ByExtension, ///< the classification table alone
+        NotChapter   ///< as the table says, except that a text file that would be a chapter
+                     ///< (e.g. a page map in .xml) becomes a MiscTextResource in Misc, kept as it is
+    };
+
     /// Copies the file into its folder under a name unique in the book and
     /// registers it; with addToPackage it is entered in the package document.
     /// Never null; a source that cannot be copied still gives a resource.
-    Resource* AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType = wxString());
+    Resource* AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType = wxString(),
+                      FileRole role = FileRole::ByExtension);
     /// AddFile for many files, with one edit of the package document for all of them.
     std::vector<Resource*> AddFiles(const wxArrayString& sourcePaths, bool addToPackage);
     /// After a registered file was renamed on disk (its new name is the last
@@ -78,7 +87,7 @@ private:
     Resource* Register(std::unique_ptr<Resource> resource);
     bool ExistsInBook(const wxString& fileName) const;
     void CreateInfrastructureFiles();
-    Resource* CopyIn(const wxString& sourcePath);
+    Resource* CopyIn(const wxString& sourcePath, FileRole role);
 
     OPFResource* m_opf = nullptr;
     NCXResource* m_ncx = nullptr;

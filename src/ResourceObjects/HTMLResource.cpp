@@ -29,13 +29,13 @@ Resource::ResourceType HTMLResource::Type() const
     return HTMLResourceType;
 }
 
-void HTMLResource::SaveToDisk(bool bookWideSave)
+bool HTMLResource::SaveToDisk(bool bookWideSave)
 {
     if (!IsTextSet()) {
-        return;
+        return true;
     }
     SetText(GetText());
-    XMLResource::SaveToDisk(bookWideSave);
+    return XMLResource::SaveToDisk(bookWideSave);
 }
 
 bool HTMLResource::LoadFromDisk()

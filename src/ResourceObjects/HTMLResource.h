@@ -12,7 +12,7 @@ public:
 
     ResourceType Type() const override;
     /// Makes the current text the stored one, then writes it once it was set.
-    void SaveToDisk(bool bookWideSave = false) override;
+    bool SaveToDisk(bool bookWideSave = false) override;
     /// Reads the file and sets it as the chapter's text.
     bool LoadFromDisk() override;
     /// Sets the chapter's text.

@@ -102,10 +102,10 @@ Resource::ResourceType OPFResource::Type() const
     return OPFResourceType;
 }
 
-void OPFResource::SaveToDisk(bool bookWideSave)
+bool OPFResource::SaveToDisk(bool bookWideSave)
 {
     SetText(GetText());
-    TextResource::SaveToDisk(bookWideSave);
+    return TextResource::SaveToDisk(bookWideSave);
 }
 
 void OPFResource::FillMimetypeTable()

@@ -33,7 +33,7 @@ public:
     /// Refused: the package document keeps its name.
     bool Rename(const wxString& newFilename) override;
     ResourceType Type() const override;
-    void SaveToDisk(bool bookWideSave = false) override;
+    bool SaveToDisk(bool bookWideSave = false) override;
 
     /// The default package document with a new UUID as its identifier.
     static wxString GetDefaultText();

@@ -50,8 +50,9 @@ Resource::ResourceType Resource::Type() const
     return GenericResource;
 }
 
-void Resource::SaveToDisk(bool)
+bool Resource::SaveToDisk(bool)
 {
+    return true;
 }
 
 bool Resource::LoadFromDisk()

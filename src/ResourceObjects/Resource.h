@@ -41,8 +41,9 @@ public:
     virtual bool Delete();
     /// The type code of the class.
     virtual ResourceType Type() const;
-    /// Writes the in-memory content to the file; classes without text write nothing.
-    virtual void SaveToDisk(bool bookWideSave = false);
+    /// Writes the in-memory content to the file; classes without text write
+    /// nothing. False when the file could not be written.
+    virtual bool SaveToDisk(bool bookWideSave = false);
     /// Reads the content from disk where the class keeps one; see each class.
     virtual bool LoadFromDisk();
 

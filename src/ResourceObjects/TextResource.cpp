@@ -15,11 +15,9 @@ Resource::ResourceType TextResource::Type() const
     return TextResourceType;
 }
 
-void TextResource::SaveToDisk(bool)
+bool TextResource::SaveToDisk(bool)
 {
-    if (m_textSet) {
-        WriteUtf8TextFile(GetText(), GetFullPath());
-    }
+    return !m_textSet || WriteUtf8TextFile(GetText(), GetFullPath());
 }
 
 bool TextResource::LoadFromDisk()

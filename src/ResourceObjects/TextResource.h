@@ -12,7 +12,8 @@ public:
 
     ResourceType Type() const override;
     /// Writes the text as UTF-8 once it has been set; before that, nothing.
-    void SaveToDisk(bool bookWideSave = false) override;
+    /// False when the file could not be written.
+    bool SaveToDisk(bool bookWideSave = false) override;
     bool LoadFromDisk() override;
     /// Reads the file into memory when the text is still empty.
     virtual void LoadTextIfEmpty();

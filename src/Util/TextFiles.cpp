@@ -130,13 +130,14 @@ bool RenameFilePath(const wxString& oldPath, const wxString& newPath)
     return !Platform::RenameNoReplace(oldPath, newPath);
 }
 
-void CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder)
+bool CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder)
 {
     wxLogNull quiet;
     wxDir dir(sourceFolder);
     if (!dir.IsOpened()) {
-        return;
+        return false;
     }
+    bool copied = true;
     wxString name;
     const int flags = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW;
     for (bool more = dir.GetFirst(&name, wxEmptyString, flags); more; more = dir.GetNext(&name)) {
@@ -146,11 +147,12 @@ void CopyFolderContents(const wxString& sourceFolder, const wxString& targetFold
             if (!wxFileName::DirExists(target)) {
                 wxFileName::Mkdir(target, wxS_DIR_DEFAULT, 0);
             }
-            CopyFolderContents(source, target);
-        } else {
-            wxCopyFile(source, target, true);
+            copied = CopyFolderContents(source, target) && copied;
+        } else if (!wxCopyFile(source, target, true)) {
+            copied = false;
         }
     }
+    return copied;
 }
 
 wxArrayString ListFilesRecursive(const wxString& folder)

@@ -27,7 +27,9 @@ bool DeleteFileIfExists(const wxString& path);
 bool RenameFilePath(const wxString& oldPath, const wxString& newPath);
 /// Copies every entry of the source folder (hidden ones too) into the
 /// existing target folder, replacing files there; sub-folders recursively.
-void CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder);
+/// False when the source could not be listed or an entry not copied (the
+/// others still are).
+bool CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder);
 /// Every file below the folder, hidden ones included, as absolute paths
 /// normalised for "." and ".." segments, in listing order.
 wxArrayString ListFilesRecursive(const wxString& folder);

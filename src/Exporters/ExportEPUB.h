@@ -1,0 +1,58 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "BookModel/Book.h"
+#include "Exporters/Exporter.h"
+
+struct ZipHandle;
+
+/// The package document's file name.
+extern const wxString OpfFileName;
+/// The NCX's file name.
+extern const wxString NcxFileName;
+
+/// Saves a book as an EPUB 2 container: brings the package document up to
+/// date, writes every resource, copies the working folder into a new scratch
+/// folder (the publication folder) and packs the book's files from there,
+/// with a progress line in the day's log before and after each step.
+class ExportEPUB : public Exporter
+{
+public:
+    /// Keeps the target path and a share of the book.
+    ExportEPUB(const wxString& fullFilePath, const BookPtr& book);
+
+    /// Writes the container into a temporary file beside the target and moves
+    /// it over the target once it is complete. False when a step failed: the
+    /// target is then untouched and the temporary file gone. A package
+    /// document that does not parse raises the XML library's exception, the
+    /// target again untouched.
+    bool ExportBook() override;
+
+    /// Copies the working folder into the existing publication folder and
+    /// drops a guide without references from the copy's package document.
+    /// False when the folder is missing or an entry could not be copied.
+    virtual bool CreatePublication(const wxString& folderPath);
+
+    /// Writes the 20-byte "mimetype" file into the folder; false when it could not be written.
+    bool WriteMimetypeFile(const wxString& folderPath);
+
+    /// The container's entries after "mimetype": META-INF/container.xml and
+    /// the file of every registered resource (no stray files of the working
+    /// folder), as paths relative to the book's folder, sorted ignoring case
+    /// with ties in code-point order. False when a resource lies outside the book's folder.
+    bool ListEntryNames(wxArrayString& entryNames) const;
+
+    /// Adds the files of the publication folder under the entry names, in
+    /// order, logging each; false at the first that cannot be added.
+    bool ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle);
+
+private:
+    bool DropEmptyGuide(const wxString& publicationFolder) const;
+    bool WriteContainer(const wxString& publicationFolder, const wxString& archivePath);
+    bool RelativeToBookFolder(const wxString& fullPath, wxString& relative) const;
+
+    wxString m_fullFilePath;
+    BookPtr m_book;
+};

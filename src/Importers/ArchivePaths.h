@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/string.h>
+
+// Paths taken from an archive or from the files in it (entry names, the
+// container's full-path, manifest hrefs, cipher references) are resolved
+// here, lexically, against the extraction folder. The extraction never makes
+// symbolic links, so a lexical check is enough to keep every path inside.
+namespace ArchivePaths {
+
+/// The path with "." segments and empty segments dropped and each ".."
+/// applied to the segment before it ("/" separates; a backslash is an
+/// ordinary character). False for an absolute path, a path holding U+0000,
+/// a ".." that would climb above the start, or a path that names the start itself.
+bool NormaliseRelative(const wxString& path, wxString* normalised);
+
+/// root + "/" + the normalised form of folder + "/" + reference, where
+/// folder is relative to root (empty for root itself); empty text when the
+/// result would not lie strictly inside root.
+wxString ResolveInside(const wxString& root, const wxString& folder, const wxString& reference);
+
+/// The path of a file inside root relative to root; empty when it is not inside.
+wxString RelativeTo(const wxString& root, const wxString& path);
+
+/// The text with its %XX escapes decoded as UTF-8; the text unchanged when it
+/// holds no escape or the decoded bytes are not UTF-8. A "%" not followed
+/// by two hexadecimal digits stays as it is.
+wxString PercentDecode(const wxString& text);
+
+} // namespace ArchivePaths

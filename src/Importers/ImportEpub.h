@@ -1,0 +1,95 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+#include <wx/string.h>
+
+#include "BookModel/TempFolder.h"
+#include "Importers/EncryptionList.h"
+#include "Importers/Importer.h"
+#include "Importers/PackagePruner.h"
+#include "SourceUpdates/ReferenceUpdates.h"
+
+class wxXmlNode;
+
+/// Imports an EPUB 2 container: unpacks it into a scratch folder, refuses
+/// books whose content is encrypted, finds and reads the package document,
+/// restores obfuscated fonts, copies the manifest's files into the new book,
+/// rewrites the references inside them and repairs the NCX entry and the
+/// spine where needed. Nothing taken from the archive leads outside the
+/// extraction folder.
+class ImportEpub : public Importer
+{
+public:
+    /// Media type required of the container's rootfile.
+    static const wxString OpfMediaType;
+    /// A manifest item whose href has this extension (lower-cased) is an NCX candidate.
+    static const wxString NcxExtension;
+    /// Key and value returned for a manifest file that does not exist.
+    static const wxString ManifestErrorKey;
+    /// Text of a repaired container file; "%s" takes the package document's
+    /// path relative to the extraction folder.
+    static const wxString ContainerXmlFormat;
+
+    /// An importer of the .epub at the path, with a new extraction folder.
+    explicit ImportEpub(const wxString& sourcePath);
+
+    /// The imported book, or null after a refusal, which the importer has
+    /// reported through the ImportNotifier.
+    BookPtr LoadBook() override;
+
+    /// The folder the archive is unpacked into; it stays after the import.
+    const wxString& GetExtractionFolder() const { return m_extractionFolder; }
+
+private:
+    // The steps of LoadBook, in their order.
+    bool ExtractArchive();
+    void ShowDrmMessage() const;
+    bool FindPackageDocument();
+    bool RepairContainer(const wxString& containerPath) const;
+    bool ReadPackageDocument();
+    void ReadIdentifiers(const wxXmlNode& metadata);
+    void ReadManifest(const wxXmlNode& manifest);
+    void EnsureNcx(const wxString& toc);
+    void RestoreObfuscatedFonts();
+    void LeaveOutUnusableItems();
+    void LoadPackageAndNcxText();
+    ReferenceUpdateMap LoadManifestFiles(OriginalPathMap& originalPaths);
+    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths);
+    void LoadChapterTexts();
+    void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
+    void WriteWorkingNcx();
+    void RepairNcxEntry();
+    void RepairSpine();
+
+    /// The version pseudo-attribute of a leading XML declaration set to "1.0".
+    static wxString NormalizeXmlVersion(const wxString& text);
+    /// The file an href of the package document names: its decoded form, or
+    /// the href as written when only that exists; empty when it leads outside.
+    wxString ResolvePackageHref(const wxString& href) const;
+    /// The package document's folder (absolute).
+    wxString PackageFolder() const;
+    /// The package document's folder relative to the extraction folder; empty for the root.
+    wxString PackageFolderRelative() const;
+
+    TempFolder m_extractionScratch;
+    wxString m_extractionFolder;
+    wxString m_opfPath;
+    wxString m_ncxPath;
+    std::map<wxString, wxString> m_manifest;      // id to href, the items to copy
+    std::map<wxString, wxString> m_mediaTypes;    // id to media type
+    std::map<wxString, wxString> m_writtenIds;    // id in the maps to the id as written
+    std::map<wxString, wxString> m_manifestPaths; // id to the file found for it
+    std::set<wxString> m_hrefsSeen;
+    wxString m_uniqueIdentifierId;
+    wxString m_uniqueIdentifierValue;
+    wxString m_uuidValue;
+    wxString m_firstUrnUuidValue;
+    std::map<wxString, wxString> m_ncxCandidates; // id to href
+    bool m_spineHasItemref = false;
+    bool m_ncxNeedsManifestItem = false;
+    wxString m_ncxId;
+    EncryptionList m_encryption;
+    std::vector<PackagePruner::DroppedItem> m_droppedItems;
+};

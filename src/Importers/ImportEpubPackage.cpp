@@ -1,0 +1,163 @@
+// ImportEpub: reading the package document (identifiers, manifest, spine)
+// and choosing the NCX.
+
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include "BookModel/FileKinds.h"
+#include "Importers/ArchivePaths.h"
+#include "Importers/ImportEpub.h"
+#include "Importers/WxXmlNames.h"
+#include "ResourceObjects/NCXResource.h"
+#include "ResourceObjects/OPFResource.h"
+
+using WxXmlNames::FirstElementChild;
+using WxXmlNames::NextElementSibling;
+
+namespace {
+
+const wxString NcxFileName = "toc.ncx";
+const wxString UuidUrnMark = "urn:uuid:";
+
+// A package element of the name, written with or without a prefix: package
+// documents that prefix the OPF elements are read like the others.
+bool IsPackageElement(const wxXmlNode& node, const wxString& localName)
+{
+    if (node.GetType() != wxXML_ELEMENT_NODE || WxXmlNames::LocalName(node) != localName) {
+        return false;
+    }
+    wxString uri = WxXmlNames::NamespaceOf(node);
+    return uri.empty() || uri == OpfNamespace;
+}
+
+wxString FileNameOf(const wxString& href)
+{
+    return href.AfterLast('/');
+}
+
+} // namespace
+
+bool ImportEpub::ReadPackageDocument()
+{
+    if (!wxFileName::FileExists(m_opfPath)) {
+        return false;
+    }
+    wxXmlDocument document;
+    if (!document.Load(m_opfPath, "UTF-8") || document.GetRoot() == nullptr) {
+        return false;
+    }
+    const wxXmlNode& root = *document.GetRoot();
+    if (IsPackageElement(root, "package")) {
+        m_uniqueIdentifierId = root.GetAttribute("unique-identifier");
+    }
+    wxString toc;
+    for (wxXmlNode* child = FirstElementChild(root); child != nullptr; child = NextElementSibling(*child)) {
+        if (IsPackageElement(*child, "metadata")) {
+            ReadIdentifiers(*child);
+        } else if (IsPackageElement(*child, "manifest")) {
+            ReadManifest(*child);
+        } else if (IsPackageElement(*child, "spine")) {
+            toc = child->GetAttribute("toc");
+            wxXmlNode* first = FirstElementChild(*child);
+            m_spineHasItemref = first != nullptr && IsPackageElement(*first, "itemref");
+        }
+    }
+    EnsureNcx(toc);
+    return true;
+}
+
+void ImportEpub::ReadIdentifiers(const wxXmlNode& metadata)
+{
+    for (wxXmlNode* element = FirstElementChild(metadata); element != nullptr; element = NextElementSibling(*element)) {
+        if (!WxXmlNames::IsElement(*element, DublinCoreNamespace, "identifier")) {
+            continue;
+        }
+        wxString id = element->GetAttribute("id");
+        wxString scheme = WxXmlNames::AttributeByLocalName(*element, "scheme");
+        wxString text = element->GetNodeContent();
+        if (!id.empty() && id == m_uniqueIdentifierId) {
+            m_uniqueIdentifierValue = text;
+        }
+        bool isUuid = text.Contains(UuidUrnMark) || scheme.Lower() == "uuid";
+        if (m_uniqueIdentifierValue.empty() && isUuid) {
+            m_uuidValue = text;
+        }
+        if (m_firstUrnUuidValue.empty() && wxString(text).Trim(false).Lower().StartsWith(UuidUrnMark)) {
+            m_firstUrnUuidValue = text;
+        }
+    }
+}
+
+void ImportEpub::ReadManifest(const wxXmlNode& manifest)
+{
+    for (wxXmlNode* item = FirstElementChild(manifest); item != nullptr; item = NextElementSibling(*item)) {
+        wxString id = item->GetAttribute("id");
+        wxString href = item->GetAttribute("href");
+        wxString mediaType = item->GetAttribute("media-type");
+        if (mediaType == NcxMediaType || LowerCaseExtension(FileNameOf(href)) == NcxExtension) {
+            m_ncxCandidates[id] = href;
+            continue;
+        }
+        if (m_hrefsSeen.count(href) != 0) {
+            continue;
+        }
+        wxString recordedId = id;
+        if (m_manifest.count(id) != 0) {
+            for (int counter = 1;; ++counter) {
+                recordedId = FileNameOf(href) + wxString::Format("%d", counter);
+                if (m_manifest.count(recordedId) == 0) {
+                    break;
+                }
+            }
+            AppendWarning(wxString::Format(
+                "The manifest id \"%s\" is used by more than one item; the item \"%s\" was given the id \"%s\".", id,
+                href, recordedId));
+        }
+        m_manifest[recordedId] = href;
+        m_mediaTypes[recordedId] = mediaType;
+        m_writtenIds[recordedId] = id;
+        m_hrefsSeen.insert(href);
+    }
+}
+
+void ImportEpub::EnsureNcx(const wxString& toc)
+{
+    m_ncxId = toc;
+    bool hrefKnown = false;
+    wxString href;
+    if (m_ncxId.empty()) {
+        for (const auto& candidate : m_ncxCandidates) {
+            if (LowerCaseExtension(FileNameOf(candidate.second)) == NcxExtension) {
+                m_ncxId = candidate.first;
+                href = candidate.second;
+                hrefKnown = true;
+                break;
+            }
+        }
+    } else if (!m_ncxCandidates.empty()) {
+        auto found = m_ncxCandidates.find(m_ncxId);
+        href = found == m_ncxCandidates.end() ? wxString() : found->second;
+        hrefKnown = true;
+    }
+
+    wxString path = hrefKnown && !href.empty() ? ResolvePackageHref(href) : wxString();
+    if (!path.empty() && wxFileName::FileExists(path)) {
+        m_ncxPath = path;
+        return;
+    }
+    // An item that names the NCX but whose file is missing (or lies outside)
+    // keeps its id: the spine goes on naming it, and it is pointed at the new file.
+    bool itemExists = hrefKnown && !href.empty() && !m_ncxId.empty();
+    m_ncxNeedsManifestItem = !itemExists;
+    if (!itemExists) {
+        m_ncxId.clear();
+    }
+    m_ncxPath = PackageFolder() + "/" + NcxFileName;
+    NCXResource ncx(m_extractionFolder, m_ncxPath);
+    // The NCX must carry the identifier the package names as unique.
+    wxString identifier = m_uniqueIdentifierValue.empty() ? m_uuidValue : m_uniqueIdentifierValue;
+    if (!identifier.empty()) {
+        ncx.SetMainID(identifier);
+    }
+    ncx.SaveToDisk();
+}

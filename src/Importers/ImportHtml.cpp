@@ -1,0 +1,182 @@
+#include "Importers/ImportHtml.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "BookModel/FolderKeeper.h"
+#include "BookModel/Metadata.h"
+#include "BookModel/TempFolder.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "SourceUpdates/ReferencePaths.h"
+#include "Util/TextFiles.h"
+#include "Util/Utf16.h"
+#include "Xml/DomUtil.h"
+#include "Xml/HtmlCleaner.h"
+#include "Xml/XmlPatterns.h"
+
+namespace {
+
+bool IsMetadataRecord(const MetadataEntry& entry)
+{
+    return !entry.name.empty() && !entry.value.IsNull() && !entry.value.MakeString().empty();
+}
+
+} // namespace
+
+ImportHtml::ImportHtml(const wxString& sourcePath)
+    : Importer(sourcePath)
+{
+}
+
+void ImportHtml::AttachBook(const BookPtr& book, bool reuseExistingFiles)
+{
+    SetBook(book);
+    m_ownBook = false;
+    m_reuseExistingFiles = reuseExistingFiles;
+}
+
+wxString ImportHtml::ReadSource()
+{
+    if (m_sourceText.empty()) {
+        m_sourceText = HtmlCleaner::NormalizeNbsp(LoadUtf8TextLines(GetSourcePath()));
+    }
+    return m_sourceText;
+}
+
+WellFormedError ImportHtml::CheckWellFormed()
+{
+    return DomUtil::GetWellFormedError(ReadSource());
+}
+
+BookPtr ImportHtml::LoadBook()
+{
+    DomDocumentPtr document;
+    try {
+        document = DomUtil::LoadTextIntoDocument(ReadSource());
+    } catch (const xercesc::SAXException&) {
+        return BookPtr();
+    } catch (const xercesc::XMLException&) {
+        return BookPtr();
+    }
+    ImportMetaTags(*document);
+    Added added;
+    AddReferencedFiles(*document, added);
+    HTMLResource* chapter = AddSourceAsHtmlResource(GetSourcePath());
+    UpdateReferences(chapter, added);
+    return GetBook();
+}
+
+void ImportHtml::ImportMetaTags(const xercesc::DOMDocument& document)
+{
+    std::vector<MetadataEntry> entries;
+    Metadata* metadata = Metadata::Instance();
+    for (xercesc::DOMElement* meta : DomUtil::GetElementsByLocalNameAnyNs(document, "meta")) {
+        MetadataEntry entry = metadata->MapElement(meta);
+        if (IsMetadataRecord(entry)) {
+            entries.push_back(entry);
+        }
+    }
+    // Adding a page to an open book must not replace that book's metadata
+    // with the page's meta tags; only a new book takes them.
+    if (m_ownBook) {
+        GetBook()->SetDublinCoreMetadata(entries);
+    }
+}
+
+void ImportHtml::AddReferencedFiles(const xercesc::DOMDocument& document, Added& added)
+{
+    AddMediaFiles(document, added);
+    LoadStyleFiles(document, added);
+}
+
+void ImportHtml::AddMediaFiles(const xercesc::DOMDocument& document, Added& added)
+{
+    wxArrayString names = ImageTagNames;
+    for (const wxString& name : VideoTagNames) {
+        names.Add(name);
+    }
+    for (const wxString& name : AudioTagNames) {
+        names.Add(name);
+    }
+    xercesc::DOMElement* root = document.getDocumentElement();
+    if (root == nullptr) {
+        return;
+    }
+    // GetMediaPaths gives the values already decoded.
+    for (const wxString& path : DomUtil::GetMediaPaths(*root, names)) {
+        AddReferencedFile(path, added);
+    }
+}
+
+void ImportHtml::LoadStyleFiles(const xercesc::DOMDocument& document, Added& added)
+{
+    for (xercesc::DOMElement* link : DomUtil::GetElementsByLocalNameAnyNs(document, "link")) {
+        wxString href = ReferencePaths::PercentDecode(FromUtf16(link->getAttribute(u"href")));
+        if (href.AfterLast('/').AfterLast('.').Lower() == "css" && href.AfterLast('/').Contains(".")) {
+            AddReferencedFile(href, added);
+        }
+    }
+}
+
+void ImportHtml::AddReferencedFile(const wxString& reference, Added& added)
+{
+    // Only files beside or below the page's folders are taken: a web address,
+    // a data: URL or an absolute path is no part of the page to copy.
+    wxString path = reference.BeforeFirst('#');
+    if (path.empty() || ReferencePaths::CarriesScheme(path) || path.StartsWith("/") || path.Contains("?")) {
+        return;
+    }
+    wxString full = ReferencePaths::NormalisePath(ReferencePaths::FolderOf(GetSourcePath()) + "/" + path);
+    if (added.references.count(full) != 0) {
+        return;
+    }
+    FolderKeeper& keeper = GetBook()->GetFolderKeeper();
+    wxString name = full.AfterLast('/');
+    Resource* existing = m_reuseExistingFiles ? keeper.FindResourceByFilename(name) : nullptr;
+    if (existing != nullptr) {
+        added.references[full] = "../" + existing->GetBookRelativePath();
+        return;
+    }
+    if (!wxFileName::FileExists(full)) {
+        AppendWarning(wxString::Format("The file \"%s\" that the page references does not exist.", path));
+        return;
+    }
+    Resource* resource = keeper.AddFile(full, true);
+    added.references[full] = "../" + resource->GetBookRelativePath();
+    added.originalPaths[resource] = full;
+    added.resources.push_back(resource);
+}
+
+HTMLResource* ImportHtml::AddSourceAsHtmlResource(const wxString& sourcePath)
+{
+    TempFolder scratch;
+    wxString copy = scratch.GetPath() + "/" + sourcePath.AfterLast('/');
+    if (wxFileName::FileExists(sourcePath)) {
+        wxLogNull quiet;
+        wxCopyFile(sourcePath, copy, true);
+    } else {
+        WriteUtf8TextFile("TEMP_SOURCE", copy);
+    }
+    return static_cast<HTMLResource*>(GetBook()->GetFolderKeeper().AddFile(copy, true));
+}
+
+void ImportHtml::UpdateReferences(HTMLResource* chapter, Added& added)
+{
+    if (added.references.empty()) {
+        // Nothing moved: the chapter stays the file as it was on disk.
+        return;
+    }
+    // The chapter and its style sheets now lie in the book's folders; their
+    // references still name the page's old places.
+    chapter->SetText(ReadUtf8TextFile(chapter->GetFullPath()));
+    added.originalPaths[chapter] = ReferencePaths::NormalisePath(GetSourcePath());
+    std::vector<Resource*> resources = added.resources;
+    resources.push_back(chapter);
+    for (const wxString& message : UpdateReferencesInBook(resources, added.references, {}, added.originalPaths)) {
+        AppendWarning(message);
+    }
+}

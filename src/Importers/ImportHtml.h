@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+#include <xercesc/dom/DOMDocument.hpp>
+
+#include "Importers/Importer.h"
+#include "SourceUpdates/ReferenceUpdates.h"
+
+class HTMLResource;
+
+/// Makes one HTML page (.html, .htm, .xhtml) a chapter of a book, with the
+/// images, video, audio and style sheets it references; its meta elements
+/// become the new book's metadata.
+class ImportHtml : public Importer
+{
+public:
+    explicit ImportHtml(const wxString& sourcePath);
+
+    /// Works on the given book from now on; with reuse, files whose names the
+    /// book already has are referenced instead of being added again.
+    void AttachBook(const BookPtr& book, bool reuseExistingFiles);
+    /// The page's text with its non-breaking spaces normalised (read once).
+    wxString ReadSource();
+    /// Where the page is not well-formed; line -1 when it is.
+    WellFormedError CheckWellFormed() override;
+    /// The book with the page added as a chapter; call only after
+    /// CheckWellFormed found no error. Null when the page cannot be parsed.
+    BookPtr LoadBook() override;
+
+private:
+    struct Added
+    {
+        ReferenceUpdateMap references;
+        OriginalPathMap originalPaths;
+        std::vector<Resource*> resources;
+    };
+
+    void AddReferencedFiles(const xercesc::DOMDocument& document, Added& added);
+    void AddMediaFiles(const xercesc::DOMDocument& document, Added& added);
+    void LoadStyleFiles(const xercesc::DOMDocument& document, Added& added);
+    void AddReferencedFile(const wxString& reference, Added& added);
+    void ImportMetaTags(const xercesc::DOMDocument& document);
+    HTMLResource* AddSourceAsHtmlResource(const wxString& sourcePath);
+    void UpdateReferences(HTMLResource* chapter, Added& added);
+
+    bool m_reuseExistingFiles = false;
+    bool m_ownBook = true;
+    wxString m_sourceText;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+#include "Zip/ZipArchive.h"
+#include "Zip/ZipFileInfo.h"
+
+struct z_stream_s;
+
+/// Writes one zip archive into a file it creates: each entry's local header
+/// and data as it is added, the central directory on Close. Behind the
+/// C-style functions of ZipArchive.h; nothing else uses it.
+class ZipWriter
+{
+public:
+    /// A writer on a new (or truncated) archive file; null with ZipErrorOpen in `result`.
+    static std::unique_ptr<ZipWriter> Create(const wxString& archivePath, ZipResult& result);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    /// Adds the source file as the next entry; see ZipArchiveAddFile.
+    ZipResult AddEntry(const wxString& entryName, const wxString& sourcePath, bool plain);
+    /// Writes the central directory and closes the file; ZipOk when it was closed already.
+    ZipResult Close();
+
+    /// The size of the transfer buffers.
+    static constexpr std::size_t BufferSize = 16384;
+
+private:
+    struct FileCloser
+    {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+    struct DeflateEnd
+    {
+        void operator()(z_stream_s* stream) const;
+    };
+
+    /// The values of one entry's headers; kept for the central directory.
+    struct CentralRecord
+    {
+        std::uint16_t versionMadeBy = 0;
+        std::uint16_t versionNeeded = 0;
+        std::uint16_t flags = 0;
+        std::uint16_t method = 0;
+        std::uint32_t dosTimestamp = 0;
+        std::uint32_t crc = 0;
+        std::uint32_t compressedSize = 0;
+        std::uint32_t uncompressedSize = 0;
+        std::uint32_t externalAttributes = 0;
+        std::uint32_t localHeaderOffset = 0;
+        std::string name;
+        std::string localExtra;
+        std::string centralExtra;
+    };
+
+    /// The source file of the entry being added.
+    struct Source
+    {
+        FilePtr file;
+        ZipFileInfo info;
+        std::uint64_t bytesRead = 0;
+        std::uint32_t crc = 0;
+    };
+
+    ZipWriter(FilePtr output);
+
+    static ZipResult OpenSourceFile(const wxString& path, Source& source);
+    static ZipResult ReadSource(Source& source, unsigned char* buffer, std::size_t capacity, std::size_t& got);
+    ZipResult StoreData(Source& source, std::uint64_t& compressed);
+    ZipResult DeflateData(Source& source, std::uint64_t& compressed);
+    ZipResult WriteEntryData(bool deflate, Source& source, std::uint64_t& compressed);
+
+    /// Writes at the current position.
+    ZipResult Write(const void* data, std::size_t size);
+    /// Writes at the current position and counts the bytes into the archive's length.
+    ZipResult Append(const void* data, std::size_t size);
+    /// Moves to the offset from the archive's start.
+    ZipResult Seek(std::uint64_t offset);
+    /// After an entry failed part-way: the archive's length becomes what the
+    /// file really holds, so later entries' offsets stay right.
+    void ResyncWithOutput();
+
+    ZipResult WriteLocalFileHeader(const CentralRecord& record);
+    ZipResult WriteCentralFileHeader(const CentralRecord& record);
+    ZipResult WriteEndOfCentralDirectory(std::uint64_t start, std::uint64_t size);
+    ZipResult WriteCentralDirectory();
+
+    // Archives always start a file of their own, so offsets in the archive are file offsets.
+    FilePtr m_output;
+    ZipResult m_lastResult = ZipOk;
+    std::uint64_t m_bytesWritten = 0;
+    bool m_closed = false;
+    std::unique_ptr<z_stream_s, DeflateEnd> m_deflate;
+    std::vector<CentralRecord> m_records;
+    std::array<unsigned char, BufferSize> m_buffer{};
+    std::array<unsigned char, BufferSize> m_deflateBuffer{};
+};
