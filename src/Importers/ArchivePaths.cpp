@@ -8,19 +8,6 @@ namespace ArchivePaths {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -79,29 +66,6 @@ wxString RelativeTo(const wxString& root, const wxString& path)
         return wxString();
     }
     return rest;
-}
-
-wxString PercentDecode(const wxString& text)
-{
-    if (!text.Contains("%")) {
-        return text;
-    }
-    std::string bytes = text.utf8_string();
-    std::string decoded;
-    decoded.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '%' && i + 2 < bytes.size() && HexValue(bytes[i + 1]) >= 0 && HexValue(bytes[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(bytes[i + 1]) * 16 + HexValue(bytes[i + 2]));
-            i += 2;
-        } else {
-            decoded += bytes[i];
-        }
-    }
-    wxString result = wxString::FromUTF8(decoded.data(), decoded.size());
-    if (result.empty() && !decoded.empty()) {
-        return text;
-    }
-    return result;
 }
 
 } // namespace ArchivePaths

@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include "Util/UriText.h"
+
 // Paths taken from an archive or from the files in it (entry names, the
 // container's full-path, manifest hrefs, cipher references) are resolved
 // here, lexically, against the extraction folder. The extraction never makes
@@ -21,10 +23,5 @@ wxString ResolveInside(const wxString& root, const wxString& folder, const wxStr
 
 /// The path of a file inside root relative to root; empty when it is not inside.
 wxString RelativeTo(const wxString& root, const wxString& path);
-
-/// The text with its %XX escapes decoded as UTF-8; the text unchanged when it
-/// holds no escape or the decoded bytes are not UTF-8. A "%" not followed
-/// by two hexadecimal digits stays as it is.
-wxString PercentDecode(const wxString& text);
 
 } // namespace ArchivePaths

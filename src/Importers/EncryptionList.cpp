@@ -55,7 +55,7 @@ void EncryptionList::ReadEncryptedData(const wxXmlNode& encryptedData, const wxS
         }
         Entry entry;
         entry.uri = reference->GetAttribute("URI");
-        entry.path = ArchivePaths::ResolveInside(extractionFolder, wxString(), ArchivePaths::PercentDecode(entry.uri));
+        entry.path = ArchivePaths::ResolveInside(extractionFolder, wxString(), PercentDecode(entry.uri));
         entry.algorithm = algorithm;
         m_entries.push_back(entry);
     }

@@ -140,7 +140,7 @@ bool ImportEpub::FindPackageDocument()
     m_opfPath = ArchivePaths::ResolveInside(m_extractionFolder, wxString(), fullPath);
     if (m_opfPath.empty() || !wxFileName::FileExists(m_opfPath)) {
         wxString decoded =
-            ArchivePaths::ResolveInside(m_extractionFolder, wxString(), ArchivePaths::PercentDecode(fullPath));
+            ArchivePaths::ResolveInside(m_extractionFolder, wxString(), PercentDecode(fullPath));
         if (!decoded.empty()) {
             m_opfPath = decoded;
         }
@@ -173,7 +173,7 @@ void ImportEpub::RestoreObfuscatedFonts()
             !wxFileName::FileExists(entry.path)) {
             continue;
         }
-        wxString name = ArchivePaths::PercentDecode(entry.uri);
+        wxString name = PercentDecode(entry.uri);
         if (deobfuscator.KeyFor(entry.algorithm).empty()) {
             AppendWarning(wxString::Format("The font \"%s\" is obfuscated and the book's identifiers give no key "
                                            "to restore it; it was kept as stored.",
@@ -344,7 +344,7 @@ wxString ImportEpub::PackageFolderRelative() const
 wxString ImportEpub::ResolvePackageHref(const wxString& href) const
 {
     wxString decoded =
-        ArchivePaths::ResolveInside(m_extractionFolder, PackageFolderRelative(), ArchivePaths::PercentDecode(href));
+        ArchivePaths::ResolveInside(m_extractionFolder, PackageFolderRelative(), PercentDecode(href));
     if (!decoded.empty() && wxFileName::FileExists(decoded)) {
         return decoded;
     }

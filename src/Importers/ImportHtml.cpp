@@ -115,7 +115,7 @@ void ImportHtml::AddMediaFiles(const xercesc::DOMDocument& document, Added& adde
 void ImportHtml::LoadStyleFiles(const xercesc::DOMDocument& document, Added& added)
 {
     for (xercesc::DOMElement* link : DomUtil::GetElementsByLocalNameAnyNs(document, "link")) {
-        wxString href = ReferencePaths::PercentDecode(FromUtf16(link->getAttribute(u"href")));
+        wxString href = PercentDecode(FromUtf16(link->getAttribute(u"href")));
         if (href.AfterLast('/').AfterLast('.').Lower() == "css" && href.AfterLast('/').Contains(".")) {
             AddReferencedFile(href, added);
         }

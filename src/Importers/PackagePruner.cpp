@@ -38,11 +38,11 @@ PackagePruner::PackagePruner(const wxString& extractionFolder, const wxString& p
 
 bool PackagePruner::NamesDroppedFile(const wxString& href, const DroppedItem& item) const
 {
-    wxString file = ArchivePaths::PercentDecode(href.BeforeFirst('#'));
+    wxString file = PercentDecode(href.BeforeFirst('#'));
     if (!item.path.empty()) {
         return ArchivePaths::ResolveInside(m_extractionFolder, m_packageFolder, file) == item.path;
     }
-    return !file.empty() && file == ArchivePaths::PercentDecode(item.href);
+    return !file.empty() && file == PercentDecode(item.href);
 }
 
 wxString PackagePruner::Prune(const wxString& packageText, const std::vector<DroppedItem>& dropped) const

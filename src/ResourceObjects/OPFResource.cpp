@@ -6,6 +6,7 @@
 #include "ResourceObjects/OpfDom.h"
 #include "Util/AppConstants.h"
 #include "Util/TextFiles.h"
+#include "Util/UriText.h"
 #include "Util/Uuid.h"
 #include "Xml/HtmlCleaner.h"
 
@@ -62,14 +63,17 @@ DOMElement* CreateOpfElement(DOMDocument* document, const wxString& name,
     return DomUtil::CreateElementWithAttributes(name, OpfNamespace, *document, map);
 }
 
+// Hrefs are URIs: written percent-encoded, compared decoded with file paths.
+wxString ItemHref(const DOMElement* item)
+{
+    return PercentDecode(Attr(item, "href"));
+}
+
 // Rewrites an href that names the old file (with or without a fragment).
 bool HrefNames(const wxString& rawHref, const wxString& path, wxString* fragment)
 {
     // Imported books may percent-encode their guide hrefs.
-    wxString href = rawHref.Contains("%") ? wxURI::Unescape(rawHref) : rawHref;
-    if (href.empty()) {
-        href = rawHref;
-    }
+    wxString href = PercentDecode(rawHref);
     if (href == path) {
         fragment->clear();
         return true;
@@ -196,7 +200,7 @@ DomDocumentPtr OPFResource::BuildDocumentFromFolder() const
         // Built through the DOM, so any character a file name holds is escaped.
         wxString id = GetUniqueID(MakeValidXmlId(path.AfterLast('/')), doc);
         manifest->appendChild(
-            CreateOpfElement(doc, "item", {{"id", id}, {"href", path}, {"media-type", GetMimetypeForPath(path)}}));
+            CreateOpfElement(doc, "item", {{"id", id}, {"href", PercentEncodePath(path)}, {"media-type", GetMimetypeForPath(path)}}));
         wxString extension = LowerExtension(path);
         if (extension == "xhtml" || extension == "html" || extension == "htm" || extension == "xml") {
             spine->appendChild(CreateOpfElement(doc, "itemref", {{"idref", id}}));
@@ -347,7 +351,7 @@ void OPFResource::AppendItem(DOMDocument* doc, const Resource& resource, std::se
     ids.insert(id);
     GetManifestElement(doc)->appendChild(CreateOpfElement(
         doc, "item",
-        {{"id", id}, {"href", resource.GetBookRelativePath()}, {"media-type", GetResourceMimetype(resource)}}));
+        {{"id", id}, {"href", PercentEncodePath(resource.GetBookRelativePath())}, {"media-type", GetResourceMimetype(resource)}}));
     if (resource.Type() == HTMLResourceType) {
         AppendSpineItemref(doc, id);
     }
@@ -372,7 +376,7 @@ void OPFResource::RemoveResource(const Resource& resource)
     }
     wxString removedId;
     for (DOMElement* item : Children(GetManifestElement(doc))) {
-        if (Attr(item, "href") == resource.GetBookRelativePath()) {
+        if (ItemHref(item) == resource.GetBookRelativePath()) {
             removedId = Attr(item, "id");
             RemoveAndRelease(item);
             break;
@@ -396,7 +400,7 @@ void OPFResource::RenameResourceItem(const wxString& oldBookRelativePath, const 
     DOMDocument* doc = document.get();
     DOMElement* item = nullptr;
     for (DOMElement* candidate : Children(GetManifestElement(doc))) {
-        if (Attr(candidate, "href") == oldBookRelativePath) {
+        if (ItemHref(candidate) == oldBookRelativePath) {
             item = candidate;
             break;
         }
@@ -414,7 +418,7 @@ void OPFResource::RenameResourceItem(const wxString& oldBookRelativePath, const 
     item->removeAttribute(u"id");
     wxString newId = GetUniqueID(MakeValidXmlId(renamed.GetFilename()), doc);
     SetAttr(item, "id", newId);
-    SetAttr(item, "href", newPath);
+    SetAttr(item, "href", PercentEncodePath(newPath));
     if (LowerExtension(oldBookRelativePath) != LowerExtension(newPath)) {
         SetAttr(item, "media-type", GetResourceMimetype(renamed));
     }
@@ -436,7 +440,7 @@ void OPFResource::RenameResourceItem(const wxString& oldBookRelativePath, const 
         for (DOMElement* reference : Children(guide)) {
             wxString fragment;
             if (HrefNames(Attr(reference, "href"), oldBookRelativePath, &fragment)) {
-                SetAttr(reference, "href", newPath + fragment);
+                SetAttr(reference, "href", PercentEncodePath(newPath) + fragment);
             }
         }
     }
@@ -448,7 +452,7 @@ void OPFResource::RemoveManifestItemsByHref(const wxString& href)
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     for (DOMElement* item : Children(GetManifestElement(document.get()))) {
-        if (Attr(item, "href") == href) {
+        if (ItemHref(item) == PercentDecode(href)) {
             RemoveAndRelease(item);
         }
     }
@@ -459,7 +463,7 @@ wxString OPFResource::GetManifestIDForResource(const Resource& resource, const D
 {
     wxString path = resource.GetBookRelativePath();
     for (DOMElement* item : Children(GetManifestElement(document))) {
-        if (Attr(item, "href") == path) {
+        if (ItemHref(item) == path) {
             return Attr(item, "id");
         }
     }
@@ -471,7 +475,7 @@ wxString OPFResource::GetImageManifestID(const wxString& fileName) const
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     for (DOMElement* item : Children(GetManifestElement(document.get()))) {
-        if (Attr(item, "href") == "Images/" + fileName) {
+        if (ItemHref(item) == "Images/" + fileName) {
             return Attr(item, "id");
         }
     }
@@ -492,7 +496,7 @@ wxString OPFResource::AddNCXItem(const wxString& ncxPath)
     DOMDocument* doc = document.get();
     wxString id = GetUniqueID("ncx", doc);
     GetManifestElement(doc)->appendChild(
-        CreateOpfElement(doc, "item", {{"id", id}, {"href", path}, {"media-type", NcxMediaType}}));
+        CreateOpfElement(doc, "item", {{"id", id}, {"href", PercentEncodePath(path)}, {"media-type", NcxMediaType}}));
     Store(document);
     return id;
 }
@@ -577,7 +581,7 @@ wxArrayString OPFResource::GetSpineOrderFilenames() const
     DomDocumentPtr document = ParseDocument();
     std::map<wxString, wxString> fileById;
     for (DOMElement* item : ElementsNS(document.get(), OpfNamespace, "item")) {
-        fileById[Attr(item, "id")] = Attr(item, "href").AfterLast('/');
+        fileById[Attr(item, "id")] = ItemHref(item).AfterLast('/');
     }
     wxArrayString names;
     for (DOMElement* itemref : ElementsNS(document.get(), OpfNamespace, "itemref")) {
@@ -650,7 +654,7 @@ void OPFResource::AddGuideReference(const wxString& fileName, const wxString& ti
     DomDocumentPtr document = ParseDocument();
     DOMDocument* doc = document.get();
     GetOrCreateGuideElement(doc)->appendChild(
-        CreateOpfElement(doc, "reference", {{"href", "Text/" + fileName}, {"title", title}, {"type", type}}));
+        CreateOpfElement(doc, "reference", {{"href", PercentEncodePath("Text/" + fileName)}, {"title", title}, {"type", type}}));
     Store(document);
 }
 

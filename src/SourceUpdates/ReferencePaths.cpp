@@ -21,31 +21,7 @@ bool IsAsciiDigit(wxUniChar c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(wxUniChar c)
-{
-    if (IsAsciiDigit(c)) {
-        return static_cast<int>(c.GetValue() - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c.GetValue() - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c.GetValue() - 'A' + 10);
-    }
-    return -1;
-}
 
-// Kept as they are in a URI path. The quote, the apostrophe and the
-// parentheses are escaped too, although a URI would allow some of them,
-// because the same value goes into unquoted CSS url(...) forms.
-bool StaysUnescaped(wxUniChar c)
-{
-    if (IsAsciiLetter(c) || IsAsciiDigit(c)) {
-        return true;
-    }
-    static const wxString kept = "-._~/!$&*+,;=:@";
-    return kept.find(c) != wxString::npos;
-}
 
 } // namespace
 
@@ -92,51 +68,6 @@ wxString NormalisePath(const wxString& path)
         normalised += kept[index];
     }
     return normalised;
-}
-
-wxString PercentDecode(const wxString& text)
-{
-    if (!text.Contains("%")) {
-        return text;
-    }
-    std::string bytes;
-    for (size_t at = 0; at < text.length(); ++at) {
-        const wxUniChar c = text[at];
-        if (c != '%') {
-            bytes += wxString(c).utf8_string();
-            continue;
-        }
-        const int high = at + 1 < text.length() ? HexValue(text[at + 1]) : -1;
-        const int low = at + 2 < text.length() ? HexValue(text[at + 2]) : -1;
-        if (high < 0 || low < 0) {
-            bytes += '%'; // a "%" that starts no escape is part of the name ("100%.png")
-            continue;
-        }
-        bytes += static_cast<char>(high * 16 + low);
-        at += 2;
-    }
-    const wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
-    // FromUTF8 gives an empty text for bytes that are not UTF-8.
-    return decoded.empty() && !bytes.empty() ? text : decoded;
-}
-
-wxString PercentEncodePath(const wxString& path)
-{
-    static const char hexDigits[] = "0123456789ABCDEF";
-    wxString encoded;
-    encoded.reserve(path.length());
-    for (const wxUniChar c : path) {
-        if (StaysUnescaped(c)) {
-            encoded += c;
-            continue;
-        }
-        for (const unsigned char byte : wxString(c).utf8_string()) {
-            encoded += '%';
-            encoded += hexDigits[byte >> 4];
-            encoded += hexDigits[byte & 0x0F];
-        }
-    }
-    return encoded;
 }
 
 wxString FolderOf(const wxString& path)

@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include "Util/UriText.h"
+
 #include "SourceUpdates/ReferenceUpdates.h"
 
 // How a reference written inside a book file (an href, a src, a CSS url) is
@@ -22,17 +24,6 @@ bool CarriesScheme(const wxString& value);
 /// before it removed; a leading "/" stays. A ".." that climbs above the top
 /// of an absolute path is dropped, above a relative one it is kept.
 wxString NormalisePath(const wxString& path);
-
-/// The text with its %XX escapes decoded as UTF-8; a "%" not followed by two
-/// hexadecimal digits stays as it is. The text unchanged when the decoded
-/// bytes are not UTF-8 (a Latin-1 "%E9"), since the raw text may still be the
-/// file's real name.
-wxString PercentDecode(const wxString& text);
-
-/// The path written as a URI path: letters, digits, "-._~", "/" and
-/// "!$&*+,;=:@" stay, everything else (blanks, quotes, parentheses, "%",
-/// "#", "?", non-ASCII) becomes UTF-8 %XX escapes.
-wxString PercentEncodePath(const wxString& path);
 
 /// The path before its last "/"; empty when it has none.
 wxString FolderOf(const wxString& path);

@@ -77,7 +77,7 @@ TEST(ImportArchivePaths, PercentEscapesAreDecodedAsUtf8)
         {"%2e%2e/x", "../x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ArchivePaths::PercentDecode(wxString::FromUTF8(c.first)), wxString::FromUTF8(c.second)) << c.first;
+        EXPECT_EQ(PercentDecode(wxString::FromUTF8(c.first)), wxString::FromUTF8(c.second)) << c.first;
     }
 }
 

@@ -343,7 +343,7 @@ TEST_F(OPFResourceTest, ManifestIdLookupsFindTheFirstMatchingItem)
 TEST_F(OPFResourceTest, AddNcxItemAddsAnItemRelativeToThePackageFolderWithAFreeId)
 {
     EXPECT_EQ(opf->AddNCXItem(InOebps("nav/toc%20two.ncx")), "ncx_1");
-    EXPECT_EQ(Items().Last(), "ncx_1|nav/toc two.ncx|application/x-dtbncx+xml");
+    EXPECT_EQ(Items().Last(), "ncx_1|nav/toc%20two.ncx|application/x-dtbncx+xml");
 }
 
 TEST_F(OPFResourceTest, UpdateNcxHrefPointsTheSpineTocItemAtTheNcxFileName)
@@ -513,12 +513,12 @@ TEST_F(OPFResourceTest, RenameResourceItemChangesTheItemInPlaceAndEveryReference
 
     EXPECT_EQ(Joined(Items()), "ncx|toc.ncx|application/x-dtbncx+xml,"
                                "intro|Text/intro.html|application/xhtml+xml,"
-                               "new_chapter.xhtml|Text/new chapter.xhtml|application/xhtml+xml,"
+                               "new_chapter.xhtml|Text/new%20chapter.xhtml|application/xhtml+xml,"
                                "cover.png|Images/cover.png|image/png,"
                                "end|Text/end.html|application/xhtml+xml");
     EXPECT_EQ(Joined(Itemrefs()), "intro,new_chapter.xhtml linear=no,end");
-    EXPECT_EQ(Joined(References()), "text|Start|Text/new chapter.xhtml#part2,cover|Cover|Images/cover.png,"
-                                    "toc|Toc|Text/new chapter.xhtml");
+    EXPECT_EQ(Joined(References()), "text|Start|Text/new%20chapter.xhtml#part2,cover|Cover|Images/cover.png,"
+                                    "toc|Toc|Text/new%20chapter.xhtml");
     const DomDocumentPtr stored = Stored();
     std::vector<DOMElement*> metas = Elements(stored, "meta");
     ASSERT_EQ(metas.size(), 1u);
@@ -657,14 +657,14 @@ TEST_F(OPFResourceRebuildTest, RebuiltIdsAreUniqueAndSpecialCharactersStayWellFo
 
     ASSERT_TRUE(DomUtil::IsWellFormed(opf->GetText())) << opf->GetText();
     EXPECT_EQ(Joined(Items()), "ncx|toc.ncx|application/x-dtbncx+xml,"
-                               "a_b.png|Images/a b.png|image/png,"
+                               "a_b.png|Images/a%20b.png|image/png,"
                                "a_b.png_1|Images/a_b.png|image/png,"
                                "ncx_1|Misc/ncx|text/plain,"
                                "x1.html|Text/1.html|application/xhtml+xml,"
-                               "_x_.html|Text/<x>.html|application/xhtml+xml,"
+                               "_x_.html|Text/%3Cx%3E.html|application/xhtml+xml,"
                                "a_b.html|Text/a&b.html|application/xhtml+xml,"
-                               "say__hi_.html|Text/say \"hi\".html|application/xhtml+xml," +
-                                   wxString::FromUTF8("_t_.html|Text/\xC3\xA9t\xC3\xA9.html|application/xhtml+xml"));
+                               "say__hi_.html|Text/say%20%22hi%22.html|application/xhtml+xml,"
+                                   "_t_.html|Text/%C3%A9t%C3%A9.html|application/xhtml+xml");
     EXPECT_EQ(Joined(Itemrefs()), "x1.html,_x_.html,a_b.html,say__hi_.html,_t_.html");
 }
 

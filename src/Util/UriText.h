@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/string.h>
+
+// Percent-encoding of the paths written inside book files (hrefs, srcs,
+// CSS urls) and of the paths read from archives and manifests. One pair of
+// rules for reading and writing, so keys and look-ups cannot drift apart.
+
+/// The text with its %XX escapes decoded as UTF-8; unchanged when it holds no
+/// escape or the decoded bytes are not UTF-8. A "%" that starts no escape stays.
+wxString PercentDecode(const wxString& text);
+
+/// The path percent-encoded for a URI path: ASCII letters, digits, "/" and
+/// "-._~!$&*+,;=:@" stay; everything else (blanks, quotes, parentheses,
+/// "%", "#", "?", non-ASCII as UTF-8 bytes) is escaped.
+wxString PercentEncodePath(const wxString& path);
