@@ -7,6 +7,7 @@
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "BookModel/FileKinds.h"
 #include "BookModel/FolderKeeper.h"
 #include "BookModel/Metadata.h"
 #include "BookModel/TempFolder.h"
@@ -116,7 +117,8 @@ void ImportHtml::LoadStyleFiles(const xercesc::DOMDocument& document, Added& add
 {
     for (xercesc::DOMElement* link : DomUtil::GetElementsByLocalNameAnyNs(document, "link")) {
         wxString href = PercentDecode(FromUtf16(link->getAttribute(u"href")));
-        if (href.AfterLast('/').AfterLast('.').Lower() == "css" && href.AfterLast('/').Contains(".")) {
+        // Whatever the rel says: an alternate style sheet is a style sheet too.
+        if (LowerCaseExtension(href.BeforeFirst('#')) == "css") {
             AddReferencedFile(href, added);
         }
     }
