@@ -1,0 +1,74 @@
+#include "Platform/Gtk/WebEngine.h"
+
+#include <webkit2/webkit2.h>
+
+namespace {
+
+WebKitWebView* AsWebView(void* nativeView)
+{
+    return nativeView ? WEBKIT_WEB_VIEW(nativeView) : nullptr;
+}
+
+const char* CommandName(WebEngine::EditingCommand command)
+{
+    switch (command) {
+    case WebEngine::EditingCommand::Cut: return WEBKIT_EDITING_COMMAND_CUT;
+    case WebEngine::EditingCommand::Copy: return WEBKIT_EDITING_COMMAND_COPY;
+    case WebEngine::EditingCommand::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
+    case WebEngine::EditingCommand::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
+    case WebEngine::EditingCommand::Redo: return WEBKIT_EDITING_COMMAND_REDO;
+    case WebEngine::EditingCommand::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WebEngine::WebEngine(void* nativeView) : m_nativeView(nativeView) {}
+
+bool WebEngine::Execute(EditingCommand command) const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    const char* name = CommandName(command);
+    if (!view || !name) {
+        return false;
+    }
+    webkit_web_view_execute_editing_command(view, name);
+    return true;
+}
+
+bool WebEngine::IsAvailable(EditingCommand command) const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    if (!view) {
+        return false;
+    }
+    // The editor state is owned by the view and kept current by the engine.
+    WebKitEditorState* state = webkit_web_view_get_editor_state(view);
+    if (!state) {
+        return false;
+    }
+    switch (command) {
+    case EditingCommand::Cut: return webkit_editor_state_is_cut_available(state);
+    case EditingCommand::Copy: return webkit_editor_state_is_copy_available(state);
+    case EditingCommand::Paste: return webkit_editor_state_is_paste_available(state);
+    case EditingCommand::Undo: return webkit_editor_state_is_undo_available(state);
+    case EditingCommand::Redo: return webkit_editor_state_is_redo_available(state);
+    case EditingCommand::SelectAll: return true;
+    }
+    return false;
+}
+
+bool WebEngine::SetDefaultCharset(const char* charset) const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    if (!view || !charset) {
+        return false;
+    }
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    if (!settings) {
+        return false;
+    }
+    webkit_settings_set_default_charset(settings, charset);
+    return true;
+}

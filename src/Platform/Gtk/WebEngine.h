@@ -1,0 +1,27 @@
+#pragma once
+
+/// The few engine calls that the toolkit's web view does not offer, or offers
+/// only by spinning the main loop. Wraps the view's native backend pointer
+/// (what wxWebView::GetNativeBackend answers); a null pointer makes every
+/// call do nothing and answer false.
+class WebEngine
+{
+public:
+    /// The clipboard and history commands the engine runs natively.
+    enum class EditingCommand { Cut, Copy, Paste, Undo, Redo, SelectAll };
+
+    explicit WebEngine(void* nativeView);
+
+    /// Runs the command on the current selection; false without a view.
+    bool Execute(EditingCommand command) const;
+
+    /// Whether the command can run now, from the editor state the engine
+    /// already holds (answers at once, no round trip to the page).
+    bool IsAvailable(EditingCommand command) const;
+
+    /// Sets the character set assumed for pages that declare none.
+    bool SetDefaultCharset(const char* charset) const;
+
+private:
+    void* m_nativeView;
+};

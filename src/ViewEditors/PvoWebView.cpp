@@ -1,0 +1,350 @@
+#include "ViewEditors/PvoWebView.h"
+
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include "Platform/Gtk/WebEngine.h"
+#include "ViewEditors/PvoWebViewScripts.h"
+
+namespace Scripts = PvoWebViewScripts;
+
+wxIMPLEMENT_DYNAMIC_CLASS(PvoWebView, NativeWebView);
+
+namespace {
+
+// The toolkit waits for a script's result by spinning the event loop; inside
+// another yield that spin never delivers the result, so such calls must not start.
+bool InsideYield()
+{
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop && loop->IsYielding();
+}
+
+wxString WithoutFragment(const wxString& url)
+{
+    return url.BeforeFirst('#');
+}
+
+// Restores the flag however the scope is left.
+class ScriptFlag
+{
+public:
+    explicit ScriptFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ScriptFlag() { m_flag = false; }
+    ScriptFlag(const ScriptFlag&) = delete;
+    ScriptFlag& operator=(const ScriptFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+PvoWebView::PvoWebView()
+{
+    Init();
+}
+
+PvoWebView::PvoWebView(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos,
+                       const wxSize& size, long style, const wxString& name)
+{
+    Init();
+    Create(parent, id, url, pos, size, style, name);
+}
+
+void PvoWebView::Init()
+{
+    m_scriptRunning = false;
+    m_navigationLocked = false;
+}
+
+bool PvoWebView::Create(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos,
+                        const wxSize& size, long style, const wxString& name)
+{
+    if (!NativeWebView::Create(parent, id, url, pos, size, style, name)) {
+        return false;
+    }
+    // Chapters declare their encoding in the XML declaration at most; pages
+    // written from strings declare nothing and are UTF-8 throughout.
+    WebEngine(GetNativeBackend()).SetDefaultCharset("UTF-8");
+    SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
+    AddScriptMessageHandler(Scripts::StateHandlerName);
+    AddUserScript(Scripts::StateReporter(), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    Bind(wxEVT_WEBVIEW_NAVIGATING, &PvoWebView::OnNavigating, this);
+    Bind(wxEVT_WEBVIEW_NAVIGATED, &PvoWebView::OnNavigated, this);
+    Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &PvoWebView::OnScriptMessage, this);
+    return true;
+}
+
+bool PvoWebView::CallScript(const wxString& body, wxString* result) const
+{
+    if (m_scriptRunning || InsideYield()) {
+        return false;
+    }
+    ScriptFlag running(m_scriptRunning);
+    // A refused script (a page policy, a page being torn down) means "no
+    // change" to the caller; the toolkit's warning would reach the user as a dialog.
+    wxLogNull quiet;
+    wxString output;
+    if (!RunScript(Scripts::Guarded(body), &output) || !output.StartsWith("K")) {
+        return false;
+    }
+    if (result) {
+        *result = output.Mid(1);
+    }
+    return true;
+}
+
+bool PvoWebView::CallScriptForTrue(const wxString& body) const
+{
+    wxString answer;
+    return CallScript(body, &answer) && answer == "1";
+}
+
+wxString PvoWebView::PageSource() const
+{
+    wxString source;
+    return CallScript(Scripts::PageSource(), &source) ? source : wxString();
+}
+
+wxString PvoWebView::GetPageSource() const
+{
+    return PageSource();
+}
+
+wxString PvoWebView::GetPageText() const
+{
+    wxString text;
+    return CallScript(Scripts::PageText(), &text) ? text : wxString();
+}
+
+bool PvoWebView::HasSelection() const
+{
+    return CallScriptForTrue(Scripts::HasSelection());
+}
+
+wxString PvoWebView::GetSelectedText() const
+{
+    wxString text;
+    return CallScript(Scripts::SelectedText(), &text) ? text : wxString();
+}
+
+wxString PvoWebView::GetSelectedSource() const
+{
+    wxString source;
+    return CallScript(Scripts::SelectedSource(), &source) ? source : wxString();
+}
+
+void PvoWebView::ClearSelection()
+{
+    CallScript(Scripts::ClearSelection());
+}
+
+void PvoWebView::SelectAll()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::SelectAll);
+}
+
+void PvoWebView::DeleteSelection()
+{
+    CallScript(Scripts::DeleteSelection());
+}
+
+bool PvoWebView::CanCut() const
+{
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Cut);
+}
+
+bool PvoWebView::CanCopy() const
+{
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Copy);
+}
+
+bool PvoWebView::CanPaste() const
+{
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Paste);
+}
+
+bool PvoWebView::CanUndo() const
+{
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
+}
+
+bool PvoWebView::CanRedo() const
+{
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
+}
+
+void PvoWebView::Cut()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Cut);
+}
+
+void PvoWebView::Copy()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Copy);
+}
+
+void PvoWebView::Paste()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Paste);
+}
+
+void PvoWebView::Undo()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Undo);
+}
+
+void PvoWebView::Redo()
+{
+    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Redo);
+}
+
+bool PvoWebView::IsCommandEnabled(const wxString& command) const
+{
+    return CallScriptForTrue(Scripts::CommandEnabled(command));
+}
+
+void PvoWebView::RunCommand(const wxString& command)
+{
+    CallScript(Scripts::ExecCommand(command, wxString(), false));
+    RefreshSelectionState();
+}
+
+bool PvoWebView::RunCommandWithValue(const wxString& command, const wxString& value)
+{
+    const bool done = CallScriptForTrue(Scripts::ExecCommand(command, value, true));
+    RefreshSelectionState();
+    return done;
+}
+
+bool PvoWebView::QuerySelectionState(const wxString& command) const
+{
+    const auto found = m_stateCache.find(command.Lower());
+    return found != m_stateCache.end() && found->second;
+}
+
+wxString PvoWebView::QuerySelectionValue(const wxString& command) const
+{
+    const auto found = m_valueCache.find(command.Lower());
+    return found != m_valueCache.end() ? found->second : wxString();
+}
+
+bool PvoWebView::RefreshSelectionState()
+{
+    wxString report;
+    if (!CallScript(Scripts::StateReport(), &report)) {
+        return false;
+    }
+    StoreSelectionState(report);
+    return true;
+}
+
+void PvoWebView::StoreSelectionState(const wxString& report)
+{
+    // One line per command: kind ("s" state, "v" value), name, answer.
+    for (const wxString& line : wxStringTokenize(report, "\n", wxTOKEN_STRTOK)) {
+        const wxArrayString fields = wxStringTokenize(line, "\t", wxTOKEN_RET_EMPTY_ALL);
+        if (fields.size() != 3) {
+            continue;
+        }
+        const wxString name = fields[1].Lower();
+        if (fields[0] == "s") {
+            m_stateCache[name] = fields[2] == "1";
+        } else if (fields[0] == "v") {
+            m_valueCache[name] = fields[2];
+        }
+    }
+}
+
+bool PvoWebView::PasteHtmlAtSelection(const wxString& markup)
+{
+    const bool done = CallScriptForTrue(Scripts::InsertHtmlAtSelection(markup));
+    RefreshSelectionState();
+    return done;
+}
+
+bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribute,
+                               const wxString& value)
+{
+    wxString text = GetSelectedText();
+    if (text.empty()) {
+        text = value;
+    }
+    return PasteHtmlAtSelection("<" + element + " " + attribute + "=\"" + value + "\">" + text +
+                                "</" + element + ">");
+}
+
+bool PvoWebView::InsertLink(const wxString& url)
+{
+    return WrapSelection("a", "href", url);
+}
+
+bool PvoWebView::SetDocumentBackColour(const wxString& colour)
+{
+    return CallScriptForTrue(Scripts::SetDocumentColour("bg", colour));
+}
+
+bool PvoWebView::SetDocumentTextColour(const wxString& colour)
+{
+    return CallScriptForTrue(Scripts::SetDocumentColour("fg", colour));
+}
+
+wxString PvoWebView::GetDocumentBackColour() const
+{
+    wxString colour;
+    return CallScript(Scripts::GetDocumentColour("bg"), &colour) ? colour : wxString();
+}
+
+wxString PvoWebView::GetDocumentTextColour() const
+{
+    wxString colour;
+    return CallScript(Scripts::GetDocumentColour("fg"), &colour) ? colour : wxString();
+}
+
+void PvoWebView::LockNavigationTo(const wxString& url)
+{
+    m_navigationLocked = true;
+    m_allowedUrl = url;
+}
+
+void PvoWebView::UnlockNavigation()
+{
+    m_navigationLocked = false;
+    m_allowedUrl.clear();
+}
+
+void PvoWebView::OnNavigating(wxWebViewEvent& event)
+{
+    // An empty script link does nothing by design; nobody needs to hear of it.
+    if (event.GetURL() == "javascript:\"\"" && event.GetTarget().empty()) {
+        event.Veto();
+        return;
+    }
+    if (m_navigationLocked && WithoutFragment(event.GetURL()) != WithoutFragment(m_allowedUrl)) {
+        event.Veto();
+    }
+    event.Skip();
+}
+
+void PvoWebView::OnNavigated(wxWebViewEvent& event)
+{
+    // The old page's states say nothing about the new one, whose reporter
+    // fills the cache again once the user selects something.
+    m_stateCache.clear();
+    m_valueCache.clear();
+    event.Skip();
+}
+
+void PvoWebView::OnScriptMessage(wxWebViewEvent& event)
+{
+    // The toolkit leaves the handler name empty on this platform; the view
+    // registers no other handler, so an empty name is ours too.
+    const wxString& handler = event.GetMessageHandler();
+    if (!handler.empty() && handler != Scripts::StateHandlerName) {
+        event.Skip();
+        return;
+    }
+    StoreSelectionState(event.GetString());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <map>
+#include <wx/webview.h>
+
+#include "Platform/Gtk/NativeWebView.h"
+
+/// The program's HTML view: the toolkit's web view plus the editing
+/// operations a chapter tab needs (engine commands by name, their state for
+/// the selection, markup pasted over the selection, document colours) and an
+/// optional lock that keeps the view on one page.
+///
+/// Every page script runs through one guarded call: a script asked for while
+/// another script or an event-loop yield is in progress fails at once (the
+/// toolkit waits for script results by spinning the loop, and a nested wait
+/// would never end). A failed call changes nothing and answers false or an
+/// empty text. Update-UI handlers should use QuerySelectionState and
+/// QuerySelectionValue, which read a cache the page keeps current.
+///
+/// The web-view events (navigating, navigated, loaded, error, new window,
+/// title changed) come from the view itself and travel to its parent.
+class PvoWebView : public NativeWebView
+{
+public:
+    PvoWebView();
+    PvoWebView(wxWindow* parent, wxWindowID id = wxID_ANY,
+               const wxString& url = wxASCII_STR(wxWebViewDefaultURLStr),
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = 0, const wxString& name = wxASCII_STR(wxWebViewNameStr));
+
+    /// Creates the window, text zoom, UTF-8 as the default character set and
+    /// the selection-state reporting; false when the window cannot be made.
+    bool Create(wxWindow* parent, wxWindowID id = wxID_ANY,
+                const wxString& url = wxASCII_STR(wxWebViewDefaultURLStr),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0, const wxString& name = wxASCII_STR(wxWebViewNameStr)) override;
+
+    /// The live document element's markup (edits included); empty on failure.
+    wxString PageSource() const;
+    /// Same as PageSource: the toolkit's own answer is the file as loaded.
+    wxString GetPageSource() const override;
+    /// The body's rendered text; empty on failure.
+    wxString GetPageText() const override;
+
+    /// Whether the page holds a non-empty selection; false on failure.
+    bool HasSelection() const override;
+    /// The selection's plain text; empty on failure.
+    wxString GetSelectedText() const override;
+    /// The markup of the selected nodes; empty on failure.
+    wxString GetSelectedSource() const override;
+    void ClearSelection() override;
+    void SelectAll() override;
+    void DeleteSelection() override;
+
+    // Clipboard and history through the engine's native commands; the "can"
+    // queries answer from the engine's editor state without a page round trip.
+    bool CanCut() const override;
+    bool CanCopy() const override;
+    bool CanPaste() const override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Undo() override;
+    void Redo() override;
+
+    /// Whether the engine would run the editing command now; false on failure.
+    bool IsCommandEnabled(const wxString& command) const;
+    /// Runs the editing command (e.g. "Bold") on the selection; the outcome is not reported.
+    void RunCommand(const wxString& command);
+    /// Runs the editing command with a value (e.g. "ForeColor", "#FF0000");
+    /// true when the engine carried it out.
+    bool RunCommandWithValue(const wxString& command, const wxString& value);
+
+    /// The selection's state for a command ("Bold", "JustifyLeft", ...) from
+    /// the cache; false for unknown commands. Cheap: safe in update-UI handlers.
+    bool QuerySelectionState(const wxString& command) const;
+    /// The selection's value for "FontName", "FontSize", "ForeColor" or
+    /// "BackColor" from the cache: colours as "#RRGGBB", the first font family
+    /// unquoted (empty for the engine's generic fonts); empty when unknown.
+    wxString QuerySelectionValue(const wxString& command) const;
+    /// Reads the selection's states from the page into the cache now; false
+    /// (cache unchanged) when the page cannot be asked.
+    bool RefreshSelectionState();
+
+    /// Replaces the selection with the markup; false when there is no
+    /// selection inside the page or the engine refuses.
+    bool PasteHtmlAtSelection(const wxString& markup);
+    /// Replaces the selection with <element attribute="value">text</element>,
+    /// text being the selection's plain text or, when that is empty, the value.
+    bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
+    /// WrapSelection in an "a" element with the URL as href.
+    bool InsertLink(const wxString& url);
+
+    /// Sets the page's background colour (a CSS colour text); false on failure.
+    bool SetDocumentBackColour(const wxString& colour);
+    /// Sets the page's text colour; false on failure.
+    bool SetDocumentTextColour(const wxString& colour);
+    /// The page's background colour as "#RRGGBB" (or as the page gives it); empty when unset.
+    wxString GetDocumentBackColour() const;
+    /// The page's text colour as "#RRGGBB" (or as the page gives it); empty when unset.
+    wxString GetDocumentTextColour() const;
+
+    /// Vetoes every navigation except to this URL (its fragment aside), so a
+    /// dropped file or a clicked link never replaces the page.
+    void LockNavigationTo(const wxString& url);
+    /// Lets every navigation through again.
+    void UnlockNavigation();
+
+private:
+    void Init();
+    /// Runs body (a function body that returns a string) guarded and wrapped
+    /// in try/catch; false, and result untouched, when it did not complete.
+    bool CallScript(const wxString& body, wxString* result = nullptr) const;
+    /// Runs a no-result document operation built from a function body.
+    bool CallScriptForTrue(const wxString& body) const;
+    void StoreSelectionState(const wxString& report);
+    void OnNavigating(wxWebViewEvent& event);
+    void OnNavigated(wxWebViewEvent& event);
+    void OnScriptMessage(wxWebViewEvent& event);
+
+    mutable bool m_scriptRunning;
+    std::map<wxString, bool> m_stateCache;       // keys in lower case
+    std::map<wxString, wxString> m_valueCache;   // keys in lower case
+    bool m_navigationLocked;
+    wxString m_allowedUrl;
+
+    wxDECLARE_DYNAMIC_CLASS(PvoWebView);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <wx/string.h>
+
+/// The page scripts of the HTML view, as function bodies that return a
+/// string. Values are passed as JSON string literals, never spliced raw.
+namespace PvoWebViewScripts {
+
+/// The name of the script message handler the page reports its state to.
+extern const char* const StateHandlerName;
+
+/// A JSON string literal of the text (quotes included).
+wxString JsString(const wxString& text);
+
+/// Wraps a body so that any exception comes back as a failure status:
+/// the script's result is "K" followed by the body's text, or "E".
+wxString Guarded(const wxString& body);
+
+/// The user script installed in every page: reports the selection's
+/// command states to the state handler on selection and input changes.
+wxString StateReporter();
+
+/// A body returning the same report as the state reporter posts.
+wxString StateReport();
+
+wxString PageSource();
+wxString PageText();
+wxString HasSelection();
+wxString SelectedText();
+wxString SelectedSource();
+wxString ClearSelection();
+wxString DeleteSelection();
+wxString CommandEnabled(const wxString& command);
+/// Returns "1" when the engine carried out the command.
+wxString ExecCommand(const wxString& command, const wxString& value, bool withValue);
+/// Returns "1" when the markup replaced a selection inside the page.
+wxString InsertHtmlAtSelection(const wxString& markup);
+/// "bg" or "fg" colour of the document.
+wxString SetDocumentColour(const char* which, const wxString& colour);
+wxString GetDocumentColour(const char* which);
+
+} // namespace PvoWebViewScripts

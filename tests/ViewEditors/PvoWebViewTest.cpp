@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+#include <functional>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "ViewEditors/PvoWebView.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const ChapterText =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title/></head>\n"
+    "<body><p id=\"first\">Plain words</p><p id=\"second\">Old text</p>"
+    "<a id=\"x\"/><div/></body></html>\n";
+
+const long EngineTimeoutMs = 20000;
+
+// Pumps events until the condition holds or the deadline passes; the engine
+// answers from another process, so its events take an unknown while.
+bool WaitFor(const std::function<bool()>& condition, long timeoutMs = EngineTimeoutMs)
+{
+    wxStopWatch clock;
+    while (!condition()) {
+        if (clock.Time() > timeoutMs) {
+            return false;
+        }
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+class PvoWebViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "view", wxDefaultPosition, wxSize(500, 400));
+        m_view = new PvoWebView(m_frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_view, 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Show();
+        // Events are caught at the parent: that they arrive there is part of the contract.
+        m_frame->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            m_loaded.push_back(event.GetURL());
+            m_loadedFromView = m_loadedFromView || event.GetEventObject() == m_view;
+        });
+        m_frame->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+            m_navigating.push_back({event.GetURL(), event.IsAllowed()});
+        });
+    }
+
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->Yield(true);
+    }
+
+    wxString WriteChapter(const wxString& name, const char* text = ChapterText)
+    {
+        const wxString path = m_folder.Join(name);
+        TestSupport::WriteBytes(path, text);
+        return wxFileName::FileNameToURL(wxFileName(path));
+    }
+
+    bool Loaded(const wxString& url) const
+    {
+        for (const wxString& seen : m_loaded) {
+            if (seen == url) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void LoadEditableChapter()
+    {
+        m_url = WriteChapter("chapter.xhtml");
+        m_view->LoadURL(m_url);
+        ASSERT_TRUE(WaitFor([this] { return Loaded(m_url); })) << "no loaded event for " << m_url;
+        m_view->SetEditable(true);
+    }
+
+    // Test-only: puts the selection around an element's contents.
+    void SelectContentsOf(const wxString& id)
+    {
+        ASSERT_TRUE(m_view->RunScript(
+            "var r = document.createRange(); r.selectNodeContents(document.getElementById('" + id +
+            "')); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';"));
+    }
+
+    // Test-only: puts a collapsed caret at the start of an element's text.
+    void PutCaretInto(const wxString& id)
+    {
+        ASSERT_TRUE(m_view->RunScript(
+            "var r = document.createRange(); r.setStart(document.getElementById('" + id +
+            "').firstChild, 0); r.collapse(true); var s = window.getSelection();"
+            " s.removeAllRanges(); s.addRange(r); 'done';"));
+    }
+
+    TestSupport::ScopedTempDir m_folder;
+    wxFrame* m_frame = nullptr;
+    PvoWebView* m_view = nullptr;
+    wxString m_url;
+    std::vector<wxString> m_loaded;
+    bool m_loadedFromView = false;
+    std::vector<std::pair<wxString, bool>> m_navigating;
+};
+
+} // namespace
+
+TEST_F(PvoWebViewTest, LoadedEventReachesTheParentWithTheViewAsObject)
+{
+    LoadEditableChapter();
+    EXPECT_TRUE(m_loadedFromView);
+    EXPECT_TRUE(m_view->IsEditable());
+}
+
+TEST_F(PvoWebViewTest, BoldAndColourChangeTheLiveSourceAndTheStateCache)
+{
+    LoadEditableChapter();
+    SelectContentsOf("first");
+
+    m_view->RunCommand("Bold");
+    EXPECT_TRUE(m_view->RunCommandWithValue("ForeColor", "#FF0000"));
+
+    const wxString source = m_view->PageSource().Lower();
+    EXPECT_TRUE(source.Contains("<b>") || source.Contains("font-weight: bold")) << source;
+    EXPECT_TRUE(source.Contains("#ff0000") || source.Contains("rgb(255, 0, 0)")) << source;
+    EXPECT_TRUE(m_view->QuerySelectionState("Bold"));
+    EXPECT_FALSE(m_view->QuerySelectionState("Italic"));
+    EXPECT_FALSE(m_view->QuerySelectionState("NoSuchCommand"));
+    EXPECT_EQ(m_view->QuerySelectionValue("ForeColor"), "#FF0000");
+
+    // The page itself reports a new selection; nothing here asks it.
+    SelectContentsOf("second");
+    EXPECT_TRUE(WaitFor([this] { return !m_view->QuerySelectionState("Bold"); }));
+    EXPECT_EQ(m_view->GetSelectedText(), "Old text");
+}
+
+TEST_F(PvoWebViewTest, PastedMarkupReplacesTheSelectionOnly)
+{
+    LoadEditableChapter();
+    SelectContentsOf("second");
+    ASSERT_TRUE(m_view->HasSelection());
+
+    EXPECT_TRUE(m_view->PasteHtmlAtSelection("<em>New text</em>"));
+    const wxString source = m_view->PageSource();
+    EXPECT_TRUE(source.Contains("<em>New text</em>")) << source;
+    EXPECT_FALSE(source.Contains("Old text")) << source;
+
+    m_view->ClearSelection();
+    EXPECT_FALSE(m_view->PasteHtmlAtSelection("<em>Nowhere</em>"));
+    EXPECT_FALSE(m_view->PageSource().Contains("Nowhere"));
+}
+
+TEST_F(PvoWebViewTest, PageSourceKeepsEmptyElementsAsWritten)
+{
+    LoadEditableChapter();
+    const wxString source = m_view->PageSource();
+    EXPECT_TRUE(source.StartsWith("<html")) << source;
+    // Parsed as XML: the empty anchor stays empty instead of swallowing the
+    // div after it, and the engine's own editing style is not in the source.
+    EXPECT_TRUE(source.Contains("<a id=\"x\"/>") || source.Contains("<a id=\"x\"></a>")) << source;
+    EXPECT_TRUE(source.Contains("<div/>") || source.Contains("<div></div>")) << source;
+    EXPECT_TRUE(source.Contains("<body>")) << source;
+}
+
+TEST_F(PvoWebViewTest, LockedViewVetoesNavigationToAnotherPage)
+{
+    LoadEditableChapter();
+    const wxString other = WriteChapter("other.xhtml");
+    m_view->LockNavigationTo(m_url);
+
+    m_view->LoadURL(other);
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& seen : m_navigating) {
+            if (seen.first == other) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    for (const auto& seen : m_navigating) {
+        if (seen.first == other) {
+            EXPECT_FALSE(seen.second);
+        }
+    }
+    EXPECT_EQ(m_view->GetCurrentURL(), m_url);
+
+    m_view->UnlockNavigation();
+    m_view->LoadURL(other);
+    EXPECT_TRUE(WaitFor([&] { return Loaded(other); }));
+}
+
+TEST_F(PvoWebViewTest, ScriptCallsInsideAnEventLoopYieldFailAtOnce)
+{
+    LoadEditableChapter();
+    ASSERT_FALSE(m_view->PageSource().empty());
+
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    bool called = false;
+    wxString source = "unchanged";
+    long elapsed = -1;
+    m_view->CallAfter([&] {
+        wxStopWatch clock;
+        source = m_view->PageSource();
+        elapsed = clock.Time();
+        called = true;
+    });
+    wxStopWatch clock;
+    while (!called && clock.Time() < EngineTimeoutMs) {
+        loop.Yield();
+    }
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(source.empty());
+    EXPECT_LT(elapsed, 1000);
+}
+
+TEST_F(PvoWebViewTest, LinkTakesThePlainTextOfTheSelectionOrElseItsUrl)
+{
+    LoadEditableChapter();
+    SelectContentsOf("first");
+    m_view->RunCommand("Bold");
+    SelectContentsOf("first");
+    EXPECT_TRUE(m_view->InsertLink("notes.xhtml"));
+    wxString source = m_view->PageSource();
+    EXPECT_TRUE(source.Contains("<a href=\"notes.xhtml\">Plain words</a>")) << source;
+    EXPECT_FALSE(source.Contains("<b>")) << source;
+
+    PutCaretInto("second");
+    EXPECT_TRUE(m_view->InsertLink("back.xhtml"));
+    source = m_view->PageSource();
+    EXPECT_TRUE(source.Contains("<a href=\"back.xhtml\">back.xhtml</a>")) << source;
+}
+
+TEST_F(PvoWebViewTest, NativeUndoRevertsAnEditAndIsReportedAvailable)
+{
+    LoadEditableChapter();
+    SelectContentsOf("second");
+    EXPECT_TRUE(WaitFor([this] { return m_view->CanCopy(); }));
+    ASSERT_TRUE(m_view->PasteHtmlAtSelection("<em>New text</em>"));
+    ASSERT_TRUE(WaitFor([this] { return m_view->CanUndo(); }));
+
+    m_view->Undo();
+    EXPECT_TRUE(WaitFor([this] { return m_view->PageSource().Contains("Old text"); }));
+    EXPECT_FALSE(m_view->PageSource().Contains("New text"));
+}
+
+TEST_F(PvoWebViewTest, DocumentColoursReadBackAsHexTexts)
+{
+    LoadEditableChapter();
+    EXPECT_EQ(m_view->GetDocumentBackColour(), "");
+    EXPECT_TRUE(m_view->SetDocumentBackColour("#336699"));
+    EXPECT_TRUE(m_view->SetDocumentTextColour("#abc"));
+    EXPECT_EQ(m_view->GetDocumentBackColour(), "#336699");
+    EXPECT_EQ(m_view->GetDocumentTextColour(), "#AABBCC");
+}
+
+TEST_F(PvoWebViewTest, PageSetFromTextSendsALoadedEvent)
+{
+    m_view->SetPage("<html><body><p>Preview</p></body></html>", "");
+    EXPECT_TRUE(WaitFor([this] { return !m_loaded.empty(); }));
+    EXPECT_TRUE(m_view->GetPageText().Contains("Preview"));
+}
