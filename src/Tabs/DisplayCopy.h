@@ -1,0 +1,35 @@
+#pragma once
+
+#include <wx/string.h>
+
+/// The text a chapter tab hands to the HTML engine in place of the chapter,
+/// and the way back. The engine must neither run the chapter's scripts nor
+/// lose them, and must not mistake self-closed elements for open ones, so
+/// the copy differs from the chapter in ways that storing undoes exactly.
+namespace DisplayCopy {
+
+/// True when the text is well-formed XML with its root in the XHTML
+/// namespace: such a chapter is shown through the engine's XML parser.
+bool IsXhtmlDocument(const wxString& text);
+
+/// Script elements get a type the engine does not execute (their own type
+/// kept aside) and "on..." attributes a name the engine ignores.
+wxString NeutraliseScripts(const wxString& text);
+
+/// Undoes NeutraliseScripts on markup the engine serialised.
+wxString RestoreScripts(const wxString& text);
+
+/// Self-closed non-void elements ("<a id=\"x\"/>", "<div/>") written as a
+/// start and an end tag, for the engine's HTML parser, which would leave
+/// them open.
+wxString ExpandSelfClosedElements(const wxString& text);
+
+/// The display copy's text for a chapter: scripts neutralised and, when the
+/// chapter is not shown as XHTML, self-closed elements expanded.
+wxString MakeDisplayText(const wxString& chapterText, bool asXhtml);
+
+/// The copy's file name for a chapter file name: begins with "." so that no
+/// book file can carry it, and ends in ".xhtml" or ".html".
+wxString DisplayFilename(const wxString& chapterFilename, bool asXhtml);
+
+} // namespace DisplayCopy

@@ -1,0 +1,320 @@
+#include "Tabs/FlowTab.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include "ResourceObjects/HTMLResource.h"
+#include "Tabs/DisplayCopy.h"
+#include "Util/TextFiles.h"
+#include "Util/XmlEscape.h"
+#include "ViewEditors/PvoWebView.h"
+#include "Xml/HtmlCleaner.h"
+
+namespace {
+
+wxFileName NormalisedPath(const wxString& path)
+{
+    wxFileName name(path);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return name;
+}
+
+// The URL text that the book's content folder (the parent of the chapter's
+// folder) has in the engine's page, built exactly as the loaded URL is, so
+// that a folder name with blanks, "#" or non-ASCII letters matches too.
+wxString ContentFolderUrlPrefix(const wxFileName& chapterPath)
+{
+    wxFileName inContentFolder(chapterPath);
+    inContentFolder.RemoveLastDir();
+    inContentFolder.SetFullName("x");
+    wxString prefix = wxFileName::FileNameToURL(inContentFolder);
+    prefix.RemoveLast();
+    return prefix;
+}
+
+} // namespace
+
+FlowTab::FlowTab(HTMLResource* chapter, int initialViewState, wxWindow* parent)
+    : ContentTab(chapter, parent),
+      m_chapter(chapter),
+      m_viewState(initialViewState),
+      m_initTimer(this)
+{
+    wxBeginBusyCursor();
+    m_waitCursor = true;
+    if (m_viewState == EditState) {
+        CreateWebView();
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    if (m_view) {
+        sizer->Add(m_view, 1, wxEXPAND, 0);
+    }
+    SetSizer(sizer);
+    OnTabShown();
+    if (m_viewState == EditState && m_view) {
+        m_view->SetFocus();
+    }
+    Bind(wxEVT_TIMER, &FlowTab::OnDelayedInit, this, m_initTimer.GetId());
+    // The view needs a running event loop before it can load a page.
+    m_initTimer.StartOnce(0);
+}
+
+FlowTab::~FlowTab()
+{
+    m_initTimer.Stop();
+    EndWaitCursor();
+    RemoveDisplayCopy();
+}
+
+void FlowTab::CreateWebView()
+{
+    if (m_view) {
+        return;
+    }
+    wxBusyCursor wait;
+    m_view = new PvoWebView(this, wxID_ANY);
+    m_view->Bind(wxEVT_WEBVIEW_LOADED, &FlowTab::OnEditablePageLoaded, this);
+    m_loadPending = true;
+}
+
+void FlowTab::ShowWebView()
+{
+    if (m_viewState == EditState) {
+        m_ready = true;
+    }
+    if (m_ready) {
+        wxBusyCursor wait;
+        CreateWebView();
+        m_view->SetFocus();
+    }
+}
+
+void FlowTab::OnDelayedInit(wxTimerEvent& event)
+{
+    if (m_view) {
+        m_ready = true;
+        LoadContent();
+    }
+    if (m_viewState != PreviewState) {
+        ShowWebView();
+    }
+    EndWaitCursor();
+}
+
+void FlowTab::EndWaitCursor()
+{
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        wxEndBusyCursor();
+    }
+}
+
+void FlowTab::LoadContent()
+{
+    if (m_viewState != EditState || !m_ready || !m_loadPending || !m_view) {
+        return;
+    }
+    m_loadPending = false;
+    m_pageLoaded = false;
+    const wxFileName chapterPath = NormalisedPath(m_chapter->GetFullPath());
+    const wxString text = m_chapter->IsTextSet() ? m_chapter->GetText()
+                                                 : ReadUtf8TextFile(chapterPath.GetFullPath());
+    const bool asXhtml = DisplayCopy::IsXhtmlDocument(text);
+    wxFileName copyPath(chapterPath);
+    copyPath.SetFullName(DisplayCopy::DisplayFilename(chapterPath.GetFullName(), asXhtml));
+    RemoveDisplayCopy();
+    if (!WriteUtf8TextFile(DisplayCopy::MakeDisplayText(text, asXhtml), copyPath.GetFullPath())) {
+        return;
+    }
+    m_displayPath = copyPath.GetFullPath();
+    m_displayUrl = wxFileName::FileNameToURL(copyPath);
+    m_view->LockNavigationTo(m_displayUrl);
+    m_view->LoadURL(m_displayUrl);
+}
+
+void FlowTab::OnEditablePageLoaded(wxWebViewEvent& event)
+{
+    // The view reports its initial blank page too; only our own copy counts.
+    if (m_displayPath.empty()) {
+        return;
+    }
+    const wxFileName loaded = wxFileSystem::URLToFileName(event.GetURL());
+    if (!loaded.SameAs(wxFileName(m_displayPath))) {
+        return;
+    }
+    m_view->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
+    m_view->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
+    m_view->SetEditable(true);
+    m_pageLoaded = true;
+}
+
+bool FlowTab::SaveContent()
+{
+    if (!InEditState() || !m_pageLoaded) {
+        return false;
+    }
+    wxString page = m_view->PageSource();
+    if (page.empty()) {
+        return false;
+    }
+    page = DisplayCopy::RestoreScripts(page);
+    page = HtmlCleaner::NormalizeNbsp(page);
+    page = HtmlCleaner::Clean(page);
+    if (page.empty()) {
+        return false;
+    }
+    page.Replace(ContentFolderUrlPrefix(NormalisedPath(m_chapter->GetFullPath())), "../");
+    m_chapter->SetText(page);
+    m_ready = true;
+    return true;
+}
+
+void FlowTab::RemoveDisplayCopy()
+{
+    if (!m_displayPath.empty() && wxFileName::FileExists(m_displayPath)) {
+        wxRemoveFile(m_displayPath);
+    }
+    m_displayPath.clear();
+}
+
+void FlowTab::SetZoom(wxWebViewZoom level)
+{
+    if (m_view) {
+        m_view->SetZoom(level);
+    }
+}
+
+wxWebViewZoom FlowTab::GetZoom() const
+{
+    return m_view ? m_view->GetZoom() : wxWEBVIEW_ZOOM_MEDIUM;
+}
+
+bool FlowTab::CanCut() const { return InEditState() ? m_view->CanCut() : m_viewState == PreviewState; }
+bool FlowTab::CanCopy() const { return InEditState() ? m_view->CanCopy() : m_viewState == PreviewState; }
+bool FlowTab::CanPaste() const { return InEditState() ? m_view->CanPaste() : m_viewState == PreviewState; }
+bool FlowTab::CanUndo() const { return InEditState() ? m_view->CanUndo() : m_viewState == PreviewState; }
+bool FlowTab::CanRedo() const { return InEditState() ? m_view->CanRedo() : m_viewState == PreviewState; }
+
+bool FlowTab::CanRemoveFormat() const
+{
+    return InEditState() ? m_view->IsCommandEnabled("RemoveFormat") : m_viewState == PreviewState;
+}
+
+bool FlowTab::QueryWebViewFlag() const
+{
+    return m_viewState == PreviewState || m_viewState == EditState;
+}
+
+bool FlowTab::IsEditState() const { return m_viewState == EditState; }
+bool FlowTab::IsBookViewActive() const { return m_viewState == EditState; }
+bool FlowTab::IsHeadingChecked() const { return false; }
+
+bool FlowTab::IsBoldChecked() const { return InEditState() && m_view->QuerySelectionState("Bold"); }
+bool FlowTab::IsItalicChecked() const { return InEditState() && m_view->QuerySelectionState("Italic"); }
+bool FlowTab::IsUnderlineChecked() const { return InEditState() && m_view->QuerySelectionState("Underline"); }
+bool FlowTab::IsStrikeThroughChecked() const { return InEditState() && m_view->QuerySelectionState("StrikeThrough"); }
+bool FlowTab::IsSubscriptChecked() const { return InEditState() && m_view->QuerySelectionState("subscript"); }
+bool FlowTab::IsSuperscriptChecked() const { return InEditState() && m_view->QuerySelectionState("superscript"); }
+bool FlowTab::IsJustifyLeftChecked() const { return InEditState() && m_view->QuerySelectionState("JustifyLeft"); }
+bool FlowTab::IsJustifyRightChecked() const { return InEditState() && m_view->QuerySelectionState("JustifyRight"); }
+bool FlowTab::IsJustifyCenterChecked() const { return InEditState() && m_view->QuerySelectionState("JustifyCenter"); }
+bool FlowTab::IsJustifyFullChecked() const { return InEditState() && m_view->QuerySelectionState("JustifyFull"); }
+bool FlowTab::IsInsertUnorderedListChecked() const
+{
+    return InEditState() && m_view->QuerySelectionState("InsertUnorderedList");
+}
+bool FlowTab::IsInsertOrderedListChecked() const
+{
+    return InEditState() && m_view->QuerySelectionState("InsertOrderedList");
+}
+
+void FlowTab::Undo() { if (InEditState()) m_view->Undo(); }
+void FlowTab::Redo() { if (InEditState()) m_view->Redo(); }
+void FlowTab::Cut() { if (InEditState()) m_view->Cut(); }
+void FlowTab::Copy() { if (InEditState()) m_view->Copy(); }
+void FlowTab::Paste() { if (InEditState()) m_view->Paste(); }
+
+void FlowTab::ExecBold() { if (InEditState()) m_view->RunCommand("Bold"); }
+void FlowTab::ExecItalic() { if (InEditState()) m_view->RunCommand("Italic"); }
+void FlowTab::ExecUnderline() { if (InEditState()) m_view->RunCommand("Underline"); }
+void FlowTab::ExecJustifyLeft() { if (InEditState()) m_view->RunCommand("JustifyLeft"); }
+void FlowTab::ExecJustifyCenter() { if (InEditState()) m_view->RunCommand("JustifyCenter"); }
+void FlowTab::ExecJustifyRight() { if (InEditState()) m_view->RunCommand("JustifyRight"); }
+void FlowTab::ExecInsertUnorderedList() { if (InEditState()) m_view->RunCommand("InsertUnorderedList"); }
+void FlowTab::ExecInsertOrderedList() { if (InEditState()) m_view->RunCommand("InsertOrderedList"); }
+void FlowTab::ExecOutdent() { if (InEditState()) m_view->RunCommand("Outdent"); }
+void FlowTab::ExecIndent() { if (InEditState()) m_view->RunCommand("Indent"); }
+void FlowTab::ExecRemoveFormat() { if (InEditState()) m_view->RunCommand("RemoveFormat"); }
+
+void FlowTab::SetFontName(const wxString& name) { if (InEditState()) m_view->RunCommandWithValue("FontName", name); }
+void FlowTab::SetFontSize(const wxString& size) { if (InEditState()) m_view->RunCommandWithValue("FontSize", size); }
+void FlowTab::SetForeColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("ForeColor", colour); }
+void FlowTab::SetBackColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("BackColor", colour); }
+void FlowTab::SetPageColor(const wxString& colour) { if (InEditState()) m_view->SetDocumentBackColour(colour); }
+void FlowTab::SetTextColor(const wxString& colour) { if (InEditState()) m_view->SetDocumentTextColour(colour); }
+
+wxString FlowTab::GetFontName() const { return m_view ? m_view->QuerySelectionValue("FontName") : wxString(); }
+wxString FlowTab::GetFontSize() const { return m_view ? m_view->QuerySelectionValue("FontSize") : wxString(); }
+wxString FlowTab::GetForeColor() const { return m_view ? m_view->QuerySelectionValue("ForeColor") : wxString(); }
+wxString FlowTab::GetBackColor() const { return m_view ? m_view->QuerySelectionValue("BackColor") : wxString(); }
+wxString FlowTab::GetPageColor() const { return m_view ? m_view->GetDocumentBackColour() : wxString(); }
+wxString FlowTab::GetTextColor() const { return m_view ? m_view->GetDocumentTextColour() : wxString(); }
+
+wxString FlowTab::GetSelectedText() const { return m_view ? m_view->GetSelectedText() : wxString(); }
+
+bool FlowTab::PasteHtml(const wxString& markup)
+{
+    return InEditState() && m_view->PasteHtmlAtSelection(markup);
+}
+
+bool FlowTab::InsertHyperlink(const wxString& url)
+{
+    if (!InEditState()) {
+        return false;
+    }
+    // Built here rather than by the view so that both the target and the
+    // selected text reach the page escaped.
+    wxString text = m_view->GetSelectedText();
+    if (text.empty()) {
+        text = url;
+    }
+    return m_view->PasteHtmlAtSelection("<a href=\"" + EscapeXmlAttribute(url) + "\">" +
+                                        EscapeXmlAttribute(text) + "</a>");
+}
+
+void FlowTab::Print()
+{
+    if (m_view) {
+        m_view->Print();
+    }
+}
+
+bool FlowTab::SetViewState(int state)
+{
+    if (state == m_viewState) {
+        return true;
+    }
+    if (!CanChangeViewState()) {
+        return false;
+    }
+    SaveContent();
+    m_viewState = state;
+    if (m_viewState == EditState) {
+        m_loadPending = true;
+        ShowWebView();
+        LoadContent();
+    }
+    return true;
+}
+
+void FlowTab::ActivateView()
+{
+    if (IsShownOnScreen() && !m_closing && m_view) {
+        m_view->SetFocus();
+    }
+    if (m_loadPending && m_viewState == EditState) {
+        LoadContent();
+    }
+}

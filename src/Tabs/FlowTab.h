@@ -1,0 +1,135 @@
+#pragma once
+
+#include <wx/timer.h>
+
+#include "Tabs/ContentTab.h"
+
+class HTMLResource;
+class PvoWebView;
+
+/// The WYSIWYG chapter tab: shows one chapter in an editable HTML view,
+/// forwards the main frame's editing commands to it and writes the edited
+/// page back into the chapter. The engine never sees the chapter's own
+/// file: it loads a display copy beside it (scripts made inert), which the
+/// tab removes when it goes.
+class FlowTab : public ContentTab
+{
+public:
+    /// The chapter loaded from its file and editable.
+    static const int EditState = 10;
+    /// The chapter file shown read-only; nothing switches a tab to it.
+    static const int PreviewState = 30;
+
+    /// Builds the tab and its view; the chapter is loaded once the event
+    /// loop runs again, and becomes editable when the engine has loaded it.
+    FlowTab(HTMLResource* chapter, int initialViewState, wxWindow* parent);
+    ~FlowTab() override;
+
+    void SetZoom(wxWebViewZoom level) override;
+    wxWebViewZoom GetZoom() const override;
+
+    bool CanCut() const override;
+    bool CanCopy() const override;
+    bool CanPaste() const override;
+    bool CanRemoveFormat() const override;
+    bool QueryWebViewFlag() const override;
+    bool IsEditState() const override;
+    bool IsBoldChecked() const override;
+    bool IsItalicChecked() const override;
+    bool IsUnderlineChecked() const override;
+    bool IsStrikeThroughChecked() const override;
+    bool IsSubscriptChecked() const override;
+    bool IsSuperscriptChecked() const override;
+    bool IsJustifyLeftChecked() const override;
+    bool IsJustifyRightChecked() const override;
+    bool IsJustifyCenterChecked() const override;
+    bool IsJustifyFullChecked() const override;
+    bool IsInsertUnorderedListChecked() const override;
+    bool IsInsertOrderedListChecked() const override;
+
+    /// Stores the page into the chapter (scripts restored, cleaned, the
+    /// book's absolute file URLs made relative). False, and the chapter's
+    /// text unchanged, before the tab's own page has loaded or when the
+    /// page cannot be read.
+    bool SaveContent() override;
+    /// Writes the display copy and loads it; does nothing unless a load is
+    /// pending. A copy that cannot be written leaves the tab unloaded.
+    void LoadContent() override;
+
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void ExecBold();
+    void ExecItalic();
+    void ExecUnderline();
+    void ExecJustifyLeft();
+    void ExecJustifyCenter();
+    void ExecJustifyRight();
+    void ExecInsertUnorderedList();
+    void ExecInsertOrderedList();
+    void ExecOutdent();
+    void ExecIndent();
+    void ExecRemoveFormat();
+    void SetFontName(const wxString& name);
+    void SetFontSize(const wxString& size);
+    void SetForeColor(const wxString& colour);
+    void SetBackColor(const wxString& colour);
+    void SetPageColor(const wxString& colour);
+    void SetTextColor(const wxString& colour);
+    wxString GetFontName() const;
+    wxString GetFontSize() const;
+    wxString GetForeColor() const;
+    wxString GetBackColor() const;
+    wxString GetPageColor() const;
+    wxString GetTextColor() const;
+    bool IsBookViewActive() const;
+    /// The engine keeps no heading state for the selection: always false.
+    bool IsHeadingChecked() const;
+    /// The selection's plain text; empty when there is none.
+    wxString GetSelectedText() const;
+    /// Replaces the selection with the markup; false when nothing was pasted.
+    bool PasteHtml(const wxString& markup);
+    /// Wraps the selection in a link to the URL (escaped); false outside the edit state.
+    bool InsertHyperlink(const wxString& url);
+    void Print();
+
+    int GetViewState() const { return m_viewState; }
+    /// Stores the page and switches to the state; false when the state cannot change.
+    bool SetViewState(int state);
+    /// Called on every page change: focuses the view and loads a pending page.
+    void ActivateView();
+    /// Marks the tab as about to go: activating it does nothing from now on.
+    void SetClosing(bool closing) { m_closing = closing; }
+
+    /// Whether the tab's own page has loaded and is editable.
+    bool IsPageLoaded() const { return m_pageLoaded; }
+    /// The display copy's path; empty before the first load.
+    const wxString& GetDisplayPath() const { return m_displayPath; }
+    /// The view, for the main frame's focus handling and for tests.
+    PvoWebView* GetWebView() const { return m_view; }
+
+private:
+    void CreateWebView();
+    void ShowWebView();
+    void OnDelayedInit(wxTimerEvent& event);
+    void OnEditablePageLoaded(wxWebViewEvent& event);
+    bool InEditState() const { return m_viewState == EditState && m_view; }
+    void RemoveDisplayCopy();
+    void EndWaitCursor();
+
+    HTMLResource* m_chapter;
+    PvoWebView* m_view = nullptr;
+    int m_viewState;
+    bool m_ready = false;
+    bool m_loadPending = false;
+    bool m_closing = false;
+    bool m_pageLoaded = false;     // the loaded event for our own copy has come
+    bool m_waitCursor = false;     // the wait cursor of construction is still shown
+    wxString m_displayPath;
+    wxString m_displayUrl;
+    wxTimer m_initTimer;
+};

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <functional>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "BookModel/Book.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "Tabs/FlowTab.h"
+#include "Tabs/TabManager.h"
+#include "ViewEditors/PvoWebView.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const long EngineTimeoutMs = 20000;
+
+const char* const PlainChapter =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Plain</title></head>\n"
+    "<body><p id=\"first\">Plain words</p><p>Other words</p></body></html>\n";
+
+const char* const RichChapter =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+    "<head><title>Rich</title>"
+    "<script type=\"text/javascript\">document.title = 'script ran';</script></head>\n"
+    "<body><p>Before<a id=\"x\"/>after</p>"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+    "<image width=\"10\" height=\"10\" xlink:href=\"../Images/cover.png\"/></svg>"
+    "<p onclick=\"document.title = 'clicked';\">Tail</p></body></html>\n";
+
+// Pumps events until the condition holds or the deadline passes; the engine
+// answers from another process, so its events take an unknown while.
+bool WaitFor(const std::function<bool()>& condition, long timeoutMs = EngineTimeoutMs)
+{
+    wxStopWatch clock;
+    while (!condition()) {
+        if (clock.Time() > timeoutMs) {
+            return false;
+        }
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+class FlowTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_book.reset(new Book);
+        m_frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxDefaultPosition, wxSize(600, 400));
+        m_tabs = new TabManager(m_frame, 1);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_tabs, 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Show();
+    }
+
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->Yield(true);
+        m_book.reset();
+    }
+
+    HTMLResource* AddChapter(const char* text = PlainChapter)
+    {
+        HTMLResource* chapter = m_book->AddNewBlankHtmlFile();
+        chapter->SetText(wxString::FromUTF8(text));
+        return chapter;
+    }
+
+    FlowTab* OpenAndWait(HTMLResource* chapter)
+    {
+        m_tabs->OpenResource(chapter, false);
+        auto* tab = dynamic_cast<FlowTab*>(m_tabs->GetCurrentTab());
+        if (tab && !WaitFor([tab] { return tab->IsPageLoaded(); })) {
+            ADD_FAILURE() << "the chapter never loaded";
+        }
+        return tab;
+    }
+
+    wxString Evaluate(FlowTab* tab, const wxString& script)
+    {
+        wxString result;
+        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
+        return result;
+    }
+
+    BookPtr m_book;
+    wxFrame* m_frame = nullptr;
+    TabManager* m_tabs = nullptr;
+};
+
+} // namespace
+
+TEST_F(FlowTabTest, ChapterLoadsThroughAHiddenCopyBesideItAndBecomesEditable)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->IsPageLoaded());
+
+    const wxFileName copy(tab->GetDisplayPath());
+    EXPECT_TRUE(copy.FileExists());
+    EXPECT_TRUE(copy.GetFullName().StartsWith("."));
+    EXPECT_EQ(copy.GetPath(), wxFileName(chapter->GetFullPath()).GetPath());
+    EXPECT_TRUE(wxString(copy.GetFullName()).EndsWith(".xhtml"));
+    EXPECT_TRUE(tab->GetWebView()->IsEditable());
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"), "Plain words");
+}
+
+TEST_F(FlowTabTest, BoldOnASelectionEndsUpInTheStoredChapter)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    Evaluate(tab, "var r = document.createRange();"
+                  " r.selectNodeContents(document.getElementById('first'));"
+                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    tab->ExecBold();
+
+    ASSERT_TRUE(tab->SaveContent());
+    const wxString stored = chapter->GetText();
+    EXPECT_TRUE(stored.Contains("<b>Plain words</b>") || stored.Contains("<strong>Plain words</strong>"))
+        << stored;
+    EXPECT_TRUE(stored.Contains("Other words")) << stored;
+    EXPECT_FALSE(stored.Contains("file://")) << stored;
+}
+
+TEST_F(FlowTabTest, StoringBeforeTheTabHasLoadedChangesNothing)
+{
+    HTMLResource* chapter = AddChapter();
+    const wxString before = chapter->GetText();
+    m_tabs->OpenResource(chapter, false);
+    auto* tab = dynamic_cast<FlowTab*>(m_tabs->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+
+    EXPECT_FALSE(tab->SaveContent());
+    m_tabs->CloseAllTabs();
+    EXPECT_EQ(chapter->GetText(), before);
+    EXPECT_EQ(m_tabs->GetTabCount(), 0u);
+}
+
+TEST_F(FlowTabTest, SelfClosedAnchorSvgImageAndScriptSurviveOpenAndStore)
+{
+    HTMLResource* chapter = AddChapter(RichChapter);
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    // Neither the head script nor the handler may run while editing.
+    EXPECT_EQ(Evaluate(tab, "document.title"), "Rich");
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('x').childNodes.length"), "0");
+
+    ASSERT_TRUE(tab->SaveContent());
+    const wxString stored = chapter->GetText();
+    EXPECT_TRUE(stored.Contains("id=\"x\"")) << stored;
+    EXPECT_TRUE(stored.Contains("xlink:href=\"../Images/cover.png\"")) << stored;
+    EXPECT_TRUE(stored.Contains("<script type=\"text/javascript\">")) << stored;
+    EXPECT_TRUE(stored.Contains("document.title = 'script ran';")) << stored;
+    EXPECT_TRUE(stored.Contains("onclick=")) << stored;
+    EXPECT_FALSE(stored.Contains("quillery")) << stored;
+}
+
+TEST_F(FlowTabTest, ClosingTheTabRemovesItsDisplayCopy)
+{
+    HTMLResource* first = AddChapter();
+    HTMLResource* second = AddChapter();
+    FlowTab* tab = OpenAndWait(first);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    const wxString copy = tab->GetDisplayPath();
+    OpenAndWait(second);
+
+    m_tabs->CloseTab(m_tabs->FindTabForResource(first), false);
+    EXPECT_FALSE(wxFileName::FileExists(copy));
+    EXPECT_EQ(m_tabs->GetTabCount(), 1u);
+}
+
+TEST_F(FlowTabTest, AChapterThatIsNotXhtmlIsShownAsHtmlWithItsEmptyElementsClosed)
+{
+    HTMLResource* chapter = AddChapter(
+        "<html><head><title>Loose</title></head>"
+        "<body><p>Before<a id=\"x\"/>after</p><div id=\"d\"/><p id=\"next\">Next</p></body></html>\n");
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+
+    EXPECT_TRUE(tab->GetDisplayPath().EndsWith(".html"));
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('x').childNodes.length"), "0");
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('d').childNodes.length"), "0");
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(chapter->GetText().Contains("id=\"x\"")) << chapter->GetText();
+    EXPECT_TRUE(chapter->GetText().Contains("Next")) << chapter->GetText();
+}
+
+TEST_F(FlowTabTest, AbsoluteFileUrlsIntoTheBookAreStoredAsRelativeReferences)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    wxFileName image(chapter->GetFullPath());
+    image.RemoveLastDir();
+    image.AppendDir("Images");
+    image.SetFullName("a.png");
+    Evaluate(tab, "var r = document.createRange();"
+                  " r.selectNodeContents(document.getElementById('first'));"
+                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    ASSERT_TRUE(tab->PasteHtml("<img alt=\"a\" src=\"" + wxFileName::FileNameToURL(image) + "\"/>"));
+
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(chapter->GetText().Contains("src=\"../Images/a.png\"")) << chapter->GetText();
+    EXPECT_FALSE(chapter->GetText().Contains("file:")) << chapter->GetText();
+}
+
+TEST_F(FlowTabTest, AWorkingFolderWithBlanksHashAndAccentsLeavesNoAbsoluteUrl)
+{
+    TestSupport::ScopedTempDir folder;
+    const wxString main = folder.Join(wxString::FromUTF8("w\xC3\xB6rk #1 book"));
+    const wxString path = main + "/OEBPS/Text/odd.xhtml";
+    TestSupport::WriteBytes(path, PlainChapter);
+    HTMLResource chapter(main, path);
+    FlowTab* tab = OpenAndWait(&chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    wxFileName image(path);
+    image.RemoveLastDir();
+    image.AppendDir("Images");
+    image.SetFullName("a.png");
+    Evaluate(tab, "var r = document.createRange();"
+                  " r.selectNodeContents(document.getElementById('first'));"
+                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    ASSERT_TRUE(tab->PasteHtml("<img alt=\"a\" src=\"" + wxFileName::FileNameToURL(image) + "\"/>"));
+
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(chapter.GetText().Contains("src=\"../Images/a.png\"")) << chapter.GetText();
+    EXPECT_FALSE(chapter.GetText().Contains("file:")) << chapter.GetText();
+    // The tab must not outlive the resource it points at.
+    m_tabs->CloseAllTabs();
+}
