@@ -8,7 +8,6 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "Tabs/DisplayCopy.h"
 #include "Util/TextFiles.h"
-#include "Util/XmlEscape.h"
 #include "ViewEditors/PvoWebView.h"
 #include "Xml/HtmlCleaner.h"
 
@@ -274,14 +273,7 @@ bool FlowTab::InsertHyperlink(const wxString& url)
     if (!InEditState()) {
         return false;
     }
-    // Built here rather than by the view so that both the target and the
-    // selected text reach the page escaped.
-    wxString text = m_view->GetSelectedText();
-    if (text.empty()) {
-        text = url;
-    }
-    return m_view->PasteHtmlAtSelection("<a href=\"" + EscapeXmlAttribute(url) + "\">" +
-                                        EscapeXmlAttribute(text) + "</a>");
+    return m_view->InsertLink(url);
 }
 
 void FlowTab::Print()

@@ -5,6 +5,7 @@
 #include <wx/tokenzr.h>
 
 #include "Platform/Gtk/WebEngine.h"
+#include "Util/XmlEscape.h"
 #include "ViewEditors/PvoWebViewScripts.h"
 
 namespace Scripts = PvoWebViewScripts;
@@ -272,8 +273,9 @@ bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribut
     if (text.empty()) {
         text = value;
     }
-    return PasteHtmlAtSelection("<" + element + " " + attribute + "=\"" + value + "\">" + text +
-                                "</" + element + ">");
+    // The selection's text and the value are data, never markup.
+    return PasteHtmlAtSelection("<" + element + " " + attribute + "=\"" + EscapeXmlAttribute(value) + "\">" +
+                                EscapeXmlAttribute(text) + "</" + element + ">");
 }
 
 bool PvoWebView::InsertLink(const wxString& url)

@@ -240,6 +240,13 @@ TEST_F(PvoWebViewTest, LinkTakesThePlainTextOfTheSelectionOrElseItsUrl)
     EXPECT_TRUE(m_view->InsertLink("back.xhtml"));
     source = m_view->PageSource();
     EXPECT_TRUE(source.Contains("<a href=\"back.xhtml\">back.xhtml</a>")) << source;
+
+    // A target is data: it never becomes markup of its own.
+    PutCaretInto("second");
+    EXPECT_TRUE(m_view->InsertLink("x.xhtml\"><b>injected</b>"));
+    source = m_view->PageSource();
+    EXPECT_FALSE(source.Contains("<b>injected</b>")) << source;
+    EXPECT_TRUE(source.Contains("&lt;b&gt;injected&lt;/b&gt;")) << source;
 }
 
 TEST_F(PvoWebViewTest, NativeUndoRevertsAnEditAndIsReportedAvailable)
