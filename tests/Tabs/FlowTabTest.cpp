@@ -11,6 +11,7 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Tabs/FlowTab.h"
+#include "Xml/DomUtil.h"
 #include "Tabs/TabManager.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/TestSupport.h"
@@ -241,3 +242,53 @@ TEST_F(FlowTabTest, AWorkingFolderWithBlanksHashAndAccentsLeavesNoAbsoluteUrl)
     // The tab must not outlive the resource it points at.
     m_tabs->CloseAllTabs();
 }
+
+TEST_F(FlowTabTest, FormattingOfASelectionEndsUpInTheStoredChapter)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FlowTab*)> apply;
+        std::vector<const char*> anyOf; // the stored chapter holds one of these
+    };
+    const Case cases[] = {
+        {"italic", [](FlowTab* tab) { tab->ExecItalic(); }, {"<i>Plain words</i>", "<em>Plain words</em>"}},
+        {"centred", [](FlowTab* tab) { tab->ExecJustifyCenter(); }, {"center"}},
+        {"bullets", [](FlowTab* tab) { tab->ExecInsertUnorderedList(); }, {"<ul>"}},
+        {"font face", [](FlowTab* tab) { tab->SetFontName("Courier"); }, {"Courier"}},
+        {"text colour", [](FlowTab* tab) { tab->SetForeColor("#ff0000"); }, {"ff0000", "FF0000", "255, 0, 0"}},
+    };
+    for (const Case& c : cases) {
+        HTMLResource* chapter = AddChapter();
+        FlowTab* tab = OpenAndWait(chapter);
+        ASSERT_TRUE(tab && tab->IsPageLoaded()) << c.what;
+        Evaluate(tab, "var r = document.createRange();"
+                      " r.selectNodeContents(document.getElementById('first'));"
+                      " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+        c.apply(tab);
+        ASSERT_TRUE(tab->SaveContent()) << c.what;
+        const wxString stored = chapter->GetText();
+        bool found = false;
+        for (const char* expected : c.anyOf) {
+            found = found || stored.Contains(expected);
+        }
+        EXPECT_TRUE(found) << c.what << ": " << stored;
+        EXPECT_TRUE(DomUtil::IsWellFormed(stored)) << c.what;
+        m_tabs->CloseAllTabs();
+    }
+}
+
+TEST_F(FlowTabTest, AnEditSurvivesStoreAndReopen)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    Evaluate(tab, "document.getElementById('first').textContent = 'Changed words'; 'done';");
+    ASSERT_TRUE(tab->SaveContent());
+    m_tabs->CloseAllTabs();
+
+    FlowTab* reopened = OpenAndWait(chapter);
+    ASSERT_TRUE(reopened && reopened->IsPageLoaded());
+    EXPECT_EQ(Evaluate(reopened, "document.getElementById('first').textContent"), "Changed words");
+}
+
