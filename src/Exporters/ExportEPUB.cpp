@@ -76,14 +76,15 @@ bool HasReference(const xercesc::DOMElement& guide)
     return false;
 }
 
-bool AddFileToEpub(ZipHandle* handle, const wxString& sourcePath, const wxString& entryName, bool plain)
+bool AddFileToEpub(HeldLog& log, ZipHandle* handle, const wxString& sourcePath, const wxString& entryName,
+                   bool plain)
 {
-    WriteLog(wxString::Format("[ZIP START] %s", sourcePath));
+    log.Write(wxString::Format("[ZIP START] %s", sourcePath));
     ZipResult result = ZipArchiveAddFile(handle, entryName, sourcePath, plain);
     if (result != ZipOk) {
         return Failed(wxString::Format("ZIP %s (%s)", sourcePath, ResultText(result)));
     }
-    WriteLog("[ZIP END]");
+    log.Write("[ZIP END]");
     return true;
 }
 
@@ -216,8 +217,10 @@ bool ExportEPUB::ListEntryNames(wxArrayString& entryNames) const
 
 bool ExportEPUB::ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle)
 {
+    // Two lines for every file of the book.
+    HeldLog log;
     for (const wxString& name : entryNames) {
-        if (!AddFileToEpub(handle, root + "/" + name, name, false)) {
+        if (!AddFileToEpub(log, handle, root + "/" + name, name, false)) {
             return false;
         }
     }
@@ -237,7 +240,8 @@ bool ExportEPUB::WriteContainer(const wxString& publicationFolder, const wxStrin
     WriteLog("[OK] CreateZip Folder Start ");
     WriteLog(m_fullFilePath);
 
-    if (!AddFileToEpub(handle.get(), publicationFolder + "/" + MimetypeFileName, MimetypeFileName, true) ||
+    HeldLog log;
+    if (!AddFileToEpub(log, handle.get(), publicationFolder + "/" + MimetypeFileName, MimetypeFileName, true) ||
         !ZipFilesToEpub(publicationFolder, entryNames, handle.get())) {
         return false;
     }

@@ -87,6 +87,7 @@ BookPtr ImportEpub::LoadBook()
     WriteWorkingNcx();
     RepairNcxEntry();
     RepairSpine();
+    PointNewNcxAtFirstChapter();
     GetBook()->SetModified(!Warnings().empty());
     return GetBook();
 }
@@ -329,6 +330,19 @@ void ImportEpub::RepairSpine()
     opf->RebuildFromFolder();
     opf->SetDCMetadata(metadata);
     AppendWarning(InvalidSpineWarning);
+}
+
+void ImportEpub::PointNewNcxAtFirstChapter()
+{
+    // The default NCX names a chapter that the book need not have.
+    if (!m_ncxRegenerated) {
+        return;
+    }
+    std::vector<HTMLResource*> chapters = GetBook()->GetFolderKeeper().ListHtmlResources(true);
+    wxString first = chapters.empty() ? wxString() : chapters.front()->GetBookRelativePath();
+    if (GetBook()->GetNcxResource()->PointDefaultEntryAt(first)) {
+        WriteWorkingNcx();
+    }
 }
 
 wxString ImportEpub::PackageFolder() const

@@ -62,6 +62,7 @@ private:
     void WriteWorkingNcx();
     void RepairNcxEntry();
     void RepairSpine();
+    void PointNewNcxAtFirstChapter();
 
     /// The version pseudo-attribute of a leading XML declaration set to "1.0".
     static wxString NormalizeXmlVersion(const wxString& text);
@@ -89,6 +90,7 @@ private:
     std::map<wxString, wxString> m_ncxCandidates; // id to href
     bool m_spineHasItemref = false;
     bool m_ncxNeedsManifestItem = false;
+    bool m_ncxRegenerated = false; // the book's NCX is the default one made by the import
     wxString m_ncxId;
     EncryptionList m_encryption;
     std::vector<PackagePruner::DroppedItem> m_droppedItems;

@@ -153,6 +153,7 @@ void ImportEpub::EnsureNcx(const wxString& toc)
         m_ncxId.clear();
     }
     m_ncxPath = PackageFolder() + "/" + NcxFileName;
+    m_ncxRegenerated = true;
     NCXResource ncx(m_extractionFolder, m_ncxPath);
     // The NCX must carry the identifier the package names as unique.
     wxString identifier = m_uniqueIdentifierValue.empty() ? m_uuidValue : m_uniqueIdentifierValue;

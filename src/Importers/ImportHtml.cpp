@@ -12,6 +12,7 @@
 #include "BookModel/Metadata.h"
 #include "BookModel/TempFolder.h"
 #include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/NCXResource.h"
 #include "SourceUpdates/ReferencePaths.h"
 #include "Util/TextFiles.h"
 #include "Util/Utf16.h"
@@ -68,6 +69,11 @@ BookPtr ImportHtml::LoadBook()
     AddReferencedFiles(*document, added);
     HTMLResource* chapter = AddSourceAsHtmlResource(GetSourcePath());
     UpdateReferences(chapter, added);
+    // A new book's default NCX names a chapter it does not have; its
+    // one entry is the page. An attached book keeps its own table of contents.
+    if (m_ownBook && chapter != nullptr) {
+        GetBook()->GetNcxResource()->PointDefaultEntryAt(chapter->GetBookRelativePath());
+    }
     return GetBook();
 }
 

@@ -1,11 +1,22 @@
 #include "ResourceObjects/NCXResource.h"
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "Util/UriText.h"
+#include "Util/Utf16.h"
 #include "Util/XmlEscape.h"
 #include "Util/common_tool_wx.h"
+#include "Xml/DomUtil.h"
+#include "Xml/HtmlCleaner.h"
 
 namespace {
 
 const wxString IdPlaceholder = "ID_UNKNOWN";
+const wxString DefaultChapterName = "Section0001.html";
+const wxString DefaultEntrySource = "Text/" + DefaultChapterName;
+const wxString NcxNamespace = "http://www.daisy.org/z3986/2005/ncx/";
 
 } // namespace
 
@@ -52,7 +63,7 @@ Resource::ResourceType NCXResource::Type() const
 
 void NCXResource::FillWithDefaultText()
 {
-    SetText(wxString::Format(DefaultTextTemplate, "Start", "Section0001.html"));
+    SetText(wxString::Format(DefaultTextTemplate, "Start", DefaultChapterName));
 }
 
 void NCXResource::SetMainID(const wxString& bookIdentifier)
@@ -65,4 +76,31 @@ void NCXResource::SetMainID(const wxString& bookIdentifier)
     // The file on disk is the book's table of contents; only its placeholder
     // is replaced, so an NCX already rewritten elsewhere keeps its content.
     common_tool_wx().ReplaceInFile(GetFullPath(), IdPlaceholder, escaped);
+}
+
+bool NCXResource::PointDefaultEntryAt(const wxString& chapterPath)
+{
+    wxMutexLocker lock(GetMutex());
+    DomDocumentPtr document;
+    try {
+        document = DomUtil::LoadTextIntoDocument(GetText());
+    } catch (const xercesc::SAXException&) {
+        return false;
+    } catch (const xercesc::XMLException&) {
+        return false;
+    }
+    for (xercesc::DOMElement* content : DomUtil::GetElementsByLocalName(*document, "content", NcxNamespace)) {
+        if (FromUtf16(content->getAttribute(u"src")) != DefaultEntrySource) {
+            continue;
+        }
+        xercesc::DOMNode* navPoint = content->getParentNode();
+        if (chapterPath.empty() && navPoint != nullptr && navPoint->getParentNode() != nullptr) {
+            // Not released here: the document frees it, and the list may still name elements inside it.
+            navPoint->getParentNode()->removeChild(navPoint);
+        } else if (!chapterPath.empty()) {
+            content->setAttribute(u"src", ToUtf16(PercentEncodePath(chapterPath)).c_str());
+        }
+    }
+    SetText(HtmlCleaner::FixDoctypeAndBreaks(DomUtil::GetDomAsString(*document)));
+    return SaveToDisk(false);
 }

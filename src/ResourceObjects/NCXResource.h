@@ -19,6 +19,12 @@ public:
     /// the text and in the file on disk while the file still holds it.
     void SetMainID(const wxString& bookIdentifier);
 
+    /// Points the default entry (the one whose src is "Text/Section0001.html")
+    /// at the chapter, given by its path relative to the NCX's folder; an
+    /// empty path drops that entry. Sets the text and writes the file. False,
+    /// and nothing changed, when the text does not parse.
+    bool PointDefaultEntryAt(const wxString& chapterPath);
+
     /// The NCX template; its two "%s" take the first label and chapter file name.
     static const wxString DefaultTextTemplate;
 };

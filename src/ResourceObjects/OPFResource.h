@@ -140,7 +140,8 @@ public:
     void RemoveCoverMetas();
     /// Sets the program-version meta.
     void WriteVersionMeta();
-    /// Sets the modification date to today; adds a title (the fallback) and
+    /// Sets the modification date to today (an EPUB 3 package: its
+    /// dcterms:modified meta to now, in UTC); adds a title (the fallback) and
     /// the language "en" only when the book has none.
     void UpdateModificationDate(const wxString& fallbackTitle);
     /// The package check: missing title or language and items whose media

@@ -17,6 +17,7 @@ namespace {
 const wxString VersionMetaName = "Quillery version";
 const wxString VersionMetaContent = "2.0.1";
 const wxString CheckPathPrefix = "OEBPS/content.opf|";
+const wxString ModifiedMetaProperty = "dcterms:modified";
 
 // The Dublin Core elements a record may become; any other name would not be
 // a valid element of the metadata.
@@ -318,20 +319,38 @@ void OPFResource::WriteVersionMeta()
 
 void OPFResource::UpdateModificationDate(const wxString& fallbackTitle)
 {
-    wxString today = IsoDate(wxDateTime::Today());
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     DOMDocument* doc = document.get();
-    for (DOMElement* date : ElementsNS(doc, DublinCoreNamespace, "date")) {
-        if (AttrNS(date, OpfNamespace, "event") == "modification") {
-            SetTextOf(date, today);
-            Store(document);
-            return;
+    // An EPUB 3 package keeps its modification time in the dcterms:modified
+    // meta; the opf:event attribute of an EPUB 2 date is invalid there.
+    const DOMElement* package = GetPackageElement(doc);
+    if (package != nullptr && Attr(package, "version").StartsWith("3")) {
+        const wxString now = wxDateTime::Now().Format("%Y-%m-%dT%H:%M:%SZ", wxDateTime::UTC);
+        for (DOMElement* meta : ElementsNS(doc, OpfNamespace, "meta")) {
+            if (Attr(meta, "property") == ModifiedMetaProperty) {
+                SetTextOf(meta, now);
+                Store(document);
+                return;
+            }
         }
+        DOMElement* modified =
+            DomUtil::CreateElementWithAttributes("meta", OpfNamespace, *doc, {{"property", ModifiedMetaProperty}});
+        SetTextOf(modified, now);
+        GetMetadataElement(doc)->appendChild(modified);
+    } else {
+        const wxString today = IsoDate(wxDateTime::Today());
+        for (DOMElement* date : ElementsNS(doc, DublinCoreNamespace, "date")) {
+            if (AttrNS(date, OpfNamespace, "event") == "modification") {
+                SetTextOf(date, today);
+                Store(document);
+                return;
+            }
+        }
+        DOMElement* date = CreateDcElement(doc, "date", today);
+        SetAttrNS(date, OpfNamespace, "opf:event", "modification");
+        GetMetadataElement(doc)->appendChild(date);
     }
-    DOMElement* date = CreateDcElement(doc, "date", today);
-    SetAttrNS(date, OpfNamespace, "opf:event", "modification");
-    GetMetadataElement(doc)->appendChild(date);
     // A title and a language are required; they are only added when missing,
     // so a French book keeps its one title and its language.
     auto hasText = [doc](const char* localName) {

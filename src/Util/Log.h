@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/datetime.h>
+#include <wx/ffile.h>
 #include <wx/string.h>
 
 // The daily progress log: one UTF-8 file a day under the product's files
@@ -14,3 +15,21 @@ wxString GetLogFilePathFor(const wxDateTime& when);
 void WriteLog(const wxString& message);
 /// Appends one line stamped with the given local time to that day's log.
 void WriteLogAt(const wxDateTime& when, const wxString& message);
+
+/// Today's log held open while it lives, for a loop that logs a line per
+/// item: the lines are those WriteLog writes, each written through at once,
+/// without finding, creating and opening the log folder and file again for
+/// every line. They go to the file of the day the object was made.
+class HeldLog
+{
+public:
+    HeldLog();
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+
+    /// Appends one line stamped with the current time; a failure is silent.
+    void Write(const wxString& message);
+
+private:
+    wxFFile m_file;
+};

@@ -12,9 +12,8 @@
 #include <wx/regex.h>
 
 #include "Util/Utf16.h"
-#include "Xml/DtdIdentifiers.h"
 #include "Xml/EmbeddedEntityResolver.h"
-#include "Xml/EmbeddedGrammars.h"
+#include "Xml/EmbeddedGrammarPool.h"
 #include "Xml/ErrorResultCollector.h"
 #include "Xml/LocationAwareDOMParser.h"
 #include "Xml/WellFormednessReader.h"
@@ -32,20 +31,6 @@ const XMLSize_t EntityExpansionLimit = 100000;
 // encoding makes the parser ignore whatever the XML declaration claims.
 const XMLCh TextEncoding[] = u"UTF16";
 const XMLCh TextBufferId[] = u"empty";
-
-// The XHTML 1.1 and NCX grammars are cached under their system identifiers,
-// so a DOCTYPE naming either finds its grammar without loading anything.
-template <typename Parser>
-void LoadEmbeddedGrammars(Parser& parser)
-{
-    const xercesc::MemBufInputSource entities(reinterpret_cast<const XMLByte*>(EmbeddedGrammars::XhtmlEntitiesDtd),
-                                              EmbeddedGrammars::XhtmlEntitiesDtdSize,
-                                              DtdIdentifiers::Xhtml11SystemId, false);
-    parser.loadGrammar(entities, xercesc::Grammar::DTDGrammarType, true);
-    const xercesc::MemBufInputSource ncx(reinterpret_cast<const XMLByte*>(EmbeddedGrammars::NcxDtd),
-                                         EmbeddedGrammars::NcxDtdSize, DtdIdentifiers::NcxSystemId, false);
-    parser.loadGrammar(ncx, xercesc::Grammar::DTDGrammarType, true);
-}
 
 // The input borrows the code units, which must outlive the parse.
 std::unique_ptr<xercesc::MemBufInputSource> MakeTextInput(const std::u16string& units)
@@ -117,7 +102,8 @@ DomDocumentPtr LoadTextIntoDocument(const wxString& text)
     // lets warnings and non-fatal errors pass.
     xercesc::HandlerBase raiseFatalErrors;
 
-    XercesExt::LocationAwareDOMParser parser;
+    XercesExt::LocationAwareDOMParser parser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager,
+                                             EmbeddedGrammarPool::Get());
     parser.useScanner(xercesc::XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
     parser.useCachedGrammarInParse(true);
@@ -127,7 +113,6 @@ DomDocumentPtr LoadTextIntoDocument(const wxString& text)
     parser.setDisableDefaultEntityResolution(true);
     parser.setSecurityManager(&securityManager);
     parser.setErrorHandler(&raiseFatalErrors);
-    LoadEmbeddedGrammars(parser);
 
     const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
     const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
@@ -184,7 +169,7 @@ WellFormedError GetWellFormedError(const wxString& text)
 
     // The reader validates (keeping only undeclared entities of all validity
     // problems), so validation is not switched off here.
-    XercesExt::WellFormednessReader reader(xercesc::XMLPlatformUtils::fgMemoryManager);
+    XercesExt::WellFormednessReader reader(xercesc::XMLPlatformUtils::fgMemoryManager, EmbeddedGrammarPool::Get());
     const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
     try {
         reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
@@ -196,7 +181,6 @@ WellFormedError GetWellFormedError(const wxString& text)
                            const_cast<XMLCh*>(xercesc::XMLUni::fgDGXMLScanner));
         reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager);
         reader.setXMLEntityResolver(&resolver);
-        LoadEmbeddedGrammars(reader);
         reader.setErrorHandler(&collector);
 
         const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);

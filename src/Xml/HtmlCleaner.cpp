@@ -1,7 +1,10 @@
 #include "Xml/HtmlCleaner.h"
 
+#include <cctype>
 #include <climits>
 #include <memory>
+#include <set>
+#include <string>
 #include <type_traits>
 
 #include <tidy/tidybuffio.h>
@@ -86,6 +89,7 @@ enum class OptionValue
     Auto,
     Number,
     Text,
+    TagList,        // text that declares tags; an empty list is not set at all
     CharEncoding,   // input and output encoding together, by tidySetCharEncoding
 };
 
@@ -128,6 +132,7 @@ bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
     case OptionValue::Number:
         return tidyOptSetInt(document, id, static_cast<unsigned long>(row.number));
     case OptionValue::Text:
+    case OptionValue::TagList:
         return tidyOptSetValue(document, id, row.text.utf8_str());
     case OptionValue::CharEncoding:
         break;
@@ -161,8 +166,18 @@ void ForEachMatch(const wxRegEx& pattern, const wxString& text, Visit visit)
 // drops, and the join must not spell the prefix.
 wxString UnusedClassPrefix(const wxString& text)
 {
-    wxString untagged = text;
-    wxRegEx("<[^>]*>").ReplaceAll(&untagged, wxEmptyString);
+    // Every "<...>" taken out, as a regular expression would, in one pass.
+    wxString untagged;
+    size_t copied = 0;
+    for (size_t open = text.find('<'); open != wxString::npos; open = text.find('<', copied)) {
+        const size_t close = text.find('>', open);
+        if (close == wxString::npos) {
+            break;
+        }
+        untagged.append(text, copied, open - copied);
+        copied = close + 1;
+    }
+    untagged.append(text, copied, wxString::npos);
     wxString prefix = "quillerytidy";
     while (text.Contains(prefix) || untagged.Contains(prefix)) {
         prefix += "x";
@@ -201,11 +216,73 @@ bool TidyFindsAnyXmlNode(const wxString& text)
         return true;
     }
     const QuietTidyDoc probe;
-    SetTidyOptions(probe.Get(), TidyMode::Xml, wxString());
+    // Without a start tag there is no tag to declare.
+    SetTidyOptions(probe.Get(), TidyMode::Xml, wxString(), wxString(), wxString());
     tidyOptSetBool(probe.Get(), TidyXmlDecl, no);
     const wxScopedCharBuffer utf8 = text.utf8_str();
     tidyParseString(probe.Get(), utf8.data());
     return tidyGetChild(tidyGetRoot(probe.Get())) != nullptr;
+}
+
+/// Every name after a "<" or "</" in the text, ASCII letters lower-cased,
+/// and the local part of a prefixed one. One pass; the names are short.
+std::set<std::string> ElementNamesIn(const wxString& text)
+{
+    std::set<std::string> names;
+    std::string name;
+    const wxString::const_iterator end = text.end();
+    for (wxString::const_iterator it = text.begin(); it != end; ++it) {
+        if (*it != '<') {
+            continue;
+        }
+        wxString::const_iterator at = it + 1;
+        if (at != end && *at == '/') {
+            ++at;
+        }
+        name.clear();
+        for (; at != end; ++at) {
+            char c = 0;
+            if (!(*at).GetAsChar(&c) || !(std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '-' ||
+                                           c == '_' || c == '.')) {
+                break;
+            }
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!name.empty()) {
+            names.insert(name);
+            const size_t colon = name.rfind(':');
+            if (colon != std::string::npos) {
+                names.insert(name.substr(colon + 1));
+            }
+        }
+    }
+    return names;
+}
+
+/// The tags of the comma-separated list whose lower-cased names are among the names, in list order.
+wxString TagsAmong(const wxString& tagList, const std::set<std::string>& names)
+{
+    wxString kept;
+    const std::string list = tagList.ToStdString();
+    std::string lowered;
+    for (size_t start = 0; start < list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) {
+            comma = list.size();
+        }
+        lowered.assign(list, start, comma - start);
+        for (char& c : lowered) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!lowered.empty() && names.count(lowered) != 0) {
+            if (!kept.empty()) {
+                kept += ",";
+            }
+            kept += wxString::FromAscii(list.substr(start, comma - start).c_str());
+        }
+        start = comma + 1;
+    }
+    return kept;
 }
 
 } // namespace
@@ -241,7 +318,9 @@ wxString RunTidy(const wxString& text, TidyMode mode)
         classStart = MaxClassIndex(CollectCssStyleTexts(text));
         classPrefix = UnusedClassPrefix(text);
     }
-    SetTidyOptions(document.Get(), mode, classPrefix);
+    const std::set<std::string> names = ElementNamesIn(text);
+    SetTidyOptions(document.Get(), mode, classPrefix, TagsAmong(TidyBlockLevelTags, names),
+                   TagsAmong(TidyInlineTags, names));
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.
@@ -259,13 +338,15 @@ wxString RunTidy(const wxString& text, TidyMode mode)
     }
     if (mode == TidyMode::Clean) {
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
+        tidied = WithChapterDoctype(tidied, text);
     }
 
     // 7.
     return RemoveMetaCharset(tidied);
 }
 
-TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix)
+TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix, const wxString& blockTags,
+                       const wxString& inlineTags)
 {
     using V = OptionValue;
     const TidyOptionRow rows[] = {
@@ -285,8 +366,8 @@ TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPre
         {InBoth, "enclose-text", V::Yes, 0, ""},
         {InBoth, "wrap", V::Number, 0, ""},
         {InBoth, "newline", V::Text, 0, "LF"},
-        {InBoth, "new-blocklevel-tags", V::Text, 0, TidyBlockLevelTags},
-        {InBoth, "new-inline-tags", V::Text, 0, TidyInlineTags},
+        {InBoth, "new-blocklevel-tags", V::TagList, 0, blockTags},
+        {InBoth, "new-inline-tags", V::TagList, 0, inlineTags},
         {InBoth, "indent", V::Auto, 0, ""},
         {InBoth, "tidy-mark", V::No, 0, ""},
         {InBoth, "", V::CharEncoding, 0, "utf8"},
@@ -294,7 +375,8 @@ TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPre
     };
     const unsigned wanted = mode == TidyMode::Clean ? InClean : InXml;
     for (const TidyOptionRow& row : rows) {
-        if ((row.modes & wanted) == 0) {
+        // Tidy knows no new tags by default.
+        if ((row.modes & wanted) == 0 || (row.value == V::TagList && row.text.empty())) {
             continue;
         }
         const bool applied = ApplyOption(document, row);
@@ -302,6 +384,11 @@ TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPre
         wxUnusedVar(applied);
     }
     return document;
+}
+
+wxString TagsUsedIn(const wxString& tagList, const wxString& text)
+{
+    return TagsAmong(tagList, ElementNamesIn(text));
 }
 
 int MaxClassIndex(const wxArrayString& styleTexts)

@@ -46,9 +46,10 @@ struct StyleElement
     std::map<wxString, wxString> attributes;
 };
 
-/// Cleans a chapter into XHTML 1.0 Strict: SVG prefixes fixed, Tidy's clean
-/// mode run, charset meta elements dropped from the head. Empty in, empty out;
-/// when Tidy writes nothing, the text comes back with only its SVG prefixes fixed.
+/// Cleans a chapter into XHTML under Tidy's strict rules: SVG prefixes fixed,
+/// Tidy's clean mode run, charset meta elements dropped from the head, the
+/// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
+/// writes nothing, the text comes back with only its SVG prefixes fixed.
 wxString Clean(const wxString& text);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.
@@ -65,14 +66,29 @@ wxString NormalizeNbsp(const wxString& text);
 wxString FixDoctypeAndBreaks(const wxString& text);
 
 /// Runs Tidy on the text in the given mode and drops charset meta elements
-/// before the head's end tag. Empty in, empty out; when Tidy would write
-/// nothing (or, in the XML mode, finds no node), the text comes back unchanged.
+/// before the head's end tag; the clean mode writes the DOCTYPE as Clean
+/// does. Empty in, empty out; when Tidy would write nothing (or, in the XML
+/// mode, finds no node), the text comes back unchanged.
 wxString RunTidy(const wxString& text, TidyMode mode);
 
 /// Sets the options of the mode on the Tidy document; in the clean mode the
-/// generated classes are named classPrefix followed by a number from 1.
-/// Returns the same document. An option this Tidy does not know is skipped.
-TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix);
+/// generated classes are named classPrefix followed by a number from 1. The
+/// new block-level and inline tags declared are the given lists
+/// (comma-separated; empty declares none). Returns the same document. An
+/// option this Tidy does not know is skipped.
+TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix,
+                       const wxString& blockTags = TidyBlockLevelTags, const wxString& inlineTags = TidyInlineTags);
+
+/// The tags of the comma-separated list that the text uses as element names
+/// (ignoring case and any prefix), in list order. Declaring a tag costs Tidy
+/// more than parsing a chapter, and a tag the text does not use changes nothing.
+wxString TagsUsedIn(const wxString& tagList, const wxString& text);
+
+/// The tidied chapter with the DOCTYPE that Clean writes in place of Tidy's:
+/// XHTML 1.1, or HTML5 when the source chapter came with that DOCTYPE and the
+/// tidied one uses no named entity but XML's own (a non-breaking space is
+/// then written "&#160;").
+wxString WithChapterDoctype(const wxString& tidied, const wxString& source);
 
 /// The text with the "svg:" prefix taken off every start tag; the outer
 /// svg element gets the SVG namespace. End tags and attributes are untouched.

@@ -3,6 +3,7 @@
 
 #include "Xml/HtmlCleaner.h"
 
+#include <wx/crt.h>
 #include <wx/regex.h>
 
 #include "Xml/XmlPatterns.h"
@@ -12,6 +13,9 @@ namespace HtmlCleaner {
 namespace {
 
 const wxString SvgNamespaceUri = "http://www.w3.org/2000/svg";
+const wxString Xhtml11Doctype =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">";
+const wxString Html5Doctype = "<!DOCTYPE html>";
 
 /// Positions near the top of the text, where the declaration and DOCTYPE stand.
 bool InDoctypeRange(size_t position)
@@ -29,6 +33,58 @@ bool InsertAfterMarker(wxString& text, const wxString& marker, size_t offset, co
     }
     text.insert(at + offset, insertion);
     return true;
+}
+
+/// True when the prolog of the text declares the HTML5 DOCTYPE, which has
+/// neither a public nor a system identifier.
+bool HasHtml5Doctype(const wxString& text)
+{
+    static const wxRegEx html5("^<!DOCTYPE[[:space:]]+html[[:space:]]*>", wxRE_ADVANCED | wxRE_ICASE);
+    // The DOCTYPE stands before the root element, near the start.
+    const wxString prolog = text.Left(2048).Lower();
+    const size_t start = prolog.find("<!doctype");
+    const size_t root = prolog.find("<html");
+    return start != wxString::npos && (root == wxString::npos || start < root) && html5.Matches(text.Mid(start, 64));
+}
+
+/// The tidied chapter written for the HTML5 DOCTYPE, which declares no named
+/// entity beyond XML's own five: non-breaking spaces as "&#160;". Empty when
+/// the chapter uses another named entity, which only an XHTML DOCTYPE declares.
+wxString WrittenForHtml5(const wxString& tidied)
+{
+    wxString written = tidied;
+    written.Replace("&nbsp;", "&#160;");
+    for (size_t amp = written.find('&'); amp != wxString::npos; amp = written.find('&', amp + 1)) {
+        size_t end = amp + 1;
+        while (end < written.length() && wxIsalnum(written[end])) {
+            ++end;
+        }
+        if (end == amp + 1 || end >= written.length() || written[end] != ';' || !wxIsalpha(written[amp + 1])) {
+            continue;
+        }
+        const wxString name = written.Mid(amp + 1, end - amp - 1);
+        if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
+            return wxString();
+        }
+    }
+    return written;
+}
+
+/// The DOCTYPE declaration that Tidy wrote after the XML declaration
+/// replaced by the given one; the text unchanged when Tidy wrote none.
+wxString ReplaceTidyDoctype(const wxString& tidied, const wxString& doctype)
+{
+    const size_t start = tidied.find("<!DOCTYPE");
+    const size_t root = tidied.find("<html");
+    if (start == wxString::npos || (root != wxString::npos && root < start)) {
+        return tidied;
+    }
+    // Tidy writes its DOCTYPE without an internal subset: the first ">" ends it.
+    const size_t end = tidied.find('>', start);
+    if (end == wxString::npos) {
+        return tidied;
+    }
+    return tidied.Left(start) + doctype + tidied.Mid(end + 1);
 }
 
 } // namespace
@@ -107,6 +163,16 @@ wxString RemoveMetaCharset(const wxString& text)
         return text;
     }
     return head + text.Mid(headEndAt);
+}
+
+wxString WithChapterDoctype(const wxString& tidied, const wxString& source)
+{
+    // Tidy's strict rules make the chapter valid XHTML 1.1 too, and EPUB 2
+    // readers and validators expect that DOCTYPE; a chapter of an EPUB 3
+    // book, written with the HTML5 DOCTYPE, must keep it to stay valid
+    // there, unless it uses entities that only XHTML declares.
+    const wxString html5 = HasHtml5Doctype(source) ? WrittenForHtml5(tidied) : wxString();
+    return html5.empty() ? ReplaceTidyDoctype(tidied, Xhtml11Doctype) : ReplaceTidyDoctype(html5, Html5Doctype);
 }
 
 } // namespace HtmlCleaner

@@ -6,8 +6,9 @@
 
 namespace XercesExt {
 
-WellFormednessReader::WellFormednessReader(xercesc::MemoryManager* const manager)
-    : xercesc::SAX2XMLReaderImpl(manager)
+WellFormednessReader::WellFormednessReader(xercesc::MemoryManager* const manager,
+                                           xercesc::XMLGrammarPool* const grammarPool)
+    : xercesc::SAX2XMLReaderImpl(manager, grammarPool)
 {
     // Validation runs only where the document has a grammar; its reports
     // about undeclared elements and attributes are dropped in error().

@@ -13,8 +13,10 @@ namespace XercesExt {
 class WellFormednessReader : public xercesc::SAX2XMLReaderImpl
 {
 public:
-    /// A reader with validation on, so undeclared entities are reported.
-    explicit WellFormednessReader(xercesc::MemoryManager* const manager = xercesc::XMLPlatformUtils::fgMemoryManager);
+    /// A reader with validation on, so undeclared entities are reported; the
+    /// grammar pool is borrowed (none: the reader keeps its own).
+    explicit WellFormednessReader(xercesc::MemoryManager* const manager = xercesc::XMLPlatformUtils::fgMemoryManager,
+                                  xercesc::XMLGrammarPool* const grammarPool = nullptr);
     ~WellFormednessReader() override = default;
 
     WellFormednessReader(const WellFormednessReader&) = delete;

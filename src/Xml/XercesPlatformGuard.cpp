@@ -2,6 +2,8 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "Xml/EmbeddedGrammarPool.h"
+
 XercesPlatformGuard::XercesPlatformGuard()
 {
     xercesc::XMLPlatformUtils::Initialize();
@@ -9,5 +11,7 @@ XercesPlatformGuard::XercesPlatformGuard()
 
 XercesPlatformGuard::~XercesPlatformGuard()
 {
+    // The pool's grammars live in the library's memory, which Terminate frees.
+    EmbeddedGrammarPool::Release();
     xercesc::XMLPlatformUtils::Terminate();
 }

@@ -190,7 +190,7 @@ TEST_F(ImportEpubNcxTest, AfterSavingTheBooksNcxCarriesItsIdentifierAndPointsAtI
              files.Remove("OEBPS/toc.ncx");
              files.Write(path);
          },
-         {}},
+         {"Text/ch1.xhtml"}},
         {"standard book",
          [](const wxString& path) { BookFiles::Standard().Write(path); },
          {"Text/ch1.xhtml", "Text/ch2.xhtml#two"}},
@@ -210,6 +210,65 @@ TEST_F(ImportEpubNcxTest, AfterSavingTheBooksNcxCarriesItsIdentifierAndPointsAtI
             wxString file =
                 outcome.book->GetFolderKeeper().GetOebpsFolderPath() + "/" + wxString(source).BeforeFirst('#');
             EXPECT_TRUE(wxFileName::FileExists(file)) << file;
+        }
+    }
+}
+
+TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEntry)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(BookFiles&)> change;
+        std::vector<const char*> sources; // of the NCX after saving, in order
+    };
+    const Case cases[] = {
+        {"spine starting with the second chapter",
+         [](BookFiles& files) {
+             files.Replace("OEBPS/content.opf", "<itemref idref=\"ch1\"/>\n    <itemref idref=\"ch2\"/>",
+                           "<itemref idref=\"ch2\"/>\n    <itemref idref=\"ch1\"/>");
+         },
+         {"Text/ch2.xhtml"}},
+        {"no chapter at all",
+         [](BookFiles& files) {
+             files.Replace("OEBPS/content.opf",
+                           "    <item id=\"ch1\" href=\"Text/ch1.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                           "    <item id=\"ch2\" href=\"Text/ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n",
+                           "");
+             files.Replace("OEBPS/content.opf", "<itemref idref=\"ch1\"/>\n    <itemref idref=\"ch2\"/>", "");
+             files.Replace("OEBPS/content.opf", "href=\"Text/ch1.xhtml\"", "href=\"Images/pic.png\"");
+             files.Remove("OEBPS/Text/ch1.xhtml").Remove("OEBPS/Text/ch2.xhtml");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookFiles files = BookFiles::Standard();
+        files.Remove("OEBPS/toc.ncx");
+        c.change(files);
+        Outcome outcome = ImportFiles(files);
+        ASSERT_TRUE(outcome.book);
+
+        outcome.book->SaveAllResourcesToDisk();
+
+        for (const wxString& path : {outcome.book->GetSourceNcxPath(), outcome.book->GetNcxPath()}) {
+            wxString ncx = ReadText(path);
+            ASSERT_TRUE(ncx.Contains("<navMap")) << path;
+            wxArrayString sources;
+            wxRegEx src("src=\"([^\"]*)\"");
+            for (wxString rest = ncx; src.Matches(rest);) {
+                sources.Add(src.GetMatch(rest, 1));
+                size_t start = 0;
+                size_t length = 0;
+                src.GetMatch(&start, &length, 0);
+                rest = rest.Mid(start + length);
+            }
+            wxArrayString expected;
+            for (const char* source : c.sources) {
+                expected.Add(source);
+            }
+            EXPECT_EQ(sources, expected) << path << "\n" << ncx;
+            EXPECT_EQ(ncx.Contains("<navPoint"), !c.sources.empty()) << ncx;
         }
     }
 }

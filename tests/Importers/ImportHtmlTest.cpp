@@ -57,6 +57,11 @@ TEST(ImportHtml, CorpusPageBringsItsStyleSheetImagesAndMetadata)
     EXPECT_TRUE(opf.Contains(">A small page with a style sheet and two images.</dc:description>")) << opf;
     EXPECT_EQ(book->GetOpfResource()->GetSpineOrderFilenames().size(), 1u);
     EXPECT_TRUE(book->IsModified());
+
+    // The new book's table of contents names the page, not a default chapter.
+    wxString ncx = wxString::FromUTF8(ReadBytes(book->GetNcxPath()).c_str());
+    EXPECT_TRUE(ncx.Contains("src=\"Text/page.html\"")) << ncx;
+    EXPECT_FALSE(ncx.Contains("Section0001")) << ncx;
 }
 
 TEST(ImportHtml, OnlyLocalExistingFilesAreCopiedOnce)

@@ -402,6 +402,30 @@ TEST_F(OPFResourceMetadataTest, UpdateModificationDateAddsOnlyWhatTheBookLacks)
     }
 }
 
+// An EPUB 3 package keeps its modification time in the dcterms:modified meta;
+// an opf:event attribute is invalid there.
+TEST_F(OPFResourceMetadataTest, UpdateModificationDateOfAnEpub3PackageSetsItsModifiedMeta)
+{
+    const wxRegEx utcTime("^meta\\[property=dcterms:modified\\]=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$");
+    const char* metadatas[] = {
+        "<dc:title>Mine</dc:title>\n<dc:language>fr</dc:language>\n",
+        "<dc:title>Mine</dc:title>\n<dc:language>fr</dc:language>\n"
+        "<meta property=\"dcterms:modified\">2011-01-01T12:00:00Z</meta>\n",
+    };
+    for (const char* metadata : metadatas) {
+        SCOPED_TRACE(metadata);
+        wxString package = Package(metadata);
+        package.Replace("version=\"2.0\"", "version=\"3.0\"");
+        opf->SetText(package);
+        opf->UpdateModificationDate("Fallback");
+        EXPECT_EQ(Joined(DcElements()), MainIdentifier + ",dc:title=Mine,dc:language=fr");
+        const wxArrayString children = MetadataChildren();
+        ASSERT_EQ(children.size(), 4u) << Joined(children);
+        EXPECT_TRUE(utcTime.Matches(children.Last())) << children.Last();
+        EXPECT_FALSE(children.Last().Contains("2011")) << children.Last();
+    }
+}
+
 TEST_F(OPFResourceMetadataTest, TheNextSaveOnlyChangesTheDate)
 {
     opf->UpdateModificationDate("Book");

@@ -45,3 +45,19 @@ TEST(Log, WriteLogAppendsToTodaysFile)
     wxRegEx line("# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] first\r\n# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] second\r\n$");
     EXPECT_TRUE(line.Matches(text)) << text;
 }
+
+TEST(Log, HeldLogWritesTheLinesWriteLogWouldWriteThroughAtOnce)
+{
+    WriteLog("before");
+    HeldLog held;
+    held.Write("[ZIP START] a");
+    // Each line is in the file before the next is written, and WriteLog's own lines fall in between.
+    wxString text = wxString::FromUTF8(TestSupport::ReadBytes(GetLogFilePath()));
+    EXPECT_TRUE(text.EndsWith(" [ZIP START] a\r\n")) << text;
+    WriteLog("between");
+    held.Write("[ZIP END]");
+    text = wxString::FromUTF8(TestSupport::ReadBytes(GetLogFilePath()));
+    wxRegEx lines("# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] before\r\n# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \\[ZIP START\\] a\r\n"
+                  "# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] between\r\n# [0-2][0-9]:[0-5][0-9]:[0-5][0-9] \\[ZIP END\\]\r\n$");
+    EXPECT_TRUE(lines.Matches(text)) << text;
+}

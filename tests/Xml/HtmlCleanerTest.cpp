@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Xml/DomUtil.h"
 #include "Xml/HtmlCleaner.h"
 
 namespace {
@@ -75,12 +76,52 @@ const wxString& Cleaned()
 
 // --- Clean mode ------------------------------------------------------------
 
-TEST(HtmlCleanerCleanTest, WritesXmlDeclarationThenXhtmlStrictDoctype)
+// EPUB 2 readers and validators expect XHTML 1.1; a chapter of an EPUB 3
+// book, written with the HTML5 DOCTYPE, is valid only with that one.
+TEST(HtmlCleanerCleanTest, WritesXmlDeclarationThenXhtml11DoctypeOrKeepsHtml5One)
 {
-    EXPECT_TRUE(Cleaned().StartsWith("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC "
-                                     "\"-//W3C//DTD XHTML 1.0 Strict//EN\""))
-        << Cleaned();
-    EXPECT_TRUE(Has(Cleaned(), "<html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+    const std::string xhtml11 = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                                "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html";
+    const std::string html5 = "<!DOCTYPE html>\n<html";
+    const struct
+    {
+        const char* chapter;
+        const std::string& doctype; // and the root element's start after it
+    } cases[] = {
+        {"<html><head><title>t</title></head><body><p>none</p></body></html>", xhtml11},
+        {"<?xml version=\"1.0\"?><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+         "<head><title>t</title></head><body><p>strict</p></body></html>",
+         xhtml11},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by hand -->\n<!doctype HTML >\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><p>five</p></body></html>",
+         html5},
+        // A DOCTYPE written in the body is no DOCTYPE of the chapter.
+        {"<html><head><title>t</title></head><body><p>&lt;!DOCTYPE html&gt;</p></body></html>", xhtml11},
+        // HTML5 declares no named entity: a non-breaking space becomes a character reference...
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t"
+         "</title></head><body><p>a\xC2\xA0" "b &amp; c</p></body></html>",
+         html5},
+        // ...and a chapter with another named entity keeps parsing under the XHTML DOCTYPE.
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t"
+         "</title></head><body><p>caf&eacute;</p></body></html>",
+         xhtml11},
+    };
+    for (const auto& c : cases) {
+        // As the callers do: non-breaking spaces normalised first.
+        const wxString text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(wxString::FromUTF8(c.chapter)));
+        EXPECT_TRUE(DomUtil::IsWellFormed(text)) << text;
+        const std::string cleaned = Utf8(text);
+        EXPECT_EQ(cleaned.rfind("<?xml version=\"1.0\"", 0), 0u) << cleaned;
+        const size_t doctype = cleaned.find("<!DOCTYPE");
+        ASSERT_NE(doctype, std::string::npos) << cleaned;
+        EXPECT_EQ(cleaned.substr(doctype, c.doctype.size()), c.doctype) << c.chapter;
+        EXPECT_EQ(cleaned.find("XHTML 1.0"), std::string::npos) << cleaned;
+        if (&c.doctype == &html5) {
+            EXPECT_EQ(cleaned.find("&nbsp;"), std::string::npos) << cleaned;
+        }
+    }
+    EXPECT_TRUE(Has(Cleaned(), "<html xmlns=\"http://www.w3.org/1999/xhtml\">")) << Cleaned();
 }
 
 TEST(HtmlCleanerCleanTest, KeepsEntitiesAsWritten)
@@ -295,6 +336,26 @@ TEST(HtmlCleanerSvgTest, CleanHandsTidyAPlainSvgElement)
     EXPECT_TRUE(Has(cleaned, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">")) << cleaned;
     EXPECT_TRUE(Has(cleaned, "<image width=\"10\" height=\"10\">")) << cleaned;
     EXPECT_FALSE(Has(cleaned, "<svg:")) << cleaned;
+}
+
+TEST(HtmlCleanerSvgTest, OnlyTheNewTagsAChapterUsesAreDeclared)
+{
+    const struct
+    {
+        const char* list;
+        const char* text;
+        const char* declared;
+    } cases[] = {
+        {"svg,rect,linearGradient,nav", "<p>plain</p>", ""},
+        {"svg,rect,linearGradient,nav", "<svg><lineargradient/><RECT/></svg>", "svg,rect,linearGradient"},
+        // Prefixed names count by their local part; end tags count too.
+        {"svg,rect,nav", "<svg:svg><svg:rect/></svg:svg></nav>", "svg,rect,nav"},
+        // Text that merely mentions a name declares nothing.
+        {"svg,rect", "<p>an svg rect</p>", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(HtmlCleaner::TagsUsedIn(c.list, c.text)), c.declared) << c.text;
+    }
 }
 
 // --- Non-breaking spaces ---------------------------------------------------------

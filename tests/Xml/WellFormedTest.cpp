@@ -160,3 +160,26 @@ TEST(WellFormed, ManyOrdinaryEntityReferencesStayWithinTheLimit)
     EXPECT_TRUE(DomUtil::IsWellFormed(chapter));
     EXPECT_NO_THROW(DomUtil::LoadTextIntoDocument(chapter));
 }
+
+// The grammars of every parse come from one shared pool: what one text
+// declares in its own DOCTYPE must not become known to the next.
+TEST(WellFormed, AnEntityDeclaredInOneTextsDoctypeIsUnknownToTheNext)
+{
+    const wxString declaring = "<?xml version=\"1.0\"?>\n<!DOCTYPE html [ <!ENTITY own \"own text\"> ]>\n"
+                               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>&own;</p></body></html>";
+    const wxString others[] = {
+        Chapter("<p>&own; &eacute;</p>"),
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>&own;</p>"
+        "</body></html>",
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(DomUtil::IsWellFormed(declaring)) << DomUtil::GetWellFormedError(declaring).GetMessage();
+        DomDocumentPtr parsed = DomUtil::LoadTextIntoDocument(declaring);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(FromUtf16(parsed->getDocumentElement()->getTextContent()), "own text");
+        for (const wxString& other : others) {
+            EXPECT_FALSE(DomUtil::IsWellFormed(other)) << other;
+        }
+    }
+}

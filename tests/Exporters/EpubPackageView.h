@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// What a reader sees of an .epub file, read straight from the archive
+// without the program's importer: the manifest's files, the spine, the NCX
+// entries and the Dublin Core metadata. Round-trip tests compare a source
+// book with its export through it.
+namespace EpubPackageView {
+
+/// One manifest item: its file name (the last segment of its decoded href)
+/// and its kind, from the media type: "chapter", "image", "style", "font",
+/// "ncx", or "other " followed by the media type.
+struct ManifestFile
+{
+    wxString name;
+    wxString kind;
+};
+
+/// One navPoint of the NCX, in document order: its label, its target as
+/// file name plus "#fragment", and its depth (1 for the navMap's children).
+struct TocEntry
+{
+    wxString label;
+    wxString target;
+    int depth = 0;
+};
+
+/// A book as read from its archive.
+struct Package
+{
+    wxString problem;                          ///< why it could not be read; empty when it was
+    std::vector<ManifestFile> manifest;        ///< in manifest order
+    wxArrayString spine;                       ///< file names in reading order
+    bool hasNcx = false;                       ///< the package names an NCX
+    std::vector<TocEntry> toc;                 ///< empty when there is no NCX
+    std::map<wxString, wxArrayString> metadata; ///< Dublin Core local name to values, in order
+};
+
+/// Reads the book; `problem` says what stopped the reading.
+Package Read(const wxString& epubPath);
+
+/// The kind of a manifest item of the media type.
+wxString KindOfMediaType(const wxString& mediaType);
+
+} // namespace EpubPackageView
