@@ -7,6 +7,7 @@
 
 #include "Importers/EncryptionList.h"
 #include "Importers/Sha1Digest.h"
+#include "Util/UriText.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ const wxString UuidUrnPrefix = "urn:uuid:";
 bool IsXmlWhiteSpace(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-int HexValue(wxUniChar c)
-{
-    if (c >= '0' && c <= '9') {
-        return static_cast<int>(c.GetValue() - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c.GetValue() - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c.GetValue() - 'A' + 10);
-    }
-    return -1;
 }
 
 bool ReadWholeFile(const wxString& path, std::string* bytes)
@@ -92,8 +79,8 @@ std::vector<unsigned char> FontDeobfuscator::AdobeKey(const wxString& uuidIdenti
     }
     std::vector<unsigned char> key;
     for (size_t i = 0; i < 32; i += 2) {
-        int high = HexValue(uuid[i]);
-        int low = HexValue(uuid[i + 1]);
+        int high = HexDigitValue(uuid[i]);
+        int low = HexDigitValue(uuid[i + 1]);
         if (high < 0 || low < 0) {
             return {};
         }

@@ -14,19 +14,6 @@ bool IsAsciiDigit(wxUniChar c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(wxUniChar c)
-{
-    if (IsAsciiDigit(c)) {
-        return static_cast<int>(c.GetValue() - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c.GetValue() - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c.GetValue() - 'A' + 10);
-    }
-    return -1;
-}
 
 // The quote, the apostrophe and the parentheses are escaped although a URI
 // would allow some of them: the same value goes into unquoted CSS url(...).
@@ -53,8 +40,8 @@ wxString PercentDecode(const wxString& text)
             bytes += wxString(c).utf8_string();
             continue;
         }
-        const int high = at + 1 < text.length() ? HexValue(text[at + 1]) : -1;
-        const int low = at + 2 < text.length() ? HexValue(text[at + 2]) : -1;
+        const int high = at + 1 < text.length() ? HexDigitValue(text[at + 1]) : -1;
+        const int low = at + 2 < text.length() ? HexDigitValue(text[at + 2]) : -1;
         if (high < 0 || low < 0) {
             bytes += '%'; // a "%" that starts no escape is part of the name ("100%.png")
             continue;
@@ -86,3 +73,16 @@ wxString PercentEncodePath(const wxString& path)
     return encoded;
 }
 
+int HexDigitValue(wxUniChar c)
+{
+    if (IsAsciiDigit(c)) {
+        return static_cast<int>(c.GetValue() - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<int>(c.GetValue() - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<int>(c.GetValue() - 'A' + 10);
+    }
+    return -1;
+}

@@ -14,3 +14,6 @@ wxString PercentDecode(const wxString& text);
 /// "-._~!$&*+,;=:@" stay; everything else (blanks, quotes, parentheses,
 /// "%", "#", "?", non-ASCII as UTF-8 bytes) is escaped.
 wxString PercentEncodePath(const wxString& path);
+
+/// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(wxUniChar c);
