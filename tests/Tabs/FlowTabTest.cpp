@@ -13,12 +13,15 @@
 #include "Tabs/FlowTab.h"
 #include "Xml/DomUtil.h"
 #include "Tabs/TabManager.h"
+#include "Tabs/TabsFixture.h"
 #include "ViewEditors/PvoWebView.h"
+#include "support/EngineWait.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-const long EngineTimeoutMs = 20000;
+using TestSupport::EngineTimeoutMs;
+using TestSupport::WaitFor;
 
 const char* const PlainChapter =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -35,42 +38,9 @@ const char* const RichChapter =
     "<image width=\"10\" height=\"10\" xlink:href=\"../Images/cover.png\"/></svg>"
     "<p onclick=\"document.title = 'clicked';\">Tail</p></body></html>\n";
 
-// Pumps events until the condition holds or the deadline passes; the engine
-// answers from another process, so its events take an unknown while.
-bool WaitFor(const std::function<bool()>& condition, long timeoutMs = EngineTimeoutMs)
-{
-    wxStopWatch clock;
-    while (!condition()) {
-        if (clock.Time() > timeoutMs) {
-            return false;
-        }
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-class FlowTabTest : public ::testing::Test
+class FlowTabTest : public TabsFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_book.reset(new Book);
-        m_frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxDefaultPosition, wxSize(600, 400));
-        m_tabs = new TabManager(m_frame, 1);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_tabs, 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-    }
-
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        wxTheApp->Yield(true);
-        m_book.reset();
-    }
-
     HTMLResource* AddChapter(const char* text = PlainChapter)
     {
         HTMLResource* chapter = m_book->AddNewBlankHtmlFile();
@@ -95,9 +65,6 @@ protected:
         return result;
     }
 
-    BookPtr m_book;
-    wxFrame* m_frame = nullptr;
-    TabManager* m_tabs = nullptr;
 };
 
 } // namespace

@@ -8,41 +8,21 @@
 #include "ResourceObjects/OPFResource.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
+#include "Tabs/TabsFixture.h"
 
 namespace {
 
 // These tests never wait for the engine: they pin the notebook's
 // bookkeeping, which does not depend on a page having loaded.
-class TabManagerTest : public ::testing::Test
+class TabManagerTest : public TabsFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_book.reset(new Book);
-        m_frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxDefaultPosition, wxSize(600, 400));
-        m_tabs = new TabManager(m_frame, 1);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_tabs, 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-    }
-
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        wxTheApp->Yield(true);
-        m_book.reset();
-    }
-
     wxString CurrentFilename() const
     {
         ContentTab* tab = m_tabs->GetCurrentTab();
         return tab ? tab->GetFilename() : wxString();
     }
 
-    BookPtr m_book;
-    wxFrame* m_frame = nullptr;
-    TabManager* m_tabs = nullptr;
 };
 
 } // namespace

@@ -9,32 +9,19 @@
 #include <wx/utils.h>
 
 #include "ViewEditors/PvoWebView.h"
+#include "support/EngineWait.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+using TestSupport::EngineTimeoutMs;
+using TestSupport::WaitFor;
 
 const char* const ChapterText =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title/></head>\n"
     "<body><p id=\"first\">Plain words</p><p id=\"second\">Old text</p>"
     "<a id=\"x\"/><div/></body></html>\n";
-
-const long EngineTimeoutMs = 20000;
-
-// Pumps events until the condition holds or the deadline passes; the engine
-// answers from another process, so its events take an unknown while.
-bool WaitFor(const std::function<bool()>& condition, long timeoutMs = EngineTimeoutMs)
-{
-    wxStopWatch clock;
-    while (!condition()) {
-        if (clock.Time() > timeoutMs) {
-            return false;
-        }
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
 
 class PvoWebViewTest : public ::testing::Test
 {
