@@ -2,7 +2,10 @@
 #include <functional>
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <iostream>
+#include <webkit2/webkit2.h>
 #include <wx/frame.h>
+#include <wx/stdpaths.h>
 #include <wx/sizer.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -259,3 +262,80 @@ TEST_F(FlowTabTest, AnEditSurvivesStoreAndReopen)
     EXPECT_EQ(Evaluate(reopened, "document.getElementById('first').textContent"), "Changed words");
 }
 
+
+namespace {
+
+struct SnapshotRequest
+{
+    std::string path;
+    bool done = false;
+    bool saved = false;
+};
+
+void OnSnapshot(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* request = static_cast<SnapshotRequest*>(data);
+    GError* error = nullptr;
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (surface != nullptr) {
+        request->saved = cairo_surface_write_to_png(surface, request->path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    request->done = true;
+}
+
+} // namespace
+
+// Leaves a picture of an open chapter, as the engine rendered it, beside the
+// test binary, so that a reader can see the page really renders.
+TEST_F(FlowTabTest, ScreenshotOfAnOpenChapterTab)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+
+    SnapshotRequest request;
+    request.path = (wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/chapter-tab.png").utf8_string();
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(tab->GetWebView()->GetNativeBackend()), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot, &request);
+    ASSERT_TRUE(WaitFor([&request] { return request.done; }));
+    EXPECT_TRUE(request.saved);
+    std::cout << "[ ARTIFACT ] " << request.path << std::endl;
+}
+
+TEST_F(FlowTabTest, HeadingWrapperAndLinkReachTheStoredChapter)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    const char* selectFirst = "var r = document.createRange();"
+                              " r.selectNodeContents(document.getElementById('first'));"
+                              " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';";
+    Evaluate(tab, selectFirst);
+    ASSERT_TRUE(tab->PasteHtml("<h1>" + tab->GetSelectedText() + "</h1>"));
+    Evaluate(tab, "var r = document.createRange(); var p = document.getElementsByTagName('p');"
+                  " r.selectNodeContents(p[p.length - 1]);"
+                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    ASSERT_TRUE(tab->InsertHyperlink("Section0002.html#part \"2\""));
+
+    ASSERT_TRUE(tab->SaveContent());
+    const wxString stored = chapter->GetText();
+    EXPECT_TRUE(stored.Contains("<h1>Plain words</h1>")) << stored;
+    // The engine writes the blank of the target as %20; the quotes stay escaped data.
+    EXPECT_TRUE(stored.Contains("href=\"Section0002.html#part%20&quot;2&quot;\">Other words</a>")) << stored;
+    EXPECT_TRUE(DomUtil::IsWellFormed(stored)) << stored;
+}
+
+TEST_F(FlowTabTest, AChapterNamedWithHashAndAccentsLoads)
+{
+    HTMLResource* chapter = AddChapter();
+    ASSERT_TRUE(chapter->Rename(wxString::FromUTF8("ch #1 \xC3\xA9t\xC3\xA9.xhtml")));
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"), "Plain words");
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_FALSE(chapter->GetText().Contains("file:")) << chapter->GetText();
+}
