@@ -61,6 +61,13 @@ protected:
         return tab;
     }
 
+    // Selects the contents of the element that the script expression names.
+    void SelectContentsOf(FlowTab* tab, const wxString& element)
+    {
+        Evaluate(tab, "var r = document.createRange(); r.selectNodeContents(" + element +
+                          "); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    }
+
     wxString Evaluate(FlowTab* tab, const wxString& script)
     {
         wxString result;
@@ -93,9 +100,7 @@ TEST_F(FlowTabTest, BoldOnASelectionEndsUpInTheStoredChapter)
     HTMLResource* chapter = AddChapter();
     FlowTab* tab = OpenAndWait(chapter);
     ASSERT_TRUE(tab && tab->IsPageLoaded());
-    Evaluate(tab, "var r = document.createRange();"
-                  " r.selectNodeContents(document.getElementById('first'));"
-                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    SelectContentsOf(tab, "document.getElementById('first')");
     tab->ExecBold();
 
     ASSERT_TRUE(tab->SaveContent());
@@ -178,9 +183,7 @@ TEST_F(FlowTabTest, AbsoluteFileUrlsIntoTheBookAreStoredAsRelativeReferences)
     image.RemoveLastDir();
     image.AppendDir("Images");
     image.SetFullName("a.png");
-    Evaluate(tab, "var r = document.createRange();"
-                  " r.selectNodeContents(document.getElementById('first'));"
-                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    SelectContentsOf(tab, "document.getElementById('first')");
     ASSERT_TRUE(tab->PasteHtml("<img alt=\"a\" src=\"" + wxFileName::FileNameToURL(image) + "\"/>"));
 
     ASSERT_TRUE(tab->SaveContent());
@@ -201,9 +204,7 @@ TEST_F(FlowTabTest, AWorkingFolderWithBlanksHashAndAccentsLeavesNoAbsoluteUrl)
     image.RemoveLastDir();
     image.AppendDir("Images");
     image.SetFullName("a.png");
-    Evaluate(tab, "var r = document.createRange();"
-                  " r.selectNodeContents(document.getElementById('first'));"
-                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    SelectContentsOf(tab, "document.getElementById('first')");
     ASSERT_TRUE(tab->PasteHtml("<img alt=\"a\" src=\"" + wxFileName::FileNameToURL(image) + "\"/>"));
 
     ASSERT_TRUE(tab->SaveContent());
@@ -232,9 +233,7 @@ TEST_F(FlowTabTest, FormattingOfASelectionEndsUpInTheStoredChapter)
         HTMLResource* chapter = AddChapter();
         FlowTab* tab = OpenAndWait(chapter);
         ASSERT_TRUE(tab && tab->IsPageLoaded()) << c.what;
-        Evaluate(tab, "var r = document.createRange();"
-                      " r.selectNodeContents(document.getElementById('first'));"
-                      " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+        SelectContentsOf(tab, "document.getElementById('first')");
         c.apply(tab);
         ASSERT_TRUE(tab->SaveContent()) << c.what;
         const wxString stored = chapter->GetText();
@@ -311,14 +310,9 @@ TEST_F(FlowTabTest, HeadingWrapperAndLinkReachTheStoredChapter)
     HTMLResource* chapter = AddChapter();
     FlowTab* tab = OpenAndWait(chapter);
     ASSERT_TRUE(tab && tab->IsPageLoaded());
-    const char* selectFirst = "var r = document.createRange();"
-                              " r.selectNodeContents(document.getElementById('first'));"
-                              " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';";
-    Evaluate(tab, selectFirst);
+    SelectContentsOf(tab, "document.getElementById('first')");
     ASSERT_TRUE(tab->PasteHtml("<h1>" + tab->GetSelectedText() + "</h1>"));
-    Evaluate(tab, "var r = document.createRange(); var p = document.getElementsByTagName('p');"
-                  " r.selectNodeContents(p[p.length - 1]);"
-                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
+    SelectContentsOf(tab, "document.getElementsByTagName('p')[document.getElementsByTagName('p').length - 1]");
     ASSERT_TRUE(tab->InsertHyperlink("Section0002.html#part \"2\""));
 
     ASSERT_TRUE(tab->SaveContent());
