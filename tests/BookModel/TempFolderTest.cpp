@@ -4,7 +4,11 @@
 #include <wx/filename.h>
 #include <wx/regex.h>
 
+#include <unistd.h>
+#include <wx/file.h>
+
 #include "BookModel/TempFolder.h"
+#include "Platform/ScratchLock.h"
 
 TEST(TempFolder, NewFolderIsAUuidInsideTheScratchpad)
 {
@@ -24,4 +28,49 @@ TEST(TempFolder, NewFolderIsAUuidInsideTheScratchpad)
 
     TempFolder other;
     EXPECT_NE(other.GetPath(), path);
+}
+
+namespace {
+
+void MakeFolderWithFile(const wxString& folder)
+{
+    wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+    wxFile(folder + "/content.txt", wxFile::write).Write("x");
+}
+
+} // namespace
+
+TEST(TempFolder, EmptyingTheScratchpadSparesFoldersInUse)
+{
+    const wxString scratchpad = TempFolder::GetScratchpadPath();
+    TempFolder ours; // held by this run
+    const wxString oldRun = scratchpad + "/old-run";
+    const wxString released = scratchpad + "/released";
+    const wxString heldElsewhere = scratchpad + "/held-elsewhere";
+    MakeFolderWithFile(oldRun);
+    MakeFolderWithFile(released);
+    wxFile(released + ".lock", wxFile::write);
+    ASSERT_TRUE(Platform::ScratchLock::HoldForProcess(heldElsewhere + ".lock"));
+    MakeFolderWithFile(heldElsewhere);
+    wxFile(scratchpad + "/stray.lock", wxFile::write);
+    wxFile(scratchpad + "/loose-file", wxFile::write);
+    // A link out of the scratchpad goes as a link; what it points at stays.
+    const wxString outside = wxGetHomeDir() + "/outside-scratchpad";
+    MakeFolderWithFile(outside);
+    ASSERT_EQ(symlink(outside.utf8_str(), (scratchpad + "/link").utf8_str()), 0);
+
+    TempFolder::EmptyScratchpad();
+
+    EXPECT_TRUE(wxFileName::DirExists(ours.GetPath()));
+    EXPECT_TRUE(wxFileName::FileExists(ours.GetPath() + ".lock"));
+    EXPECT_TRUE(wxFileName::FileExists(heldElsewhere + "/content.txt"));
+    EXPECT_TRUE(wxFileName::FileExists(heldElsewhere + ".lock"));
+    EXPECT_FALSE(wxFileName::Exists(oldRun));
+    EXPECT_FALSE(wxFileName::Exists(released));
+    EXPECT_FALSE(wxFileName::Exists(released + ".lock"));
+    EXPECT_FALSE(wxFileName::Exists(scratchpad + "/stray.lock"));
+    EXPECT_FALSE(wxFileName::Exists(scratchpad + "/loose-file"));
+    EXPECT_FALSE(wxFileName::Exists(scratchpad + "/link", wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_TRUE(wxFileName::FileExists(outside + "/content.txt"));
+    EXPECT_TRUE(wxFileName::DirExists(scratchpad));
 }
