@@ -8,6 +8,7 @@ PACKAGES=(
   libxerces-c-dev libtidy-dev libminizip-dev zlib1g-dev libboost-dev
   libgtest-dev xvfb xauth zip unzip
   epubcheck default-jre-headless
+  tango-icon-theme
 )
 
 missing=()

@@ -34,9 +34,13 @@ struct ZipCloser
 // Closes the archive on every early return, so that its file can be removed.
 using ZipHandlePtr = std::unique_ptr<ZipHandle, ZipCloser>;
 
+// The step that failed last during the current export, for the caller's message.
+wxString g_failedStep;
+
 bool Failed(const wxString& step)
 {
     WriteLog("[FAILED] " + step);
+    g_failedStep = step;
     return false;
 }
 
@@ -97,6 +101,17 @@ ExportEPUB::ExportEPUB(const wxString& fullFilePath, const BookPtr& book)
 }
 
 bool ExportEPUB::ExportBook()
+{
+    g_failedStep.clear();
+    m_failedStep.clear();
+    const bool written = WriteBook();
+    if (!written) {
+        m_failedStep = g_failedStep.empty() ? wxString("an unknown step") : g_failedStep;
+    }
+    return written;
+}
+
+bool ExportEPUB::WriteBook()
 {
     OPFResource* opf = m_book->GetOpfResource();
     opf->WriteVersionMeta();

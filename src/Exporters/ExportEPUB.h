@@ -48,11 +48,16 @@ public:
     /// order, logging each; false at the first that cannot be added.
     bool ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle);
 
+    /// The step that stopped the last export; empty after a good one.
+    wxString GetFailureReason() const override { return m_failedStep; }
+
 private:
+    bool WriteBook();
     bool DropEmptyGuide(const wxString& publicationFolder) const;
     bool WriteContainer(const wxString& publicationFolder, const wxString& archivePath);
     bool RelativeToBookFolder(const wxString& fullPath, wxString& relative) const;
 
     wxString m_fullFilePath;
     BookPtr m_book;
+    wxString m_failedStep;
 };

@@ -1,12 +1,21 @@
-#include <cstdio>
+#include <wx/app.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
 
-#include "Util/ProductInfo.h"
+#include "MainUI/MainApp.h"
+#include "Xml/XercesPlatformGuard.h"
 
-// The main window is not built yet; until it is, the program says so and ends.
-int main()
+// The toolkit's application registration without its generated entry: the
+// program's own entry below starts the XML library around the toolkit's run.
+static wxAppInitializer g_mainAppInitializer(CreateMainApp);
+
+int main(int argc, char** argv)
 {
-    std::printf("%s %s: the main window is not available in this build yet.\n",
-                static_cast<const char*>(GetProductDisplayName().utf8_str()),
-                static_cast<const char*>(GetProductVersion().utf8_str()));
-    return 0;
+    XercesPlatformGuard xmlLibrary;
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxInitAllImageHandlers();
+    // The toolkit's result, so that a start without a display or a failed
+    // initialisation shows in the exit status.
+    return wxEntry(argc, argv);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <wx/string.h>
+
+class wxWindow;
+
+/// The Open and Save As file dialogs of the file commands. A test installs
+/// an answerer in place of the dialogs, so that no window waits for a person.
+class FileChooser
+{
+public:
+    /// What a dialog would have shown.
+    struct Request
+    {
+        bool save = false;
+        wxString title;
+        wxString folder;
+        wxString name;
+        wxString filter;
+    };
+    /// Answers a request with a path; the empty text stands for Cancel.
+    using Answerer = std::function<wxString(const Request&)>;
+
+    /// Installs the answerer; an empty one puts the dialogs back.
+    static void SetAnswerer(Answerer answerer);
+
+    /// The file to open (it must exist); empty when cancelled.
+    static wxString ChooseFileToOpen(wxWindow* parent, const wxString& title, const wxString& folder,
+                                     const wxString& filter);
+    /// The file to save to, with the default extension offered; empty when cancelled.
+    static wxString ChooseFileToSave(wxWindow* parent, const wxString& title, const wxString& folder,
+                                     const wxString& name, const wxString& extension, const wxString& filter);
+};

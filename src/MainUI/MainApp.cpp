@@ -1,0 +1,42 @@
+#include "MainUI/MainApp.h"
+
+#include <wx/cmdline.h>
+
+#include "BookModel/TempFolder.h"
+#include "MainUI/MainFrame.h"
+#include "MainUI/MessageBoxImportNotifier.h"
+#include "Util/AppConstants.h"
+#include "Util/Log.h"
+
+wxAppConsole* CreateMainApp()
+{
+    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "your program");
+    return new MainApp;
+}
+
+bool MainApp::OnInit()
+{
+    if (!wxApp::OnInit()) {
+        return false;
+    }
+    StartMainWindow();
+    return true;
+}
+
+MainFrame* MainApp::StartMainWindow()
+{
+    static MessageBoxImportNotifier notifier;
+    ImportNotifier::SetCurrent(&notifier);
+
+    WriteLog("[OK] InitService");
+    TempFolder::EmptyScratchpad();
+    auto* frame = new MainFrame(nullptr, 1000, PRODUCT_FULL_NAME, wxDefaultPosition, wxSize(1080, 600));
+    frame->Show(true);
+    return frame;
+}
+
+void MainApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+}

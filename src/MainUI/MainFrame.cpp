@@ -1,0 +1,203 @@
+#include "MainUI/MainFrame.h"
+
+#include <wx/icon.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/ribbon/bar.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include "Controls/ThemeBitmap.h"
+#include "MainUI/BookBrowser.h"
+#include "MainUI/CommandIds.h"
+#include "BookModel/PackageDocumentCheck.h"
+#include "MainUI/RibbonBuilder.h"
+#include "MainUI/TableOfContents.h"
+#include "Tabs/ContentTab.h"
+#include "Tabs/TabManager.h"
+#include "Util/AppPaths.h"
+#include "Util/common_tool_wx.h"
+
+namespace {
+
+const wxString BookBrowserPaneName = "Book Browser";
+const wxString TableOfContentsPaneName = "Table Of Contents";
+
+// The addresses of the options file, read once when the window is built.
+wxString g_productLink;
+wxString g_helpAddress;
+wxString g_updateAddress;
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_CLOSE(MainFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size)
+    : m_auiManager(nullptr, wxAUI_MGR_DEFAULT)
+    , m_book(new Book)
+{
+    Create(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE);
+    Centre(wxBOTH);
+    BuildLayout();
+    ConnectCommands();
+    m_currentTab = m_tabManager->GetCurrentTab();
+    m_previousTab = nullptr;
+    ConnectTabCommands(m_currentTab);
+    LoadOptionUrls();
+}
+
+MainFrame::~MainFrame()
+{
+    delete m_contextMenu;
+    m_auiManager.UnInit();
+    m_book.reset();
+}
+
+const wxString& MainFrame::GetProductLink() const
+{
+    return g_productLink;
+}
+
+const wxString& MainFrame::GetHelpAddress() const
+{
+    return g_helpAddress;
+}
+
+void MainFrame::BuildLayout()
+{
+    RibbonBuilder::Parts ribbon = RibbonBuilder::Build(this);
+    m_ribbonBar = ribbon.ribbonBar;
+    m_fileButton = ribbon.fileButton;
+
+    auto* client = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    m_auiManager.SetManagedWindow(client);
+
+    const wxBitmap iconImage = LoadThemeBitmap("image/application/application.png", wxBITMAP_TYPE_PNG);
+    if (iconImage.IsOk()) {
+        wxIcon icon;
+        icon.CopyFromBitmap(iconImage);
+        SetIcon(icon);
+    }
+    SetMinSize(wxSize(400, 300));
+
+    m_bookBrowser = new BookBrowser(client, CommandId::BookBrowserTree);
+    m_tableOfContents = new TableOfContents(client, CommandId::TocTree);
+    m_tabManager = new TabManager(client, CommandId::TabNotebook);
+
+    wxAuiDockArt* art = m_auiManager.GetArtProvider();
+    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, wxColour(201, 224, 252, 255));
+    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, wxColour(101, 124, 152, 255));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, wxColour(201, 224, 252, 255));
+    art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, wxAUI_GRADIENT_NONE);
+    art->SetMetric(wxAUI_DOCKART_CAPTION_SIZE, 24);
+    art->SetMetric(wxAUI_DOCKART_SASH_SIZE, 1);
+    art->SetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE, 0);
+
+    m_auiManager.AddPane(m_bookBrowser, wxAuiPaneInfo()
+                                            .Name(BookBrowserPaneName)
+                                            .Caption(BookBrowserPaneName)
+                                            .Left()
+                                            .LeftDockable(true)
+                                            .BestSize(200, 400)
+                                            .MinSize(200, 400)
+                                            .MaximizeButton(true)
+                                            .CloseButton(true));
+    m_auiManager.AddPane(m_tableOfContents, wxAuiPaneInfo()
+                                                .Name(TableOfContentsPaneName)
+                                                .Caption(TableOfContentsPaneName)
+                                                .Right()
+                                                .RightDockable(true)
+                                                .BestSize(200, 400)
+                                                .MinSize(200, 400)
+                                                .MaximizeButton(true)
+                                                .CloseButton(true));
+    m_auiManager.AddPane(m_tabManager, wxCENTER);
+    m_auiManager.GetPane(BookBrowserPaneName).Hide();
+    m_auiManager.GetPane(TableOfContentsPaneName).Hide();
+    m_auiManager.Update();
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_ribbonBar, 0, wxEXPAND, 0);
+    sizer->Add(client, 1, wxEXPAND, 0);
+    SetSizer(sizer);
+
+    m_statusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
+    m_statusBar->SetStatusText(_("Ready"), 0);
+    const int widths[2] = {-1, GetSize().GetWidth() - 245};
+    m_statusBar->SetFieldsCount(2, widths);
+
+    BuildContextMenu();
+}
+
+void MainFrame::BuildContextMenu()
+{
+    m_contextMenu = new wxMenu;
+    m_contextMenu->Append(CommandId::AddBlankHtml, _("Add Blank HTML File"));
+    m_contextMenu->AppendSeparator();
+    m_contextMenu->Append(CommandId::AddFiles, _("Add Image File"));
+    m_contextMenu->AppendSeparator();
+    m_contextMenu->Append(CommandId::Delete, _("Delete"));
+    m_contextMenu->AppendSeparator();
+    m_contextMenu->Append(CommandId::Rename, _("Rename"));
+    m_bookBrowser->SetContextMenu(m_contextMenu);
+}
+
+void MainFrame::LoadOptionUrls()
+{
+    common_tool_wx tool;
+    const wxString path = GetOptionFilePath();
+    g_productLink = tool.ReadTaggedValue(path, "<url>", "</url>", "<product>", "</product>");
+    g_helpAddress = tool.ReadTaggedValue(path, "<url>", "</url>", "<help>", "</help>");
+    g_updateAddress = tool.ReadTaggedValue(path, "<url>", "</url>", "<update>", "</update>");
+}
+
+void MainFrame::OnSubjectNotify(PvoSubject* subject, void* data)
+{
+    if (data) {
+        m_modified = *static_cast<bool*>(data);
+    }
+}
+
+void MainFrame::ShowSidePanes()
+{
+    m_auiManager.GetPane(BookBrowserPaneName).Show();
+    m_auiManager.GetPane(TableOfContentsPaneName).Show();
+    m_auiManager.Update();
+}
+
+bool MainFrame::SetNewBook(const BookPtr& book)
+{
+    if (!book) {
+        return false;
+    }
+    // A book whose package document is malformed would fail in every pane;
+    // refuse it here and keep the book the user has.
+    const wxString problem = FindPackageDocumentProblem(*book);
+    if (!problem.empty()) {
+        wxMessageBox(wxString::Format("The package document of this book cannot be read: %s", problem),
+                     "Information", wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    ShowSidePanes();
+    m_tabManager->CloseTabsBesideCurrent();
+    m_tabManager->CloseAllTabs();
+    ForgetRemovedTabs();
+    m_book = book;
+    m_bookBrowser->AttachBookAndOpenFirst(m_book);
+    m_tableOfContents->SetBook(m_book);
+    return true;
+}
+
+void MainFrame::ReloadBookBrowser(const BookPtr& book)
+{
+    if (!book) {
+        return;
+    }
+    ShowSidePanes();
+    m_book = book;
+    m_bookBrowser->AttachBookAndOpenLast(m_book);
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/sharedptr.h>
+
+#include "BookModel/Book.h"
+#include "BookModel/PvoObserver.h"
+
+class BookBrowser;
+class ContentTab;
+class FlowTab;
+class KxBitmapButton;
+class TableOfContents;
+class TabManager;
+class wxMenu;
+class wxRibbonBar;
+class wxStatusBar;
+class wxTreeEvent;
+class wxAuiNotebookEvent;
+
+/// The program's only top-level window: the ribbon, the "Book Browser" and
+/// "Table Of Contents" panes, the notebook of chapter tabs and the status
+/// bar. It holds the current book and handles every command; the commands
+/// are bound at run time on plain identifiers.
+class MainFrame : public wxFrame, public PvoObserver
+{
+public:
+    MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+              const wxSize& size);
+    ~MainFrame() override;
+
+    /// Copies the book's new modified flag (data points to a bool).
+    void OnSubjectNotify(PvoSubject* subject, void* data) override;
+
+    // Read access for the window's own checks and for tests.
+    const BookPtr& GetBook() const { return m_book; }
+    bool IsModifiedFlagSet() const { return m_modified; }
+    const wxString& GetCurrentFile() const { return m_currentFile; }
+    TabManager* GetTabManager() const { return m_tabManager; }
+    BookBrowser* GetBookBrowser() const { return m_bookBrowser; }
+    TableOfContents* GetTableOfContents() const { return m_tableOfContents; }
+    wxRibbonBar* GetRibbonBar() const { return m_ribbonBar; }
+    ContentTab* GetCurrentTab() const { return m_currentTab; }
+    wxAuiManager& GetAuiManager() { return m_auiManager; }
+    const wxString& GetProductLink() const;
+    const wxString& GetHelpAddress() const;
+
+    /// Makes the book current: panes shown, tabs closed (their pages stored
+    /// first), browser and table of contents rebuilt. False, nothing changed,
+    /// for an empty pointer or a book whose package document cannot be read.
+    bool SetNewBook(const BookPtr& book);
+    /// Loads an ".epub" or HTML file as the current book.
+    void LoadFile(const wxString& path);
+    /// Writes the book to the path; false when nothing was saved.
+    bool SaveFile(const wxString& path, bool updateTitle);
+    /// Starts a new book with one blank chapter.
+    void StartNewBook();
+    /// Sets the current file and the window title.
+    void SetCurrentFile(const wxString& path);
+
+private:
+    void BuildLayout();
+    void LoadOptionUrls();
+    void BuildContextMenu();
+
+    // Command routing.
+    void ConnectCommands();
+    void ConnectTabCommands(ContentTab* tab);
+    void DisconnectTabCommands(ContentTab* tab);
+    void BindTabCommands(int resourceType, bool connect);
+    void SwitchTabCommands(ContentTab* oldTab, ContentTab* newTab);
+    /// After the notebook lost its last page: unbinds the chapter commands
+    /// and lets go of the removed tabs.
+    void ForgetRemovedTabs();
+    void SyncBrowserSelection(bool applyViewState);
+    void ReopenCurrentTab();
+    /// The current tab as a chapter tab; null when there is none.
+    FlowTab* CurrentFlowTab() const;
+
+    // File commands.
+    void ShowFileMenu(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void ShowNoBookMessage();
+    int AskSaveChanges();
+    bool MaybeSave();
+    bool SaveCurrent();
+    bool SaveFileAs();
+    /// Asks the first question where it applies: true to go on, false when cancelled or the save did not happen.
+    bool AskFirstQuestion();
+
+    // Chapter commands.
+    void OnTabChanged(wxAuiNotebookEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnBold(wxCommandEvent& event);
+    void OnItalic(wxCommandEvent& event);
+    void OnUnderline(wxCommandEvent& event);
+    void OnStrikethrough(wxCommandEvent& event);
+    void OnAlignLeft(wxCommandEvent& event);
+    void OnAlignCenter(wxCommandEvent& event);
+    void OnAlignRight(wxCommandEvent& event);
+    void OnDecreaseIndent(wxCommandEvent& event);
+    void OnIncreaseIndent(wxCommandEvent& event);
+    void OnBulletedList(wxCommandEvent& event);
+    void OnNumberedList(wxCommandEvent& event);
+    void OnHorizontalRule(wxCommandEvent& event);
+    void OnHeading(wxCommandEvent& event);
+    void OnHighlightColour(wxCommandEvent& event);
+    void OnClearFormatting(wxCommandEvent& event);
+    void OnFontName(wxCommandEvent& event);
+    void OnFontSize(wxCommandEvent& event);
+    void OnTextColour(wxCommandEvent& event);
+    void OnPageColour(wxCommandEvent& event);
+    void OnDocumentTextColour(wxCommandEvent& event);
+    void OnEditMode(wxCommandEvent& event);
+    void OnViewInBrowser(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnPageSetup(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateRedo(wxUpdateUIEvent& event);
+    void OnUpdateCut(wxUpdateUIEvent& event);
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnUpdatePaste(wxUpdateUIEvent& event);
+    void OnUpdateBold(wxUpdateUIEvent& event);
+    void OnUpdateItalic(wxUpdateUIEvent& event);
+    void OnUpdateUnderline(wxUpdateUIEvent& event);
+    void OnUpdateAlignLeft(wxUpdateUIEvent& event);
+    void OnUpdateAlignCenter(wxUpdateUIEvent& event);
+    void OnUpdateAlignRight(wxUpdateUIEvent& event);
+    void OnUpdateBulletedList(wxUpdateUIEvent& event);
+    void OnUpdateNumberedList(wxUpdateUIEvent& event);
+    void OnUpdateHeading(wxUpdateUIEvent& event);
+    void OnUpdateHighlight(wxUpdateUIEvent& event);
+    /// Wraps the selection's text in the tags and pastes it over the selection.
+    void PasteWrapped(const wxString& openTag, const wxString& closeTag);
+    /// Shows the colour dialog for the colour text; empty when cancelled.
+    wxString ChooseColour(const wxString& current);
+
+    // Book commands.
+    void OnAddExistingFiles(wxCommandEvent& event);
+    void OnAddImageFiles(wxCommandEvent& event);
+    void OnAddBlankHtml(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnRename(wxCommandEvent& event);
+    void OnInsertImage(wxCommandEvent& event);
+    void OnInsertHyperlink(wxCommandEvent& event);
+    void OnMetadata(wxCommandEvent& event);
+    void OnEditToc(wxCommandEvent& event);
+    void OnAddCover(wxCommandEvent& event);
+    void OnShowBookBrowser(wxCommandEvent& event);
+    void OnShowTableOfContents(wxCommandEvent& event);
+    void OnValidate(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnBrowserItemActivated(wxTreeEvent& event);
+    void OnBeginLabelEdit(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void OnBrowserSelChanged(wxTreeEvent& event);
+    void OnTocSelChanged(wxTreeEvent& event);
+    void UpdateFileCounts();
+    void ReloadBookBrowser(const BookPtr& book);
+    wxString FindImagePath(const wxString& name) const;
+    /// The NCX whose entries the table-of-contents commands read.
+    wxString TocSourceNcxPath() const;
+    void ShowSidePanes();
+
+    wxStatusBar* m_statusBar = nullptr;
+    wxAuiManager m_auiManager;
+    wxRibbonBar* m_ribbonBar = nullptr;
+    KxBitmapButton* m_fileButton = nullptr;
+    bool m_modified = false;
+    wxString m_currentFile;
+    BookPtr m_book;
+    wxString m_lastFolder;
+    wxString m_lastInsertedFile;
+    TabManager* m_tabManager = nullptr;
+    BookBrowser* m_bookBrowser = nullptr;
+    TableOfContents* m_tableOfContents = nullptr;
+    int m_viewState = 10;
+    ContentTab* m_previousTab = nullptr;
+    ContentTab* m_currentTab = nullptr;
+    wxMenu* m_contextMenu = nullptr;
+    bool m_tocMuted = false;
+    /// The resource type whose chapter commands are bound; -1 when none are.
+    int m_boundTabType = -1;
+
+    wxDECLARE_EVENT_TABLE();
+};

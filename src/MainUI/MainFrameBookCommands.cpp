@@ -1,0 +1,172 @@
+// The main frame's commands on the book as a whole and its handlers of the
+// two side panes' tree events.
+
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include "BookModel/FileKinds.h"
+#include "BookModel/FolderKeeper.h"
+#include "MainUI/BookBrowser.h"
+#include "MainUI/MainFrame.h"
+#include "MainUI/TableOfContents.h"
+#include "ResourceObjects/Resource.h"
+#include "Tabs/ContentTab.h"
+#include "Tabs/TabManager.h"
+#include "Util/AppConstants.h"
+
+namespace {
+
+bool IsImageFileName(const wxString& name)
+{
+    if (!name.Contains(".")) {
+        return false;
+    }
+    return ImageExtensionList.Index(name.AfterLast('.').Lower()) != wxNOT_FOUND;
+}
+
+} // namespace
+
+void MainFrame::OnAddBlankHtml(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    m_book->Attach(this);
+    m_book->AddNewBlankHtmlFile();
+    ReloadBookBrowser(m_book);
+    m_book->SetModified(false);
+    m_statusBar->SetStatusText("Add New Blank Html.", 0);
+}
+
+// Commands whose dialogs this build does not have yet: they keep to the rule
+// that a book command needs an open book, and do nothing more.
+void MainFrame::OnAddExistingFiles(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnAddImageFiles(wxCommandEvent&) {}
+void MainFrame::OnDelete(wxCommandEvent&) {}
+void MainFrame::OnRename(wxCommandEvent&) {}
+void MainFrame::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
+void MainFrame::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
+void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnMetadata(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnEditToc(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+void MainFrame::OnValidate(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+
+void MainFrame::OnShowBookBrowser(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    m_auiManager.GetPane("Book Browser").Show();
+    m_auiManager.Update();
+}
+
+void MainFrame::OnShowTableOfContents(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    m_auiManager.GetPane("Table Of Contents").Show();
+    m_auiManager.Update();
+}
+
+void MainFrame::OnAbout(wxCommandEvent&)
+{
+    m_statusBar->SetStatusText(GetProductLink(), 0);
+}
+
+void MainFrame::OnHelp(wxCommandEvent&)
+{
+    wxLaunchDefaultBrowser(GetHelpAddress());
+    m_statusBar->SetStatusText(GetHelpAddress(), 0);
+}
+
+void MainFrame::OnBrowserItemActivated(wxTreeEvent& event)
+{
+    const wxString label = m_bookBrowser->GetSelectedItemText();
+    if (label.empty()) {
+        return;
+    }
+    if (IsImageFileName(label)) {
+        // The image viewer is not part of this build; the image stays in the tree.
+        return;
+    }
+    m_statusBar->SetStatusText(label, 0);
+    Resource* resource = m_bookBrowser->ResourceForItem(event.GetItem());
+    if (!resource) {
+        event.Skip();
+        return;
+    }
+    m_tabManager->OpenResource(resource);
+}
+
+void MainFrame::OnBrowserSelChanged(wxTreeEvent&)
+{
+    m_statusBar->SetStatusText(EMPTY_TEXT + m_bookBrowser->GetSelectedItemText(), 0);
+    UpdateFileCounts();
+}
+
+void MainFrame::UpdateFileCounts()
+{
+    const size_t texts = m_bookBrowser->GetTextResources().size();
+    const size_t images = m_bookBrowser->GetImageResources().size();
+    if (texts > 0) {
+        m_statusBar->SetStatusText(wxString::Format("Text : %d files", static_cast<int>(texts)), 1);
+    }
+    if (images > 0) {
+        m_statusBar->SetStatusText(
+            m_statusBar->GetStatusText(1) + wxString::Format(" , Images : %d files.", static_cast<int>(images)), 1);
+    }
+    if (texts > 0 && images == 0) {
+        m_statusBar->SetStatusText(m_statusBar->GetStatusText(1) + " .", 1);
+    }
+}
+
+wxString MainFrame::FindImagePath(const wxString& name) const
+{
+    wxString path;
+    for (Resource* image : m_bookBrowser->GetImageResources()) {
+        path = image->GetFullPath();
+        if (path.Contains(name)) {
+            return path;
+        }
+    }
+    return path;
+}
+
+wxString MainFrame::TocSourceNcxPath() const
+{
+    return m_book->GetSourceNcxPath().empty() ? m_book->GetNcxPath() : m_book->GetSourceNcxPath();
+}
+
+void MainFrame::OnTocSelChanged(wxTreeEvent& event)
+{
+    if (m_tocMuted) {
+        return;
+    }
+    // The entry's own link decides the chapter: titles need not be unique.
+    const wxString link = m_tableOfContents->GetItemSrc(event.GetItem());
+    if (link.empty()) {
+        return;
+    }
+    const wxString fileName = TableOfContents::LinkFileName(link);
+    Resource* resource = m_bookBrowser->FindResourceByFilename(fileName);
+    if (!resource) {
+        wxMessageBox(wxString::Format("The file \"%s\" does not exist.", fileName), "Information",
+                     wxOK | wxICON_INFORMATION);
+        return;
+    }
+    ContentTab* current = m_tabManager->GetCurrentTab();
+    if (current && current->GetFilename() != fileName) {
+        m_tabManager->OpenResource(resource);
+    }
+    if (ContentTab* shown = m_tabManager->GetCurrentTab()) {
+        shown->SetFocus();
+    }
+}

@@ -1,0 +1,373 @@
+#include "MainUI/TableOfContents.h"
+
+#include <memory>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/sstream.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+
+#include "ResourceObjects/NCXResource.h"
+#include "Util/AppConstants.h"
+#include "Util/TextFiles.h"
+#include "Util/UriText.h"
+
+namespace {
+
+const long TreeStyle =
+    wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT | wxTR_TWIST_BUTTONS | wxTR_HIDE_ROOT;
+const wxString DocTitleName = "docTitle";
+const wxString TextName = "text";
+const wxString SrcName = "src";
+const wxString XmlEncoding = "UTF-8";
+const int SaveIndent = 2;
+
+// The panel's refreshes set the flag for their whole run and clear it on every way out.
+class MuteScope
+{
+public:
+    explicit MuteScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~MuteScope() { m_flag = false; }
+    MuteScope(const MuteScope&) = delete;
+    MuteScope& operator=(const MuteScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The toolkit reports a broken document through its log, which would open a
+// window; these operations are silent, their result says it all.
+bool LoadXmlText(wxXmlDocument& document, const wxString& text)
+{
+    wxLogNull quiet;
+    wxStringInputStream stream(text);
+    return document.Load(stream, XmlEncoding) && document.GetRoot();
+}
+
+bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
+{
+    wxLogNull quiet;
+    return document.Load(path, XmlEncoding) && document.GetRoot();
+}
+
+// Written beside the file and moved over it, so that a failed write leaves the old file whole.
+bool SaveXmlFile(const wxXmlDocument& document, const wxString& path)
+{
+    wxLogNull quiet;
+    wxTempFileOutputStream stream(path);
+    return stream.IsOk() && document.Save(stream, SaveIndent) && stream.Commit();
+}
+
+bool IsElement(const wxXmlNode* node, const wxString& name)
+{
+    return node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == name;
+}
+
+wxXmlNode* FirstChildNamed(const wxXmlNode* node, const wxString& name)
+{
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (IsElement(child, name)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+const wxXmlNode* FirstChildElement(const wxXmlNode* node)
+{
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() == wxXML_ELEMENT_NODE) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The text of a docTitle or navLabel: its "text" element, else whatever element comes first.
+wxString LabelText(const wxXmlNode* label)
+{
+    const wxXmlNode* text = FirstChildNamed(label, TextName);
+    if (!text) {
+        text = FirstChildElement(label);
+    }
+    return text ? text->GetNodeContent() : wxString();
+}
+
+// Found by name, not position: comments, navInfo or a reordered point must not shift them.
+bool PointLabel(const wxXmlNode* navPoint, wxString& title)
+{
+    const wxXmlNode* label = FirstChildNamed(navPoint, NCX_NAVLABEL);
+    if (!label) {
+        return false;
+    }
+    title = LabelText(label);
+    return true;
+}
+
+wxString PointSrc(const wxXmlNode* navPoint)
+{
+    const wxXmlNode* content = FirstChildNamed(navPoint, NCX_CONTENT);
+    return content ? content->GetAttribute(SrcName, wxString()) : wxString();
+}
+
+// Links are kept relative to the Text folder; a src of "Text/" alone names no file and stays.
+wxString LinkFromSrc(const wxString& src)
+{
+    if (src.StartsWith(TEXT_FOLDER_PREFIX) && src.length() > TEXT_FOLDER_PREFIX.length()) {
+        return src.Mid(TEXT_FOLDER_PREFIX.length());
+    }
+    return src;
+}
+
+void AppendEntry(std::vector<TocEntry>& entries, const wxXmlNode* navPoint, const wxString& level)
+{
+    wxString title;
+    if (!PointLabel(navPoint, title)) {
+        return;
+    }
+    wxString link = LinkFromSrc(PointSrc(navPoint));
+    if (!link.empty()) {
+        entries.push_back(TocEntry{title, link, level});
+    }
+}
+
+void RemoveNavPoints(wxXmlNode* root)
+{
+    for (wxXmlNode* navMap = root->GetChildren(); navMap; navMap = navMap->GetNext()) {
+        if (!IsElement(navMap, NCX_NAVMAP)) {
+            continue;
+        }
+        wxXmlNode* child = navMap->GetChildren();
+        while (child) {
+            wxXmlNode* next = child->GetNext();
+            if (IsElement(child, NCX_NAVPOINT)) {
+                navMap->RemoveChild(child);
+                delete child;
+            }
+            child = next;
+        }
+    }
+}
+
+std::unique_ptr<wxXmlNode> MakeElement(const wxString& name)
+{
+    return std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, name);
+}
+
+std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t number)
+{
+    std::unique_ptr<wxXmlNode> point = MakeElement(NCX_NAVPOINT);
+    point->AddAttribute("id", wxString::Format("navPoint-%d", static_cast<int>(number)));
+    point->AddAttribute("playOrder", wxString::Format("%d", static_cast<int>(number)));
+
+    std::unique_ptr<wxXmlNode> text = MakeElement(TextName);
+    text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), entry.title));
+    std::unique_ptr<wxXmlNode> label = MakeElement(NCX_NAVLABEL);
+    label->AddChild(text.release());
+    point->AddChild(label.release());
+
+    std::unique_ptr<wxXmlNode> content = MakeElement(NCX_CONTENT);
+    content->AddAttribute(SrcName, entry.link);
+    point->AddChild(content.release());
+    return point;
+}
+
+} // namespace
+
+TableOfContents::TableOfContents(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
+      m_tree(new wxTreeCtrl(this, id, wxDefaultPosition, wxDefaultSize, TreeStyle))
+{
+    m_tree->SetInitialSize(wxSize(0, 0));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_tree, 1, wxEXPAND);
+    SetSizer(sizer);
+}
+
+void TableOfContents::SetBook(const BookPtr& book)
+{
+    m_book = book;
+    RefreshFromBook();
+}
+
+void TableOfContents::RefreshFromBook()
+{
+    if (m_muted) {
+        return;
+    }
+    {
+        MuteScope mute(m_muted);
+        ParseBookNcx();
+    }
+    m_tree->ExpandAll();
+}
+
+void TableOfContents::RefreshFromFile(const wxString& path)
+{
+    if (m_muted) {
+        return;
+    }
+    {
+        MuteScope mute(m_muted);
+        ParseNcx(ReadUtf8TextFile(path));
+    }
+    m_tree->ExpandAll();
+}
+
+void TableOfContents::ParseBookNcx()
+{
+    ParseNcx(GetBookNcxText());
+}
+
+wxString TableOfContents::GetBookNcxText() const
+{
+    NCXResource* ncx = m_book ? m_book->GetNcxResource() : nullptr;
+    return ncx ? ncx->GetText() : wxString();
+}
+
+void TableOfContents::ParseNcx(const wxString& text)
+{
+    wxXmlDocument document;
+    bool loaded = LoadXmlText(document, text);
+
+    // Whatever the text holds, nothing of the previous book may stay behind.
+    m_tree->Freeze();
+    m_tree->DeleteAllItems();
+    m_rootItem = wxTreeItemId();
+    m_lastItem = wxTreeItemId();
+    if (loaded) {
+        m_rootItem = m_tree->AddRoot(wxString());
+        for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+            if (IsElement(child, DocTitleName)) {
+                m_tree->SetItemText(m_rootItem, LabelText(child));
+            } else if (IsElement(child, NCX_NAVMAP)) {
+                AddNavPointItems(child, m_rootItem);
+            }
+        }
+    }
+    m_tree->Thaw();
+}
+
+void TableOfContents::AddNavPointItems(const wxXmlNode* node, const wxTreeItemId& parent)
+{
+    // A navMap may start with navInfo or navLabel; its points follow them.
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (!IsElement(child, NCX_NAVPOINT)) {
+            continue;
+        }
+        wxString title;
+        PointLabel(child, title);
+        // A copy, not m_lastItem itself: the call below moves m_lastItem on.
+        wxTreeItemId item = m_tree->AppendItem(parent, title, -1, -1, new ItemData(PointSrc(child)));
+        m_lastItem = item;
+        AddNavPointItems(child, item);
+    }
+}
+
+wxString TableOfContents::GetSelectedText() const
+{
+    if (!m_tree->IsFocusable()) {
+        return wxString();
+    }
+    wxTreeItemId item = m_tree->GetSelection();
+    return item.IsOk() ? m_tree->GetItemText(item) : wxString();
+}
+
+wxString TableOfContents::GetSelectedSrc() const
+{
+    if (!m_tree->IsFocusable()) {
+        return wxString();
+    }
+    return GetItemSrc(m_tree->GetSelection());
+}
+
+wxString TableOfContents::GetItemSrc(const wxTreeItemId& item) const
+{
+    if (!item.IsOk()) {
+        return wxString();
+    }
+    auto* data = dynamic_cast<ItemData*>(m_tree->GetItemData(item));
+    return data ? data->GetSrc() : wxString();
+}
+
+wxString TableOfContents::LinkFileName(const wxString& link)
+{
+    // The fragment goes first: an escaped "#" belongs to the file name.
+    return PercentDecode(link.BeforeFirst('#')).AfterLast('/');
+}
+
+bool TableOfContents::ReadEntriesFromNcx(std::vector<TocEntry>& entries, const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path)) {
+        return false;
+    }
+    wxXmlDocument document;
+    if (!LoadXmlText(document, ReadUtf8TextFile(path))) {
+        return false;
+    }
+    // Each point is read on its own, so that a point without label or src
+    // cannot lend its title or link to the next one.
+    for (const wxXmlNode* navMap = document.GetRoot()->GetChildren(); navMap; navMap = navMap->GetNext()) {
+        if (!IsElement(navMap, NCX_NAVMAP)) {
+            continue;
+        }
+        for (const wxXmlNode* point = navMap->GetChildren(); point; point = point->GetNext()) {
+            if (!IsElement(point, NCX_NAVPOINT)) {
+                continue;
+            }
+            AppendEntry(entries, point, "1");
+            for (const wxXmlNode* sub = point->GetChildren(); sub; sub = sub->GetNext()) {
+                if (IsElement(sub, NCX_NAVPOINT)) {
+                    AppendEntry(entries, sub, "2");
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path)) {
+        return false;
+    }
+    // Cleared and refilled in one document and saved once, so that the file
+    // never holds an emptied navMap.
+    wxXmlDocument document;
+    if (!LoadXmlFile(document, path)) {
+        return false;
+    }
+    RemoveNavPoints(document.GetRoot());
+    wxXmlNode* navMap = FirstChildNamed(document.GetRoot(), NCX_NAVMAP);
+    if (!navMap) {
+        return SaveXmlFile(document, path);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::unique_ptr<wxXmlNode> point = MakeNavPoint(entries[i], i + 1);
+        i = WriteChildNavPoints(point.get(), entries, i);
+        navMap->AddChild(point.release());
+    }
+    return SaveXmlFile(document, path);
+}
+
+std::size_t TableOfContents::WriteChildNavPoints(wxXmlNode* parent, const std::vector<TocEntry>& entries,
+                                                 std::size_t index)
+{
+    std::size_t last = index;
+    for (std::size_t i = index + 1; i < entries.size() && entries[i].level != "1"; ++i) {
+        parent->AddChild(MakeNavPoint(entries[i], i + 1).release());
+        last = i;
+    }
+    return last;
+}
+
+bool TableOfContents::ClearNavMap(const wxString& path)
+{
+    wxXmlDocument document;
+    if (!LoadXmlFile(document, path)) {
+        return false;
+    }
+    RemoveNavPoints(document.GetRoot());
+    return SaveXmlFile(document, path);
+}

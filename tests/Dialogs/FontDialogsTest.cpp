@@ -1,0 +1,335 @@
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include "Dialogs/DialogFrame.h"
+#include "Dialogs/DlgFontName.h"
+#include "Dialogs/DlgFontSize.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const long ModalTimeoutMs = 10000;
+
+// Ends a modal loop that the test failed to end, so a broken dialog fails
+// the test instead of hanging the run.
+class Watchdog : public wxTimer
+{
+public:
+    void Arm(wxDialog* dialog)
+    {
+        m_dialog = dialog;
+        StartOnce(ModalTimeoutMs);
+    }
+    void Notify() override
+    {
+        ADD_FAILURE() << "the modal dialog was still open after " << ModalTimeoutMs << " ms";
+        if (m_dialog && m_dialog->IsModal()) {
+            m_dialog->EndModal(wxID_ABORT);
+        }
+    }
+
+private:
+    wxDialog* m_dialog = nullptr;
+};
+
+// Runs the action inside the modal loop of every dialog shown while it lives,
+// the way a user would act on the dialog on screen.
+class ModalDriver : public wxModalDialogHook
+{
+public:
+    explicit ModalDriver(std::function<void(wxDialog&)> action) : m_action(std::move(action)) { Register(); }
+    ~ModalDriver() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_watchdog.Arm(dialog);
+        dialog->CallAfter([this, dialog] { m_action(*dialog); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_watchdog.Stop(); }
+
+private:
+    std::function<void(wxDialog&)> m_action;
+    Watchdog m_watchdog;
+};
+
+int ShowModalDriven(wxDialog& dialog, std::function<void(wxDialog&)> action)
+{
+    ModalDriver driver(std::move(action));
+    return dialog.ShowModal();
+}
+
+wxListBox* FaceList(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(0), wxListBox); }
+wxTextCtrl* FaceField(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(1), wxTextCtrl); }
+wxComboBox* SizeBox(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(0), wxComboBox); }
+
+// What the toolkit sends when the user picks the item at the index.
+void Pick(wxControlWithItems* control, wxEventType type, int index)
+{
+    if (index >= 0) {
+        control->SetSelection(index);
+    }
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(index);
+    if (index >= 0) {
+        event.SetString(control->GetString(static_cast<unsigned>(index)));
+    }
+    control->ProcessWindowEvent(event);
+}
+
+void Click(wxDialog& dialog, wxWindowID id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+enum class Ending { Ok, CloseBox, Cancel };
+
+void End(wxDialog& dialog, Ending ending)
+{
+    switch (ending) {
+    case Ending::Ok:
+        Click(dialog, wxID_OK);
+        break;
+    case Ending::CloseBox:
+        dialog.Close();
+        break;
+    case Ending::Cancel:
+        Click(dialog, wxID_CANCEL);
+        break;
+    }
+}
+
+struct DialogDeleter {
+    void operator()(wxDialog* dialog) const
+    {
+        dialog->Destroy();
+        wxTheApp->Yield(true);
+    }
+};
+template <class T> using DialogPtr = std::unique_ptr<T, DialogDeleter>;
+
+const long OpenerStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
+
+class FontDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "opener", wxDefaultPosition, wxSize(400, 300));
+        m_frame->Show();
+        m_faces = DlgFontName::GetFaceNames();
+        ASSERT_GE(m_faces.size(), 2u) << "the tests need two installed font faces";
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->Yield(true);
+    }
+
+    DialogPtr<DlgFontName> MakeFontName(const wxString& current)
+    {
+        return DialogPtr<DlgFontName>(
+            new DlgFontName(m_frame, current, -1, "Font", wxDefaultPosition, wxDefaultSize, OpenerStyle));
+    }
+    DialogPtr<DlgFontSize> MakeFontSize(const wxString& current)
+    {
+        return DialogPtr<DlgFontSize>(
+            new DlgFontSize(m_frame, current, -1, "", wxDefaultPosition, wxDefaultSize, OpenerStyle));
+    }
+
+    wxFrame* m_frame = nullptr;
+    wxArrayString m_faces;
+};
+
+} // namespace
+
+TEST(DlgFontNameFaces, NamesWithAtAreDroppedAndTheRestSortedCaseSensitively)
+{
+    wxArrayString faces;
+    for (const char* face : {"b", "@MS Mincho", "A", "Sans@Vertical", "a", "B"}) {
+        faces.Add(face);
+    }
+    wxArrayString sorted = DlgFontName::SortedFaceNames(faces);
+    wxArrayString expected;
+    for (const char* face : {"A", "B", "a", "b"}) {
+        expected.Add(face);
+    }
+    EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(FontDialogs, CaptionsAreFixedWhateverTheOpenerPasses)
+{
+    DialogPtr<DlgFontName> name(
+        new DlgFontName(m_frame, "", -1, "Another Title", wxDefaultPosition, wxDefaultSize, OpenerStyle));
+    EXPECT_EQ(name->GetTitle(), "Font");
+    DialogPtr<DlgFontSize> size = MakeFontSize("9");
+    EXPECT_EQ(size->GetTitle(), "Font Size");
+}
+
+TEST_F(FontDialogs, FaceListShowsTheInstalledFacesWithoutAtNames)
+{
+    DialogPtr<DlgFontName> dialog = MakeFontName("");
+    wxListBox* list = FaceList(*dialog);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetStrings(), m_faces);
+    for (const wxString& face : list->GetStrings()) {
+        EXPECT_FALSE(face.Contains("@")) << face;
+    }
+}
+
+TEST_F(FontDialogs, CurrentFaceIsSelectedOnlyWhenInstalledExactlyAndOkKeepsIt)
+{
+    wxString first = m_faces[0];
+    wxString otherCase = first.Upper() != first ? first.Upper() : first.Lower();
+    ASSERT_EQ(m_faces.Index(otherCase), wxNOT_FOUND);
+    struct Case {
+        wxString current;
+        int selection;
+        wxString field;
+    };
+    const Case cases[] = {
+        {"", wxNOT_FOUND, ""},
+        {"No Such Face Installed", wxNOT_FOUND, ""},
+        {otherCase, wxNOT_FOUND, ""},
+        {first, 0, first},
+        {m_faces.Last(), static_cast<int>(m_faces.size()) - 1, m_faces.Last()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        DialogPtr<DlgFontName> dialog = MakeFontName(c.current);
+        EXPECT_EQ(FaceList(*dialog)->GetSelection(), c.selection);
+        EXPECT_EQ(FaceField(*dialog)->GetValue(), c.field);
+        EXPECT_EQ(ShowModalDriven(*dialog, [](wxDialog& d) { End(d, Ending::Ok); }), wxID_OK);
+        EXPECT_EQ(dialog->GetValue(), c.current);
+    }
+}
+
+TEST_F(FontDialogs, PickedFaceIsReturnedByOkAndByTheCloseBox)
+{
+    struct Case {
+        Ending ending;
+        int result;
+    };
+    const Case cases[] = {{Ending::Ok, wxID_OK}, {Ending::CloseBox, wxID_OK}, {Ending::Cancel, wxID_CANCEL}};
+    int picked = static_cast<int>(m_faces.size()) - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        DialogPtr<DlgFontName> dialog = MakeFontName(m_faces[0]);
+        wxString fieldAfterPick;
+        int result = ShowModalDriven(*dialog, [&](wxDialog& d) {
+            Pick(FaceList(d), wxEVT_LISTBOX, picked);
+            fieldAfterPick = FaceField(d)->GetValue();
+            End(d, c.ending);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(fieldAfterPick, m_faces[picked]);
+        if (result == wxID_OK) {
+            EXPECT_EQ(dialog->GetValue(), m_faces[picked]);
+        }
+    }
+}
+
+TEST_F(FontDialogs, ClearedSelectionPicksNothing)
+{
+    DialogPtr<DlgFontName> name = MakeFontName(m_faces[1]);
+    int result = ShowModalDriven(*name, [](wxDialog& d) {
+        Pick(FaceList(d), wxEVT_LISTBOX, -1);
+        End(d, Ending::Ok);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(name->GetValue(), m_faces[1]);
+    EXPECT_EQ(FaceField(*name)->GetValue(), m_faces[1]);
+
+    DialogPtr<DlgFontSize> size = MakeFontSize("7");
+    result = ShowModalDriven(*size, [](wxDialog& d) {
+        Pick(SizeBox(d), wxEVT_COMBOBOX, -1);
+        End(d, Ending::Ok);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(size->GetValue(), "7");
+}
+
+TEST_F(FontDialogs, SizeBoxOffersFiveToFourteenAndShowsTheCurrentSizeOrFive)
+{
+    struct Case {
+        wxString current;
+        wxString shown;
+    };
+    const Case cases[] = {{"9", "9"}, {"14", "14"}, {"3", "5"}, {"", "5"}, {"12pt", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        DialogPtr<DlgFontSize> dialog = MakeFontSize(c.current);
+        wxComboBox* box = SizeBox(*dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetStrings(), DlgFontSize::GetSizeList());
+        EXPECT_EQ(box->GetValue(), c.shown);
+        EXPECT_EQ(ShowModalDriven(*dialog, [](wxDialog& d) { End(d, Ending::Ok); }), wxID_OK);
+        EXPECT_EQ(dialog->GetValue(), c.current);
+    }
+    wxArrayString sizes = DlgFontSize::GetSizeList();
+    ASSERT_EQ(sizes.size(), 10u);
+    EXPECT_EQ(sizes.front(), "5");
+    EXPECT_EQ(sizes.back(), "14");
+}
+
+TEST_F(FontDialogs, PickedSizeIsReturnedByOkAndByTheCloseBox)
+{
+    struct Case {
+        Ending ending;
+        int result;
+    };
+    const Case cases[] = {{Ending::Ok, wxID_OK}, {Ending::CloseBox, wxID_OK}, {Ending::Cancel, wxID_CANCEL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        DialogPtr<DlgFontSize> dialog = MakeFontSize("3");
+        int result = ShowModalDriven(*dialog, [&](wxDialog& d) {
+            Pick(SizeBox(d), wxEVT_COMBOBOX, 6);
+            End(d, c.ending);
+        });
+        EXPECT_EQ(result, c.result);
+        if (result == wxID_OK) {
+            EXPECT_EQ(dialog->GetValue(), "11");
+        }
+    }
+}
+
+TEST_F(FontDialogs, CloseBoxOfADialogNotShownModallyClosesItAndEndsNoOtherLoop)
+{
+    DialogPtr<DlgFontSize> modal = MakeFontSize("9");
+    DialogPtr<DlgFontName> modeless = MakeFontName(m_faces[0]);
+    bool modalStillRunning = false;
+    bool modelessHidden = false;
+    int result = ShowModalDriven(*modal, [&](wxDialog& d) {
+        modeless->Show();
+        modeless->Close();
+        modelessHidden = !modeless->IsShown();
+        modalStillRunning = d.IsModal();
+        End(d, Ending::Cancel);
+    });
+    EXPECT_TRUE(modelessHidden);
+    EXPECT_TRUE(modalStillRunning);
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_NE(modeless->GetReturnCode(), wxID_OK);
+
+    // Called directly, as a list activation would, it leaves the dialog open.
+    modeless->Show();
+    wxCommandEvent activation(wxEVT_LISTBOX_DCLICK, 0);
+    DialogFrame::EndModalOk(*modeless, activation);
+    EXPECT_TRUE(modeless->IsShown());
+    EXPECT_TRUE(activation.GetSkipped());
+}
