@@ -1,5 +1,8 @@
 #include "MainUI/CustomSortTreeCtrl.h"
 
+#include <algorithm>
+#include <vector>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CustomSortTreeCtrl, wxTreeCtrl);
 
 CustomSortTreeCtrl::CustomSortTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -25,4 +28,38 @@ int CustomSortTreeCtrl::OnCompareItems(const wxTreeItemId& item1, const wxTreeIt
         return first->order < second->order ? -1 : 1;
     }
     return 0;
+}
+
+void CustomSortTreeCtrl::SortChildren(const wxTreeItemId& parent)
+{
+    // The toolkit's own sort left equal and unequal keys out of order on
+    // this platform; a stable sort here, with the items rebuilt in order,
+    // gives the order OnCompareItems describes.
+    struct Child
+    {
+        wxString label;
+        wxTreeItemData* data;
+        wxTreeItemId item;
+    };
+    std::vector<Child> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        if (ItemHasChildren(child)) {
+            return; // only flat folders are sorted; a nested one keeps its order
+        }
+        children.push_back({GetItemText(child), GetItemData(child), child});
+    }
+    if (children.size() < 2) {
+        return;
+    }
+    std::stable_sort(children.begin(), children.end(), [this](const Child& first, const Child& second) {
+        return OnCompareItems(first.item, second.item) < 0;
+    });
+    for (Child& child : children) {
+        SetItemData(child.item, nullptr); // the new item takes the data over
+    }
+    DeleteChildren(parent);
+    for (const Child& child : children) {
+        AppendItem(parent, child.label, -1, -1, child.data);
+    }
 }

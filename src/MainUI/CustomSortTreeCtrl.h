@@ -39,6 +39,8 @@ public:
     /// greater than the second's; equal keys are ordered by when the items were
     /// added. Items without data compare equal.
     int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2) override;
+    /// Puts the children of a folder in OnCompareItems order, stably.
+    void SortChildren(const wxTreeItemId& parent) override;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CustomSortTreeCtrl);

@@ -193,6 +193,8 @@ private:
     bool m_tocMuted = false;
     /// The resource type whose chapter commands are bound; -1 when none are.
     int m_boundTabType = -1;
+    /// The last SaveFile stopped because the book could not be stored or written.
+    bool m_writeFailed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

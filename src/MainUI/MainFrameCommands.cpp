@@ -399,11 +399,11 @@ void MainFrame::OnFontName(wxCommandEvent&)
     // The engine answers its own generic names ("-webkit-standard") or
     // nothing when no face was set; only a real face is put back on Cancel.
     const wxString current = tab->GetFontName();
-    wxString face = current;
+    const bool currentIsReal = !current.empty() && tab->IsFontNameExplicit();
+    wxString face = currentIsReal ? current : wxString();
     auto* dialog = new DlgFontName(this, current, wxID_ANY, "Font", wxDefaultPosition, wxDefaultSize,
                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    const bool chosen = dialog->ShowModal() == wxID_OK;
-    if (chosen) {
+    if (dialog->ShowModal() == wxID_OK) {
         face = dialog->GetValue();
     }
     dialog->Destroy();
@@ -418,8 +418,10 @@ void MainFrame::OnFontSize(wxCommandEvent&)
     if (!tab) {
         return;
     }
+    // The engine reports one of its seven HTML sizes, not points; putting
+    // that back as points on Cancel would shrink the text, so only OK applies.
     const wxString current = tab->GetFontSize();
-    wxString size = current;
+    wxString size;
     auto* dialog = new DlgFontSize(this, current, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     if (dialog->ShowModal() == wxID_OK) {

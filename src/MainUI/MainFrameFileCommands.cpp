@@ -228,6 +228,7 @@ bool MainFrame::SaveCurrent()
 bool MainFrame::SaveFileAs()
 {
     WriteLog("[OK] SaveAs [start...] ");
+    const wxString previousFile = m_currentFile;
     if (m_currentFile.empty()) {
         m_currentFile = UntitledFileName;
     }
@@ -255,7 +256,9 @@ bool MainFrame::SaveFileAs()
     }
     const bool saved = SaveFile(path, true);
     if (!saved) {
-        m_currentFile.clear();
+        // A write that failed leaves the book where it was; a refused type
+        // forgets the name, so that the next Save asks again.
+        m_currentFile = m_writeFailed ? previousFile : wxString();
     }
     return saved;
 }
@@ -263,15 +266,16 @@ bool MainFrame::SaveFileAs()
 bool MainFrame::SaveFile(const wxString& path, bool updateTitle)
 {
     m_statusBar->SetStatusText("Saving EPUB...", 0);
+    m_writeFailed = false;
     const auto refuse = [this, &path](const wxString& reason) {
+        m_writeFailed = true;
         m_statusBar->SetStatusText("The book was not saved.", 0);
         wxMessageBox(wxString::Format("Could not save \"%s\".\n%s", path, reason), PRODUCT_FULL_NAME,
                      wxOK | wxICON_ERROR);
         return false;
     };
 
-    m_tabManager->SaveAllTabs();
-    const std::vector<ContentTab*> unstored;
+    const std::vector<ContentTab*> unstored = m_tabManager->SaveAllTabs();
     if (!unstored.empty()) {
         return refuse(wxString::Format("The page of \"%s\" could not be stored into its chapter.",
                                        unstored.front()->GetFilename()));

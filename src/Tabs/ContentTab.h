@@ -62,6 +62,8 @@ public:
     /// Writes the shown page back into the resource; false, and the
     /// resource unchanged, when there was nothing that could be stored.
     virtual bool SaveContent() { return false; }
+    /// True when the tab shows a page of its own that SaveContent should be able to store.
+    virtual bool HasStorablePage() const { return false; }
     /// Shows the resource's current content.
     virtual void LoadContent() {}
 

@@ -134,10 +134,23 @@ wxString MakeDisplayText(const wxString& chapterText, bool asXhtml)
     return asXhtml ? neutral : ExpandSelfClosedElements(neutral);
 }
 
+namespace {
+
+wxString CopyFilename(const wxString& chapterFilename, const char* purpose, bool asXhtml)
+{
+    return "." + wxFileName(chapterFilename).GetName() + purpose + (asXhtml ? ".xhtml" : ".html");
+}
+
+} // namespace
+
 wxString DisplayFilename(const wxString& chapterFilename, bool asXhtml)
 {
-    return "." + wxFileName(chapterFilename).GetName() + ".quillery-view" +
-           (asXhtml ? ".xhtml" : ".html");
+    return CopyFilename(chapterFilename, ".quillery-view", asXhtml);
+}
+
+wxString PreviewFilename(const wxString& chapterFilename, bool asXhtml)
+{
+    return CopyFilename(chapterFilename, ".quillery-preview", asXhtml);
 }
 
 } // namespace DisplayCopy

@@ -32,4 +32,8 @@ wxString MakeDisplayText(const wxString& chapterText, bool asXhtml);
 /// book file can carry it, and ends in ".xhtml" or ".html".
 wxString DisplayFilename(const wxString& chapterFilename, bool asXhtml);
 
+/// The read-only preview copy's file name: like DisplayFilename, but never
+/// the same, so that a late event of the one is not taken for the other.
+wxString PreviewFilename(const wxString& chapterFilename, bool asXhtml);
+
 } // namespace DisplayCopy

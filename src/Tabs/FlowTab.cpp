@@ -74,7 +74,7 @@ void FlowTab::CreateWebView()
     }
     wxBusyCursor wait;
     m_view = new PvoWebView(this, wxID_ANY);
-    m_view->Bind(wxEVT_WEBVIEW_LOADED, &FlowTab::OnEditablePageLoaded, this);
+    m_view->Bind(wxEVT_WEBVIEW_LOADED, &FlowTab::OnPageLoaded, this);
     m_loadPending = true;
 }
 
@@ -115,27 +115,47 @@ void FlowTab::LoadContent()
     if (m_viewState != EditState || !m_ready || !m_loadPending || !m_view) {
         return;
     }
+    // A reload shows the chapter's text: edits not yet in it would be lost.
+    if (m_pageLoaded) {
+        SaveContent();
+    }
     m_loadPending = false;
     m_pageLoaded = false;
+    m_previewLoaded = false;
+    if (!ShowCopy(false)) {
+        RemoveDisplayCopy();
+    }
+}
+
+bool FlowTab::ShowCopy(bool forPreview)
+{
     const wxFileName chapterPath = NormalisedPath(m_chapter->GetFullPath());
     const wxString text = m_chapter->IsTextSet() ? m_chapter->GetText()
                                                  : ReadUtf8TextFile(chapterPath.GetFullPath());
     const bool asXhtml = DisplayCopy::IsXhtmlDocument(text);
+    const wxString name = chapterPath.GetFullName();
     wxFileName copyPath(chapterPath);
-    copyPath.SetFullName(DisplayCopy::DisplayFilename(chapterPath.GetFullName(), asXhtml));
-    RemoveDisplayCopy();
+    copyPath.SetFullName(forPreview ? DisplayCopy::PreviewFilename(name, asXhtml)
+                                    : DisplayCopy::DisplayFilename(name, asXhtml));
+    // The preview is no more the chapter's own file than the editable page
+    // is: its scripts stay inert too, so the stored text is all it shows.
     if (!WriteUtf8TextFile(DisplayCopy::MakeDisplayText(text, asXhtml), copyPath.GetFullPath())) {
-        return;
+        return false;
+    }
+    if (!copyPath.SameAs(wxFileName(m_displayPath))) {
+        RemoveDisplayCopy();
     }
     m_displayPath = copyPath.GetFullPath();
     m_displayUrl = wxFileName::FileNameToURL(copyPath);
     m_view->LockNavigationTo(m_displayUrl);
     m_view->LoadURL(m_displayUrl);
+    return true;
 }
 
-void FlowTab::OnEditablePageLoaded(wxWebViewEvent& event)
+void FlowTab::OnPageLoaded(wxWebViewEvent& event)
 {
-    // The view reports its initial blank page too; only our own copy counts.
+    // The view reports its initial blank page, and the copy it showed before
+    // a switch, too; only the copy now on show counts.
     if (m_displayPath.empty()) {
         return;
     }
@@ -143,10 +163,46 @@ void FlowTab::OnEditablePageLoaded(wxWebViewEvent& event)
     if (!loaded.SameAs(wxFileName(m_displayPath))) {
         return;
     }
+    if (m_viewState == PreviewState) {
+        OnPreviewPageLoaded();
+    } else {
+        OnEditablePageLoaded();
+    }
+}
+
+void FlowTab::OnEditablePageLoaded()
+{
     m_view->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
     m_view->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
     m_view->SetEditable(true);
     m_pageLoaded = true;
+}
+
+void FlowTab::OnPreviewPageLoaded()
+{
+    m_view->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
+    m_view->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
+    m_view->SetEditable(false);
+    m_previewLoaded = true;
+}
+
+bool FlowTab::ShowPreview()
+{
+    if (!m_view) {
+        return false;
+    }
+    // The preview shows the stored chapter, so what was edited goes in first.
+    SaveContent();
+    if (!ShowCopy(true)) {
+        return false;
+    }
+    m_viewState = PreviewState;
+    m_loadPending = false;
+    m_pageLoaded = false;
+    m_previewLoaded = false;
+    // The engine's editable switch belongs to the view, not to the page.
+    m_view->SetEditable(false);
+    return true;
 }
 
 bool FlowTab::SaveContent()
@@ -180,14 +236,15 @@ void FlowTab::RemoveDisplayCopy()
 
 void FlowTab::SetZoom(wxWebViewZoom level)
 {
-    if (m_view) {
+    if (InEditState()) {
+        wxBusyCursor wait;
         m_view->SetZoom(level);
     }
 }
 
 wxWebViewZoom FlowTab::GetZoom() const
 {
-    return m_view ? m_view->GetZoom() : wxWEBVIEW_ZOOM_MEDIUM;
+    return InEditState() ? m_view->GetZoom() : wxWEBVIEW_ZOOM_MEDIUM;
 }
 
 bool FlowTab::CanCut() const { return InEditState() ? m_view->CanCut() : m_viewState == PreviewState; }
@@ -208,7 +265,10 @@ bool FlowTab::QueryWebViewFlag() const
 
 bool FlowTab::IsEditState() const { return m_viewState == EditState; }
 bool FlowTab::IsBookViewActive() const { return m_viewState == EditState; }
-bool FlowTab::IsHeadingChecked() const { return false; }
+bool FlowTab::IsHeadingChecked(int level) const
+{
+    return InEditState() && m_view->QuerySelectionHeadingLevel() == level;
+}
 
 bool FlowTab::IsBoldChecked() const { return InEditState() && m_view->QuerySelectionState("Bold"); }
 bool FlowTab::IsItalicChecked() const { return InEditState() && m_view->QuerySelectionState("Italic"); }
@@ -248,7 +308,23 @@ void FlowTab::ExecIndent() { if (InEditState()) m_view->RunCommand("Indent"); }
 void FlowTab::ExecRemoveFormat() { if (InEditState()) m_view->RunCommand("RemoveFormat"); }
 
 void FlowTab::SetFontName(const wxString& name) { if (InEditState()) m_view->RunCommandWithValue("FontName", name); }
-void FlowTab::SetFontSize(const wxString& size) { if (InEditState()) m_view->RunCommandWithValue("FontSize", size); }
+void FlowTab::SetFontSize(const wxString& size)
+{
+    if (!InEditState()) {
+        return;
+    }
+    // The size dialog offers point sizes (5 to 14); the engine's own command
+    // knows only the seven HTML sizes, which would turn 12 into "largest".
+    long points = 0;
+    if (size.ToLong(&points) && points > 0) {
+        m_view->SetSelectionFontPoints(static_cast<int>(points));
+    }
+}
+
+bool FlowTab::IsFontNameExplicit() const
+{
+    return InEditState() && m_view->IsSelectionFontExplicit();
+}
 void FlowTab::SetForeColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("ForeColor", colour); }
 void FlowTab::SetBackColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("BackColor", colour); }
 void FlowTab::SetPageColor(const wxString& colour) { if (InEditState()) m_view->SetDocumentBackColour(colour); }
@@ -285,20 +361,46 @@ void FlowTab::Print()
 
 bool FlowTab::SetViewState(int state)
 {
-    if (state == m_viewState) {
-        return true;
-    }
-    if (!CanChangeViewState()) {
+    if (state == m_viewState || (state != EditState && state != PreviewState) || !CanChangeViewState()) {
         return false;
+    }
+    if (state == PreviewState) {
+        return ShowPreview();
     }
     SaveContent();
     m_viewState = state;
-    if (m_viewState == EditState) {
-        m_loadPending = true;
-        ShowWebView();
-        LoadContent();
-    }
+    m_loadPending = true;
+    ShowWebView();
+    LoadContent();
     return true;
+}
+
+void FlowTab::PrepareForEdit()
+{
+    if (m_viewState == PreviewState) {
+        SetViewState(EditState);
+    } else {
+        m_loadPending = true;
+    }
+    ActivateView();
+}
+
+void FlowTab::PrepareForPreview()
+{
+    m_loadPending = true;
+    // A preview on show is not shown again: LoadPreview needs an edit state
+    // whose first load has run.
+    if (m_viewState == PreviewState) {
+        m_ready = false;
+    }
+}
+
+bool FlowTab::LoadPreview()
+{
+    if (m_viewState != EditState || !m_ready || !m_loadPending) {
+        return false;
+    }
+    return ShowPreview();
 }
 
 void FlowTab::ActivateView()

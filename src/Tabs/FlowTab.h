@@ -11,14 +11,15 @@ class PvoWebView;
 /// forwards the main frame's editing commands to it and writes the edited
 /// page back into the chapter. The engine never sees the chapter's own
 /// file: it loads a display copy beside it (scripts made inert), which the
-/// tab removes when it goes.
+/// tab removes when it goes. A preview shows the stored chapter the same
+/// way, read-only, and nothing in it reaches the chapter.
 class FlowTab : public ContentTab
 {
 public:
     /// The chapter loaded from its file and editable.
-    static const int EditState = 10;
-    /// The chapter file shown read-only; nothing switches a tab to it.
-    static const int PreviewState = 30;
+    static constexpr int EditState = 10;
+    /// The stored chapter shown read-only; editing operations do nothing.
+    static constexpr int PreviewState = 30;
 
     /// Builds the tab and its view; the chapter is loaded once the event
     /// loop runs again, and becomes editable when the engine has loaded it.
@@ -52,8 +53,10 @@ public:
     /// text unchanged, before the tab's own page has loaded or when the
     /// page cannot be read.
     bool SaveContent() override;
-    /// Writes the display copy and loads it; does nothing unless a load is
-    /// pending. A copy that cannot be written leaves the tab unloaded.
+    bool HasStorablePage() const override { return InEditState() && m_pageLoaded; }
+    /// Writes the display copy and loads it, storing the edits on show
+    /// first; does nothing unless a load is pending. A copy that cannot be
+    /// written leaves the tab unloaded.
     void LoadContent() override;
 
     void Undo();
@@ -81,14 +84,18 @@ public:
     void SetPageColor(const wxString& colour);
     void SetTextColor(const wxString& colour);
     wxString GetFontName() const;
+    /// True when the selection's face is set by the chapter, not the engine's default.
+    bool IsFontNameExplicit() const;
     wxString GetFontSize() const;
     wxString GetForeColor() const;
     wxString GetBackColor() const;
     wxString GetPageColor() const;
     wxString GetTextColor() const;
     bool IsBookViewActive() const;
-    /// The engine keeps no heading state for the selection: always false.
-    bool IsHeadingChecked() const;
+    /// Whether the selection lies in a heading of the level (1 to 6); from
+    /// the view's state cache, so cheap enough for update-UI handlers. False
+    /// outside the edit state.
+    bool IsHeadingChecked(int level = 1) const;
     /// The selection's plain text; empty when there is none.
     wxString GetSelectedText() const;
     /// Replaces the selection with the markup; false when nothing was pasted.
@@ -98,16 +105,32 @@ public:
     void Print();
 
     int GetViewState() const { return m_viewState; }
-    /// Stores the page and switches to the state; false when the state cannot change.
+    /// Stores the page and switches to the state: the edit state reloads the
+    /// chapter editable, the preview state shows it read-only. False when the
+    /// state is the current one or unknown, or the tab cannot change now.
     bool SetViewState(int state);
     /// Called on every page change: focuses the view and loads a pending page.
     void ActivateView();
     /// Marks the tab as about to go: activating it does nothing from now on.
     void SetClosing(bool closing) { m_closing = closing; }
 
+    /// Edit mode: leaves a preview for the editable chapter, or reloads the
+    /// editable chapter (its edits stored first), then activates the tab.
+    void PrepareForEdit();
+    /// Asks for a preview, which LoadPreview then shows; inside a preview
+    /// there is nothing more to prepare and LoadPreview refuses.
+    void PrepareForPreview();
+    /// Stores the edited page and shows the chapter read-only in the preview
+    /// state. False, and the tab still editing, unless a preview was asked
+    /// for in the edit state after the tab's first load, or when the preview
+    /// copy cannot be written.
+    bool LoadPreview();
+
     /// Whether the tab's own page has loaded and is editable.
     bool IsPageLoaded() const { return m_pageLoaded; }
-    /// The display copy's path; empty before the first load.
+    /// Whether the preview has loaded and is shown read-only.
+    bool IsPreviewLoaded() const { return m_previewLoaded; }
+    /// The path of the copy on show (editable or preview); empty before the first load.
     const wxString& GetDisplayPath() const { return m_displayPath; }
     /// The view, for the main frame's focus handling and for tests.
     PvoWebView* GetWebView() const { return m_view; }
@@ -116,7 +139,11 @@ private:
     void CreateWebView();
     void ShowWebView();
     void OnDelayedInit(wxTimerEvent& event);
-    void OnEditablePageLoaded(wxWebViewEvent& event);
+    void OnPageLoaded(wxWebViewEvent& event);
+    void OnEditablePageLoaded();
+    void OnPreviewPageLoaded();
+    bool ShowCopy(bool forPreview);
+    bool ShowPreview();
     bool InEditState() const { return m_viewState == EditState && m_view; }
     void RemoveDisplayCopy();
     void EndWaitCursor();
@@ -127,7 +154,8 @@ private:
     bool m_ready = false;
     bool m_loadPending = false;
     bool m_closing = false;
-    bool m_pageLoaded = false;     // the loaded event for our own copy has come
+    bool m_pageLoaded = false;     // the loaded event for our own editable copy has come
+    bool m_previewLoaded = false;  // the loaded event for our own preview copy has come
     bool m_waitCursor = false;     // the wait cursor of construction is still shown
     wxString m_displayPath;
     wxString m_displayUrl;

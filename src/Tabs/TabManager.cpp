@@ -124,13 +124,15 @@ bool TabManager::AddTab(ContentTab* tab, bool precede)
     return true;
 }
 
-void TabManager::SaveAllTabs()
+std::vector<ContentTab*> TabManager::SaveAllTabs()
 {
+    std::vector<ContentTab*> unstored;
     for (ContentTab* tab : GetContentTabs()) {
-        if (tab) {
-            tab->SaveContent();
+        if (tab && !tab->SaveContent() && tab->HasStorablePage()) {
+            unstored.push_back(tab);
         }
     }
+    return unstored;
 }
 
 void TabManager::CloseTab(int index, bool allowLast)

@@ -36,8 +36,9 @@ public:
     ContentTab* CreateTabForResource(Resource* resource);
     /// Adds the tab as a page and selects it; false for a null tab.
     bool AddTab(ContentTab* tab, bool precede);
-    /// Stores every tab's page into its chapter, first to last.
-    void SaveAllTabs();
+    /// Stores every tab's page into its chapter, first to last. The tabs
+    /// whose shown page could not be stored, in page order.
+    std::vector<ContentTab*> SaveAllTabs();
     /// Stores and removes the tab; refused for the last tab unless allowLast.
     void CloseTab(int index, bool allowLast = false);
     /// CloseTab on the selected page, never the last one.

@@ -232,6 +232,15 @@ wxString PvoWebView::QuerySelectionValue(const wxString& command) const
     return found != m_valueCache.end() ? found->second : wxString();
 }
 
+int PvoWebView::QuerySelectionHeadingLevel() const
+{
+    const wxString block = QuerySelectionValue("FormatBlock");
+    if (block.length() == 2 && block[0] == 'h' && block[1] >= '1' && block[1] <= '6') {
+        return block[1].GetValue() - '0';
+    }
+    return 0;
+}
+
 bool PvoWebView::RefreshSelectionState()
 {
     wxString report;
@@ -278,6 +287,18 @@ bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribut
                                 EscapeXmlAttribute(text) + "</" + element + ">");
 }
 
+bool PvoWebView::SetSelectionFontPoints(int points)
+{
+    const bool done = CallScriptForTrue(Scripts::FontSizeInPoints(points));
+    RefreshSelectionState();
+    return done;
+}
+
+bool PvoWebView::IsSelectionFontExplicit() const
+{
+    return CallScriptForTrue(Scripts::FontFaceIsExplicit());
+}
+
 bool PvoWebView::InsertLink(const wxString& url)
 {
     return WrapSelection("a", "href", url);
@@ -303,6 +324,42 @@ wxString PvoWebView::GetDocumentTextColour() const
 {
     wxString colour;
     return CallScript(Scripts::GetDocumentColour("fg"), &colour) ? colour : wxString();
+}
+
+bool PvoWebView::CanSetZoomType(wxWebViewZoomType type) const
+{
+    return type == wxWEBVIEW_ZOOM_TYPE_TEXT || type == wxWEBVIEW_ZOOM_TYPE_LAYOUT;
+}
+
+void PvoWebView::SetZoom(wxWebViewZoom level)
+{
+    // The zoom type decides whether the engine scales the text or the page.
+    switch (level) {
+    case wxWEBVIEW_ZOOM_TINY: SetZoomFactor(0.6f); return;
+    case wxWEBVIEW_ZOOM_SMALL: SetZoomFactor(0.8f); return;
+    case wxWEBVIEW_ZOOM_MEDIUM: SetZoomFactor(1.0f); return;
+    case wxWEBVIEW_ZOOM_LARGE: SetZoomFactor(1.3f); return;
+    case wxWEBVIEW_ZOOM_LARGEST: SetZoomFactor(1.6f); return;
+    }
+    wxFAIL_MSG("unknown zoom level");
+}
+
+wxWebViewZoom PvoWebView::GetZoom() const
+{
+    const float percent = GetZoomFactor() * 100.0f;
+    if (percent <= 65.0f) {
+        return wxWEBVIEW_ZOOM_TINY;
+    }
+    if (percent <= 90.0f) {
+        return wxWEBVIEW_ZOOM_SMALL;
+    }
+    if (percent <= 115.0f) {
+        return wxWEBVIEW_ZOOM_MEDIUM;
+    }
+    if (percent < 146.0f) {
+        return wxWEBVIEW_ZOOM_LARGE;
+    }
+    return wxWEBVIEW_ZOOM_LARGEST;
 }
 
 void PvoWebView::LockNavigationTo(const wxString& url)

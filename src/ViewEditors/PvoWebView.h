@@ -76,10 +76,14 @@ public:
     /// The selection's state for a command ("Bold", "JustifyLeft", ...) from
     /// the cache; false for unknown commands. Cheap: safe in update-UI handlers.
     bool QuerySelectionState(const wxString& command) const;
-    /// The selection's value for "FontName", "FontSize", "ForeColor" or
-    /// "BackColor" from the cache: colours as "#RRGGBB", the first font family
-    /// unquoted (empty for the engine's generic fonts); empty when unknown.
+    /// The selection's value for "FontName", "FontSize", "ForeColor",
+    /// "BackColor" or "FormatBlock" from the cache: colours as "#RRGGBB", the
+    /// first font family unquoted (empty for the engine's generic fonts), the
+    /// enclosing block's element name in lower case ("p", "h2"); empty when unknown.
     wxString QuerySelectionValue(const wxString& command) const;
+    /// The level (1 to 6) of the heading the selection lies in, from the
+    /// cache; 0 outside headings. Cheap: safe in update-UI handlers.
+    int QuerySelectionHeadingLevel() const;
     /// Reads the selection's states from the page into the cache now; false
     /// (cache unchanged) when the page cannot be asked.
     bool RefreshSelectionState();
@@ -87,6 +91,11 @@ public:
     /// Replaces the selection with the markup; false when there is no
     /// selection inside the page or the engine refuses.
     bool PasteHtmlAtSelection(const wxString& markup);
+    /// Gives the selection a font size in points; false when there is no
+    /// selection in the page or the engine refused.
+    bool SetSelectionFontPoints(int points);
+    /// True when the selection's font face comes from the page itself.
+    bool IsSelectionFontExplicit() const;
     /// Replaces the selection with <element attribute="value">text</element>,
     /// text being the selection's plain text or, when that is empty, the value.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
@@ -101,6 +110,15 @@ public:
     wxString GetDocumentBackColour() const;
     /// The page's text colour as "#RRGGBB" (or as the page gives it); empty when unset.
     wxString GetDocumentTextColour() const;
+
+    /// Only text and layout zoom exist.
+    bool CanSetZoomType(wxWebViewZoomType type) const override;
+    /// Sets the zoom by the zoom type (text zoom scales the text only, layout
+    /// zoom the whole page): tiny 60%, small 80%, medium 100%, large 130%,
+    /// largest 160%.
+    void SetZoom(wxWebViewZoom level) override;
+    /// The level nearest the page's zoom factor.
+    wxWebViewZoom GetZoom() const override;
 
     /// Vetoes every navigation except to this URL (its fragment aside), so a
     /// dropped file or a clicked link never replaces the page.

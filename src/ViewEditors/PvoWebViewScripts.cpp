@@ -34,6 +34,7 @@ var Q = {
     var l = n.toLowerCase();
     if (l === 'forecolor' || l === 'backcolor' || l === 'hilitecolor') { return Q.hex(v); }
     if (l === 'fontname') { return Q.font(v); }
+    if (l === 'formatblock') { return v ? String(v).toLowerCase() : ''; }
     return v === null || v === undefined ? '' : String(v);
   },
   report: function () {
@@ -45,7 +46,7 @@ var Q = {
       try { on = document.queryCommandState(n); } catch (e) {}
       s += 's\t' + n + '\t' + (on ? '1' : '0') + '\n';
     });
-    ['FontName', 'FontSize', 'ForeColor', 'BackColor'].forEach(function (n) {
+    ['FontName', 'FontSize', 'ForeColor', 'BackColor', 'FormatBlock'].forEach(function (n) {
       var v = '';
       try { v = Q.value(n); } catch (e) {}
       s += 'v\t' + n + '\t' + v.replace(/[\t\r\n]/g, ' ') + '\n';
@@ -167,6 +168,46 @@ wxString InsertHtmlAtSelection(const wxString& markup)
     return WithHelpers("if (!Q.range()) { return '0'; }"
                        " return document.execCommand('insertHTML', false, " + JsString(markup) +
                        ") ? '1' : '0';");
+}
+
+wxString FontSizeInPoints(int points)
+{
+    // The engine's size command knows only the seven HTML sizes: apply the
+    // largest, then turn exactly the new sizes into CSS point sizes; a face or
+    // colour on the same element stays.
+    return WithHelpers(wxString::Format(
+        "if (!Q.range()) { return '0'; }"
+        " var before = new Set(document.querySelectorAll('font[size=\"7\"]'));"
+        " document.execCommand('styleWithCSS', false, false);"
+        " if (!document.execCommand('fontSize', false, '7')) { return '0'; }"
+        " document.querySelectorAll('font[size=\"7\"]').forEach(function (f) {"
+        "   if (before.has(f)) { return; }"
+        "   var span = document.createElementNS(f.namespaceURI, 'span');"
+        "   span.style.fontSize = '%dpt';"
+        "   while (f.firstChild) { span.appendChild(f.firstChild); }"
+        "   f.removeAttribute('size');"
+        "   if (f.attributes.length === 0) { f.parentNode.replaceChild(span, f); } else { f.appendChild(span); }"
+        " });"
+        " return '1';",
+        points));
+}
+
+wxString FontFaceIsExplicit()
+{
+    // A face is the selection's own when an element around it names one,
+    // or when a style sheet gives it a face other than its parent's; the
+    // engine's default face is neither.
+    return WithHelpers(
+        "var r = Q.range(); if (!r) { return '0'; }"
+        " var n = r.startContainer; if (n.nodeType !== 1) { n = n.parentNode; }"
+        " for (; n && n.nodeType === 1 && n !== document.documentElement; n = n.parentNode) {"
+        "   if (n.style && n.style.fontFamily) { return '1'; }"
+        "   if (n.getAttribute && n.getAttribute('face')) { return '1'; }"
+        "   var p = n.parentNode;"
+        "   if (p && p.nodeType === 1 && getComputedStyle(n).fontFamily !== getComputedStyle(p).fontFamily) {"
+        "     return '1'; }"
+        " }"
+        " return '0';");
 }
 
 wxString SetDocumentColour(const char* which, const wxString& colour)

@@ -4,7 +4,6 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -32,9 +31,11 @@ protected:
             dc.SetBrush(wxBrush(PanelColour()));
             dc.SetPen(wxPen(PanelColour()));
             dc.DrawRectangle(m_panel->GetClientRect());
+            m_panelPainted = true;
         });
         m_frame->Show();
-        ASSERT_TRUE(TestSupport::WaitFor([this] { return m_panel->IsShownOnScreen(); }, PaintTimeoutMs));
+        // What the screen shows means something only once the frame has painted.
+        ASSERT_TRUE(TestSupport::WaitFor([this] { return m_panelPainted; }, PaintTimeoutMs));
     }
 
     void TearDown() override
@@ -69,14 +70,15 @@ protected:
     /// The colour on screen at a point of a child of the panel.
     wxColour ScreenColour(wxWindow* child, const wxPoint& point) const
     {
-        // Through the panel: a label or image has no window of its own to
-        // measure from.
-        wxPoint onScreen = m_panel->ClientToScreen(child->GetPosition() + point);
+        // Read through the panel, whose surface holds its children's drawing:
+        // a label or image has no surface of its own, and a screen device
+        // context keeps answering from its first snapshot.
+        wxPoint inPanel = child->GetPosition() + point;
         wxBitmap pixel(1, 1);
         {
             wxMemoryDC memory(pixel);
-            wxScreenDC screen;
-            memory.Blit(0, 0, 1, 1, &screen, onScreen.x, onScreen.y);
+            wxClientDC panel(m_panel);
+            memory.Blit(0, 0, 1, 1, &panel, inPanel.x, inPanel.y);
         }
         wxImage image = pixel.ConvertToImage();
         return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
@@ -121,4 +123,5 @@ protected:
 
     wxFrame* m_frame = nullptr;
     wxPanel* m_panel = nullptr;
+    bool m_panelPainted = false;
 };

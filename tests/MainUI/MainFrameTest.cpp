@@ -21,10 +21,12 @@
 #include "ResourceObjects/OPFResource.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/FlowTab.h"
+#include "ViewEditors/PvoWebView.h"
 #include "Util/AppConstants.h"
 #include "Util/Log.h"
 #include "Util/TextFiles.h"
 #include "support/TestSupport.h"
+#include "support/WindowShot.h"
 #include "MainUI/FrameFixture.h"
 
 namespace {
@@ -72,22 +74,6 @@ wxTreeItemId FindItem(wxTreeCtrl& tree, const wxTreeItemId& item, const std::fun
         }
     }
     return wxTreeItemId();
-}
-
-// Saves what the window shows, the chapter page included, as a test artifact.
-void SaveWindowShot(wxWindow& window, const wxString& name)
-{
-    window.Raise();
-    window.Update();
-    wxTheApp->Yield(true);
-    const wxRect area = window.GetScreenRect();
-    wxBitmap shot(area.GetWidth(), area.GetHeight());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
-    }
-    shot.SaveFile(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
 } // namespace
@@ -174,7 +160,7 @@ TEST_F(MainWindow, AnOpenedBookFillsBothPanesAndOpensItsFirstChapter)
     auto* chapter = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
     ASSERT_NE(chapter, nullptr);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return chapter->IsPageLoaded(); }));
-    SaveWindowShot(*m_frame, "main-window.png");
+    TestSupport::SaveWindowShot(*m_frame, "main-window.png", chapter->GetWebView());
 }
 
 TEST_F(MainWindow, SelectingATableOfContentsEntryOpensTheChapterOfItsOwnLink)

@@ -35,4 +35,7 @@ TEST(DisplayCopyTest, OnlyWellFormedXhtmlIsShownAsXhtml)
     EXPECT_FALSE(DisplayCopy::IsXhtmlDocument(
         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p></body></html>"));
     EXPECT_TRUE(DisplayCopy::DisplayFilename("Section0001.xhtml", false).StartsWith("."));
+    EXPECT_TRUE(DisplayCopy::PreviewFilename("Section0001.xhtml", true).StartsWith("."));
+    EXPECT_NE(DisplayCopy::PreviewFilename("Section0001.xhtml", true),
+              DisplayCopy::DisplayFilename("Section0001.xhtml", true));
 }

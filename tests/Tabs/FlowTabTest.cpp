@@ -333,3 +333,164 @@ TEST_F(FlowTabTest, AChapterNamedWithHashAndAccentsLoads)
     ASSERT_TRUE(tab->SaveContent());
     EXPECT_FALSE(chapter->GetText().Contains("file:")) << chapter->GetText();
 }
+
+namespace {
+
+const char* const ScriptedChapter =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Scripted</title>"
+    "<script type=\"text/javascript\">document.title = 'script ran';</script></head>\n"
+    "<body><p id=\"first\">Plain words</p></body></html>\n";
+
+const char* const HeadingsChapter =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Headings</title></head>\n"
+    "<body><h1 id=\"one\">Title</h1><h2 id=\"two\">Section</h2><div><h6 id=\"six\">Aside</h6></div>"
+    "<p id=\"para\">Words</p></body></html>\n";
+
+const char* const ZoomChapter =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Zoom</title></head>\n"
+    "<body><p id=\"text\" style=\"font-size: 16px\">Words</p></body></html>\n";
+
+} // namespace
+
+TEST_F(FlowTabTest, PreviewShowsTheStoredEditsReadOnlyAndEditModeMakesThemEditableAgain)
+{
+    HTMLResource* chapter = AddChapter(ScriptedChapter);
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    Evaluate(tab, "document.getElementById('first').textContent = 'Edited words'; 'done';");
+    // A preview is shown only when asked for.
+    EXPECT_FALSE(tab->LoadPreview());
+
+    tab->PrepareForPreview();
+    ASSERT_TRUE(tab->LoadPreview());
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPreviewLoaded(); }));
+    EXPECT_EQ(tab->GetViewState(), FlowTab::PreviewState);
+    EXPECT_FALSE(tab->GetWebView()->IsEditable());
+    EXPECT_FALSE(tab->IsEditState());
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"), "Edited words");
+    EXPECT_EQ(Evaluate(tab, "document.title"), "Scripted");
+    EXPECT_TRUE(chapter->GetText().Contains("Edited words")) << chapter->GetText();
+    const wxString previewCopy = tab->GetDisplayPath();
+
+    // Nothing done in the preview reaches the chapter.
+    const wxString stored = chapter->GetText();
+    SelectContentsOf(tab, "document.getElementById('first')");
+    tab->ExecBold();
+    EXPECT_FALSE(tab->PasteHtml("<em>pasted</em>"));
+    EXPECT_FALSE(tab->SaveContent());
+    EXPECT_EQ(chapter->GetText(), stored);
+    tab->PrepareForPreview();
+    EXPECT_FALSE(tab->LoadPreview());
+
+    tab->PrepareForEdit();
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPageLoaded(); }));
+    EXPECT_EQ(tab->GetViewState(), FlowTab::EditState);
+    EXPECT_TRUE(tab->GetWebView()->IsEditable());
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"), "Edited words");
+    EXPECT_FALSE(wxFileName::FileExists(previewCopy));
+}
+
+TEST_F(FlowTabTest, EditModeWhileEditingReloadsWithoutLosingEdits)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    Evaluate(tab, "document.getElementById('first').textContent = 'Unsaved words'; 'done';");
+
+    tab->PrepareForEdit();
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPageLoaded(); }));
+    EXPECT_TRUE(tab->GetWebView()->IsEditable());
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"), "Unsaved words");
+}
+
+TEST_F(FlowTabTest, ViewStateSwitchesOnlyBetweenEditAndPreview)
+{
+    HTMLResource* chapter = AddChapter();
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    EXPECT_FALSE(tab->SetViewState(FlowTab::EditState));
+    EXPECT_FALSE(tab->SetViewState(20));
+
+    ASSERT_TRUE(tab->SetViewState(FlowTab::PreviewState));
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPreviewLoaded(); }));
+    EXPECT_FALSE(tab->GetWebView()->IsEditable());
+    EXPECT_FALSE(tab->SetViewState(FlowTab::PreviewState));
+
+    ASSERT_TRUE(tab->SetViewState(FlowTab::EditState));
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPageLoaded(); }));
+    EXPECT_TRUE(tab->GetWebView()->IsEditable());
+}
+
+TEST_F(FlowTabTest, HeadingStateFollowsTheCaret)
+{
+    HTMLResource* chapter = AddChapter(HeadingsChapter);
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    struct Case
+    {
+        const char* id;
+        int level; // 0: in no heading
+    };
+    const Case cases[] = {{"two", 2}, {"one", 1}, {"para", 0}, {"six", 6}};
+    auto checkedLevel = [tab] {
+        for (int level = 1; level <= 6; ++level) {
+            if (tab->IsHeadingChecked(level)) {
+                return level;
+            }
+        }
+        return 0;
+    };
+    for (const Case& c : cases) {
+        Evaluate(tab, wxString("var r = document.createRange(); r.setStart(document.getElementById('") + c.id +
+                          "').firstChild, 1); r.collapse(true); var s = window.getSelection();"
+                          " s.removeAllRanges(); s.addRange(r); 'done';");
+        EXPECT_TRUE(WaitFor([&] { return checkedLevel() == c.level; })) << c.id << ": " << checkedLevel();
+        EXPECT_EQ(tab->IsHeadingChecked(), c.level == 1) << c.id;
+    }
+}
+
+TEST_F(FlowTabTest, ZoomLevelsScaleTheTextOrThePageByZoomType)
+{
+    HTMLResource* chapter = AddChapter(ZoomChapter);
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_TRUE(tab && tab->IsPageLoaded());
+    PvoWebView* view = tab->GetWebView();
+    EXPECT_EQ(tab->GetZoom(), wxWEBVIEW_ZOOM_MEDIUM);
+    EXPECT_EQ(view->GetZoomType(), wxWEBVIEW_ZOOM_TYPE_TEXT);
+    EXPECT_TRUE(view->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_LAYOUT));
+
+    const wxWebViewZoom levels[] = {wxWEBVIEW_ZOOM_TINY, wxWEBVIEW_ZOOM_SMALL, wxWEBVIEW_ZOOM_MEDIUM,
+                                    wxWEBVIEW_ZOOM_LARGE, wxWEBVIEW_ZOOM_LARGEST};
+    for (wxWebViewZoom level : levels) {
+        tab->SetZoom(level);
+        EXPECT_EQ(tab->GetZoom(), level);
+    }
+
+    // What the reader sees: text zoom makes the words taller and leaves the
+    // page's width alone; layout zoom makes the whole page bigger, so fewer
+    // of its pixels fit across the view.
+    auto measure = [&](const char* what) { return wxAtof(Evaluate(tab, what)); };
+    const char* const textHeight = "String(document.getElementById('text').getBoundingClientRect().height)";
+    const char* const pageWidth = "String(window.innerWidth)";
+    tab->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
+    const double mediumText = measure(textHeight);
+    const double mediumWidth = measure(pageWidth);
+    tab->SetZoom(wxWEBVIEW_ZOOM_LARGEST);
+    EXPECT_TRUE(WaitFor([&] { return measure(textHeight) > mediumText * 1.3; })) << measure(textHeight);
+    EXPECT_EQ(measure(pageWidth), mediumWidth);
+
+    view->SetZoomType(wxWEBVIEW_ZOOM_TYPE_LAYOUT);
+    tab->SetZoom(wxWEBVIEW_ZOOM_LARGEST);
+    EXPECT_EQ(view->GetZoomType(), wxWEBVIEW_ZOOM_TYPE_LAYOUT);
+    EXPECT_TRUE(WaitFor([&] { return measure(pageWidth) < mediumWidth * 0.8; })) << measure(pageWidth);
+
+    // A preview keeps its own medium zoom; the tab's zoom is the edit state's.
+    ASSERT_TRUE(tab->SetViewState(FlowTab::PreviewState));
+    ASSERT_TRUE(WaitFor([tab] { return tab->IsPreviewLoaded(); }));
+    tab->SetZoom(wxWEBVIEW_ZOOM_LARGEST);
+    EXPECT_EQ(view->GetZoom(), wxWEBVIEW_ZOOM_MEDIUM);
+    EXPECT_EQ(view->GetZoomType(), wxWEBVIEW_ZOOM_TYPE_TEXT);
+}

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/regex.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/toolbar.h>
+#include <wx/statusbr.h>
+
+#include "BookModel/FolderKeeper.h"
+#include "Exporters/EpubCheckRunner.h"
+#include "MainUI/BookBrowser.h"
+#include "MainUI/CommandIds.h"
+#include "MainUI/TableOfContents.h"
+#include "MainUI/TocEntry.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "Tabs/ContentTab.h"
+#include "Tabs/FlowTab.h"
+#include "Util/AppConstants.h"
+#include "ViewEditors/PvoWebView.h"
+#include "support/TestSupport.h"
+#include "support/WindowShot.h"
+#include "MainUI/FrameFixture.h"
+
+namespace {
+
+wxString PandocBook()
+{
+    return TestSupport::SharedPath("corpus/pandoc-epub2-fr.epub");
+}
+
+wxString ChapterText(const BookPtr& book, const wxString& name)
+{
+    auto* chapter = dynamic_cast<HTMLResource*>(book->GetFolderKeeper().FindResourceByFilename(name));
+    return chapter ? chapter->GetText() : wxString();
+}
+
+std::vector<TocEntry> TocEntries(const BookPtr& book)
+{
+    std::vector<TocEntry> entries;
+    TableOfContents::ReadEntriesFromNcx(entries, book->GetNcxPath());
+    return entries;
+}
+
+} // namespace
+
+class FileCommands : public FrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        MakeFrame();
+    }
+
+    wxString Folder() const { return m_folder.Path(); }
+
+    /// Opens the chapter through the "Book Browser"'s activation and waits for its page.
+    FlowTab* OpenChapter(const wxString& name)
+    {
+        Resource* resource = m_frame->GetBookBrowser()->FindResourceByFilename(name);
+        if (!resource) {
+            ADD_FAILURE() << "no chapter " << name.utf8_string();
+            return nullptr;
+        }
+        m_frame->GetTabManager()->OpenResource(resource);
+        auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+        if (!tab || !TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); })) {
+            ADD_FAILURE() << "the chapter never loaded";
+            return nullptr;
+        }
+        return tab;
+    }
+
+    /// Selects the first occurrence of the word in the page's text.
+    void SelectWord(FlowTab* tab, const wxString& word)
+    {
+        wxString result;
+        const wxString script = "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                                "while(w.nextNode()){var n=w.currentNode;var i=n.data.indexOf('" + word + "');"
+                                "if(i>=0){var r=document.createRange();r.setStart(n,i);r.setEnd(n,i+" +
+                                wxString::Format("%d", static_cast<int>(word.length())) +
+                                ");var s=window.getSelection();s.removeAllRanges();s.addRange(r);return 'ok';}}"
+                                "return 'none';})()";
+        ASSERT_TRUE(tab->GetWebView()->RunScript(script, &result));
+        ASSERT_EQ(result, "ok");
+    }
+
+    TestSupport::ScopedTempDir m_folder;
+};
+
+TEST_F(FileCommands, NewThenSaveAsWritesABookThatEpubcheckAccepts)
+{
+    Send(CommandId::New, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "New file created.");
+    ASSERT_TRUE(WaitForTabs(1));
+    EXPECT_EQ(m_frame->GetTitle(), "untitled.epub - " + PRODUCT_FULL_NAME);
+    EXPECT_EQ(m_dialogs.DialogCount(), 0); // nothing to lose yet, so no question
+
+    const wxString target = Folder() + "/new book.epub";
+    m_paths.push_back(Folder() + "/new book");
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].name, "untitled");
+    ASSERT_TRUE(wxFileName::FileExists(target));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    EXPECT_EQ(m_frame->GetTitle(), "new book.epub - " + PRODUCT_FULL_NAME);
+    EXPECT_EQ(m_frame->GetCurrentFile(), target);
+
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    const EpubCheckRunner::Report report = EpubCheckRunner::CheckAll(wxArrayString(1, &target))[target];
+    ASSERT_TRUE(report.checked);
+    EXPECT_EQ(report.errors, 0) << report.output.utf8_string();
+}
+
+TEST_F(FileCommands, ABoldWordSurvivesSaveAsAndReopenWithTheRestOfTheBookIntact)
+{
+    m_frame->LoadFile(PandocBook());
+    ASSERT_TRUE(WaitForTabs(1));
+    const BookPtr original = m_frame->GetBook();
+    std::map<wxString, wxString> before;
+    for (const wxString& name : {"title_page.xhtml", "ch002.xhtml", "ch003.xhtml"}) {
+        before[name] = ChapterText(original, name);
+    }
+    const std::vector<TocEntry> tocBefore = TocEntries(original);
+    const std::string imageBefore =
+        TestSupport::ReadBytes(original->GetFolderKeeper().FindResourceByFilename("file0.png")->GetFullPath());
+
+    FlowTab* tab = OpenChapter("ch001.xhtml");
+    ASSERT_NE(tab, nullptr);
+    SelectWord(tab, "paragraphe");
+    Send(CommandId::Bold, wxEVT_RIBBONTOOLBAR_CLICKED);
+    TestSupport::SaveWindowShot(*m_frame, "bold-edit.png", tab->GetWebView());
+
+    const wxString target = Folder() + "/édité.epub";
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    EXPECT_EQ(m_frame->GetTitle(), "édité.epub - " + PRODUCT_FULL_NAME);
+
+    m_frame->LoadFile(target);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return m_frame->GetBook() != original; }));
+    ASSERT_TRUE(WaitForTabs(1));
+    const BookPtr reopened = m_frame->GetBook();
+    EXPECT_TRUE(wxRegEx("<(b|strong)>paragraphe</(b|strong)>").Matches(ChapterText(reopened, "ch001.xhtml")))
+        << ChapterText(reopened, "ch001.xhtml");
+    for (const auto& chapter : before) {
+        EXPECT_EQ(ChapterText(reopened, chapter.first), chapter.second) << chapter.first;
+    }
+    EXPECT_EQ(TocEntries(reopened), tocBefore);
+    EXPECT_EQ(TestSupport::ReadBytes(reopened->GetFolderKeeper().FindResourceByFilename("file0.png")->GetFullPath()),
+              imageBefore);
+    EXPECT_NE(reopened->GetFolderKeeper().FindResourceByFilename("file1.png"), nullptr);
+    EXPECT_EQ(m_frame->GetTitle(), "édité.epub - " + PRODUCT_FULL_NAME);
+}
+
+TEST_F(FileCommands, AnHtmlPageOpensAsTheFirstChapterOfANewBook)
+{
+    m_frame->LoadFile(TestSupport::SharedPath("corpus/html-page/page.html"));
+    ASSERT_TRUE(WaitForTabs(1));
+    // A page is not an .epub yet: the new book counts as changed.
+    EXPECT_EQ(m_frame->GetTitle(), "page.html* - " + PRODUCT_FULL_NAME);
+    EXPECT_EQ(m_frame->GetBookBrowser()->GetTextResources().size(), 1u);
+    EXPECT_FALSE(m_frame->GetBookBrowser()->GetImageResources().empty());
+}
+
+TEST_F(FileCommands, AMalformedPageIsRefusedWithItsReasonAndTheBookStays)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    const BookPtr kept = m_frame->GetBook();
+    const wxString page = Folder() + "/broken.html";
+    TestSupport::WriteBytes(page, "<html><body><p>open paragraph</body></html>");
+
+    m_frame->LoadFile(page);
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("line 1")) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetBook(), kept);
+    EXPECT_EQ(m_frame->GetTitle(), "untitled.epub - " + PRODUCT_FULL_NAME);
+}
+
+TEST_F(FileCommands, YesFollowedByACancelledSaveAsKeepsTheBook)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    const BookPtr kept = m_frame->GetBook();
+
+    m_dialogs.Queue(wxID_YES); // save your changes?  -> Save As, which the chooser cancels
+    Send(CommandId::New, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_frame->GetBook(), kept);
+
+    m_dialogs.Queue(wxID_YES);
+    m_paths.push_back(wxString()); // cancelled again
+    Send(CommandId::Open, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_requests.size(), 2u); // two Save As choosers, no Open chooser
+    EXPECT_EQ(m_frame->GetBook(), kept);
+
+    m_dialogs.Queue(wxID_YES);
+    EXPECT_FALSE(m_frame->Close());
+    EXPECT_TRUE(m_frame->IsShown());
+    EXPECT_EQ(m_frame->GetBook(), kept);
+    EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
+}
+
+TEST_F(FileCommands, AFailedSaveIsReportedAndLeavesTheOldFileAsItWas)
+{
+    m_frame->LoadFile(PandocBook());
+    ASSERT_TRUE(WaitForTabs(1));
+    const wxString target = Folder() + "/book.epub";
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    const std::string saved = TestSupport::ReadBytes(target);
+
+    // The image's file goes missing from the working folder, so packing stops part-way.
+    BookPtr book = m_frame->GetBook();
+    book->Attach(m_frame);
+    book->SetModified(true);
+    ASSERT_TRUE(wxRemoveFile(book->GetFolderKeeper().FindResourceByFilename("file0.png")->GetFullPath()));
+    m_dialogs.ClearMessages();
+    Send(CommandId::Save, wxEVT_RIBBONBUTTONBAR_CLICKED);
+
+    EXPECT_TRUE(m_dialogs.LastMessage().StartsWith("Could not save \"" + target + "\".")) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "The book was not saved.");
+    EXPECT_TRUE(m_frame->IsModifiedFlagSet());
+    EXPECT_EQ(m_frame->GetCurrentFile(), target);
+    EXPECT_EQ(TestSupport::ReadBytes(target), saved);
+    wxArrayString leftovers;
+    wxDir::GetAllFiles(Folder(), &leftovers, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(leftovers.size(), 1u) << "temporary files are removed";
+
+    // A target whose folder is a regular file names that target.
+    const wxString impossible = target + "/inside.epub";
+    m_paths.push_back(impossible);
+    m_dialogs.ClearMessages();
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    EXPECT_TRUE(m_dialogs.LastMessage().StartsWith("Could not save \"" + impossible + "\".")) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetCurrentFile(), target);
+    EXPECT_EQ(TestSupport::ReadBytes(target), saved);
+}
+
+TEST_F(FileCommands, TheFontDialogsApplyTheFaceAndSizePicked)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    ASSERT_TRUE(tab->PasteHtml("<p>quelques mots</p>"));
+    SelectWord(tab, "quelques");
+
+    wxString picked;
+    m_dialogs.Queue([&picked](wxDialog& dialog) {
+        auto* faces = wxDynamicCast(dialog.FindWindow(0), wxListBox);
+        if (!faces || faces->GetCount() == 0) {
+            return static_cast<int>(wxID_CANCEL);
+        }
+        faces->SetSelection(0);
+        wxCommandEvent select(wxEVT_LISTBOX, 0);
+        select.SetInt(0);
+        select.SetEventObject(faces);
+        faces->GetEventHandler()->ProcessEvent(select);
+        picked = faces->GetString(0);
+        return static_cast<int>(wxID_OK);
+    });
+    Send(CommandId::FontName, wxEVT_RIBBONTOOLBAR_CLICKED);
+    ASSERT_FALSE(picked.empty());
+
+    m_dialogs.Queue([](wxDialog& dialog) {
+        auto* sizes = wxDynamicCast(dialog.FindWindow(0), wxComboBox);
+        const int index = sizes ? sizes->FindString("12") : wxNOT_FOUND;
+        if (index == wxNOT_FOUND) {
+            return static_cast<int>(wxID_CANCEL);
+        }
+        sizes->SetSelection(index);
+        wxCommandEvent select(wxEVT_COMBOBOX, 0);
+        select.SetInt(index);
+        select.SetString("12");
+        select.SetEventObject(sizes);
+        sizes->GetEventHandler()->ProcessEvent(select);
+        return static_cast<int>(wxID_OK);
+    });
+    SelectWord(tab, "quelques");
+    Send(CommandId::FontSize, wxEVT_RIBBONTOOLBAR_CLICKED);
+
+    ASSERT_TRUE(tab->SaveContent());
+    const wxString stored = ChapterText(m_frame->GetBook(), tab->GetFilename());
+    EXPECT_TRUE(stored.Contains(picked)) << stored;
+    EXPECT_TRUE(stored.Contains("12pt")) << stored;
+}
+
+namespace {
+
+// A tab showing a page that cannot be stored, as when the engine stops answering.
+class UnstorableTab : public ContentTab
+{
+public:
+    using ContentTab::ContentTab;
+    bool SaveContent() override { return false; }
+    bool HasStorablePage() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(FileCommands, ATabThatCannotStoreItsPageStopsTheSave)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    const wxString target = Folder() + "/kept.epub";
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_TRUE(wxFileName::FileExists(target));
+    const std::string saved = TestSupport::ReadBytes(target);
+
+    Resource* chapter = m_frame->GetBookBrowser()->GetTextResources().front();
+    auto* stuck = new UnstorableTab(chapter, m_frame->GetTabManager()->GetNotebook());
+    ASSERT_TRUE(m_frame->GetTabManager()->AddTab(stuck, false));
+    Send(CommandId::Save, wxEVT_RIBBONBUTTONBAR_CLICKED);
+
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains(chapter->GetFilename())) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "The book was not saved.");
+    EXPECT_EQ(TestSupport::ReadBytes(target), saved);
+}
