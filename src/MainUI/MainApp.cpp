@@ -4,7 +4,6 @@
 
 #include "BookModel/TempFolder.h"
 #include "MainUI/MainFrame.h"
-#include "MainUI/MessageBoxImportNotifier.h"
 #include "Util/AppConstants.h"
 #include "Util/Log.h"
 
@@ -25,9 +24,6 @@ bool MainApp::OnInit()
 
 MainFrame* MainApp::StartMainWindow()
 {
-    static MessageBoxImportNotifier notifier;
-    ImportNotifier::SetCurrent(&notifier);
-
     WriteLog("[OK] InitService");
     TempFolder::EmptyScratchpad();
     auto* frame = new MainFrame(nullptr, 1000, PRODUCT_FULL_NAME, wxDefaultPosition, wxSize(1080, 600));

@@ -12,6 +12,7 @@
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "BookModel/PackageDocumentCheck.h"
+#include "MainUI/MessageBoxImportNotifier.h"
 #include "MainUI/RibbonBuilder.h"
 #include "MainUI/TableOfContents.h"
 #include "Tabs/ContentTab.h"
@@ -40,6 +41,11 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     : m_auiManager(nullptr, wxAUI_MGR_DEFAULT)
     , m_book(new Book)
 {
+    // The importers run headless; what they have to tell the user reaches
+    // the user through message boxes while a window is there to own them.
+    static MessageBoxImportNotifier importMessages;
+    ImportNotifier::SetCurrent(&importMessages);
+
     Create(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE);
     Centre(wxBOTH);
     BuildLayout();

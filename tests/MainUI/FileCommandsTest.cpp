@@ -181,6 +181,18 @@ TEST_F(FileCommands, AMalformedPageIsRefusedWithItsReasonAndTheBookStays)
     EXPECT_TRUE(m_dialogs.LastMessage().Contains("line 1")) << m_dialogs.LastMessage();
     EXPECT_EQ(m_frame->GetBook(), kept);
     EXPECT_EQ(m_frame->GetTitle(), "untitled.epub - " + PRODUCT_FULL_NAME);
+
+    // A broken .epub: its reason is shown and the modified flag stays as it was.
+    kept->Attach(m_frame);
+    kept->SetModified(true);
+    const wxString broken = Folder() + "/broken.epub";
+    TestSupport::WriteBytes(broken, "PK\x03\x04 this is no zip archive");
+    m_dialogs.ClearMessages();
+    m_frame->LoadFile(broken);
+    EXPECT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_EQ(m_frame->GetBook(), kept);
+    EXPECT_TRUE(m_frame->IsModifiedFlagSet());
+    EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
 }
 
 TEST_F(FileCommands, YesFollowedByACancelledSaveAsKeepsTheBook)
@@ -323,4 +335,30 @@ TEST_F(FileCommands, ATabThatCannotStoreItsPageStopsTheSave)
     EXPECT_TRUE(m_dialogs.LastMessage().Contains(chapter->GetFilename())) << m_dialogs.LastMessage();
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "The book was not saved.");
     EXPECT_EQ(TestSupport::ReadBytes(target), saved);
+}
+
+TEST_F(FileCommands, ANewBookLeavesNothingPointingAtTheOldTabs)
+{
+    m_frame->LoadFile(PandocBook());
+    ASSERT_TRUE(WaitForTabs(1));
+    ASSERT_NE(OpenChapter("ch002.xhtml"), nullptr);
+    ASSERT_EQ(m_frame->GetTabManager()->GetTabCount(), 2u);
+
+    m_frame->StartNewBook();
+    // The old tabs are gone before the new book's first chapter opens.
+    EXPECT_EQ(m_frame->GetCurrentTab(), nullptr);
+    Send(CommandId::Bold, wxEVT_RIBBONTOOLBAR_CLICKED);
+    Send(CommandId::Undo, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    wxTheApp->ProcessIdle();
+
+    ASSERT_TRUE(WaitForTabs(1));
+    EXPECT_EQ(m_frame->GetCurrentTab(), m_frame->GetTabManager()->GetCurrentTab());
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    ASSERT_TRUE(tab->PasteHtml("<p>neuf</p>"));
+    SelectWord(tab, "neuf");
+    Send(CommandId::Bold, wxEVT_RIBBONTOOLBAR_CLICKED);
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(wxRegEx("<(b|strong)>neuf</(b|strong)>").Matches(ChapterText(m_frame->GetBook(), tab->GetFilename())));
 }
