@@ -362,3 +362,25 @@ TEST_F(FileCommands, ANewBookLeavesNothingPointingAtTheOldTabs)
     ASSERT_TRUE(tab->SaveContent());
     EXPECT_TRUE(wxRegEx("<(b|strong)>neuf</(b|strong)>").Matches(ChapterText(m_frame->GetBook(), tab->GetFilename())));
 }
+
+TEST_F(FileCommands, CancellingTheFontDialogPutsNoDefaultFaceOnTheText)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    ASSERT_TRUE(tab->PasteHtml("<p>sans police</p>"));
+    SelectWord(tab, "sans");
+
+    m_dialogs.Queue(wxID_CANCEL);
+    Send(CommandId::FontName, wxEVT_RIBBONTOOLBAR_CLICKED);
+    m_dialogs.Queue(wxID_CANCEL);
+    Send(CommandId::FontSize, wxEVT_RIBBONTOOLBAR_CLICKED);
+
+    ASSERT_TRUE(tab->SaveContent());
+    const wxString stored = ChapterText(m_frame->GetBook(), tab->GetFilename());
+    EXPECT_FALSE(stored.Contains("face=")) << stored;
+    EXPECT_FALSE(stored.Contains("font-family")) << stored;
+    EXPECT_FALSE(stored.Contains("font-size")) << stored;
+    EXPECT_EQ(m_dialogs.DialogCount(), 2);
+}
