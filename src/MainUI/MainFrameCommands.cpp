@@ -1,6 +1,7 @@
 // The main frame's command bindings and the chapter commands that forward
 // to the current chapter tab.
 
+#include <algorithm>
 #include <wx/aui/auibook.h>
 #include <wx/colordlg.h>
 #include <wx/ribbon/buttonbar.h>
@@ -222,6 +223,14 @@ void MainFrame::OnTabChanged(wxAuiNotebookEvent& event)
         current->OnTabShown();
         SyncBrowserSelection(true);
     }
+    // A closing tab hands the selection on before its page goes: once the
+    // removal is done, forget it if it was the tab before.
+    CallAfter([this] {
+        const std::vector<ContentTab*> tabs = m_tabManager->GetContentTabs();
+        if (std::find(tabs.begin(), tabs.end(), m_previousTab) == tabs.end()) {
+            m_previousTab = nullptr;
+        }
+    });
 }
 
 void MainFrame::SwitchTabCommands(ContentTab* oldTab, ContentTab* newTab)

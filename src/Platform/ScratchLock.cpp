@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +13,14 @@ namespace Platform {
 
 namespace {
 
-// The descriptors stay open on purpose: closing one would drop its lock, and
-// the folders they guard are used until the process ends.
+// One lock for the whole process: the first lock file made is locked and
+// kept open until the process ends (closing it would drop the lock); every
+// later lock file is a hard link to it, so one descriptor guards them all.
+// flock works on the file, not the name, so a lock taken through any of the
+// names conflicts with the one held here.
 std::mutex g_heldMutex;
-std::vector<int> g_heldDescriptors;
+int g_heldDescriptor = -1;
+std::string g_heldPath;
 
 bool SameFile(int fd, const char* path)
 {
@@ -25,11 +30,20 @@ bool SameFile(int fd, const char* path)
         && byDescriptor.st_dev == byPath.st_dev && byDescriptor.st_ino == byPath.st_ino;
 }
 
+bool LinkToHeld(const char* path)
+{
+    return g_heldDescriptor >= 0 && link(g_heldPath.c_str(), path) == 0 && SameFile(g_heldDescriptor, path);
+}
+
 } // namespace
 
 bool ScratchLock::HoldForProcess(const wxString& lockPath)
 {
     const wxScopedCharBuffer path = lockPath.utf8_str();
+    std::lock_guard<std::mutex> lock(g_heldMutex);
+    if (LinkToHeld(path)) {
+        return true;
+    }
     // Another instance may take and delete a lock file between our open and
     // our flock; then the locked file is no longer the one at the path, so try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -42,8 +56,11 @@ bool ScratchLock::HoldForProcess(const wxString& lockPath)
             return false;
         }
         if (SameFile(fd, path)) {
-            std::lock_guard<std::mutex> lock(g_heldMutex);
-            g_heldDescriptors.push_back(fd);
+            // Later lock files link to this one. A descriptor held before
+            // (whose file could no longer be linked to) stays open: it still
+            // guards the folders locked through it.
+            g_heldDescriptor = fd;
+            g_heldPath = path.data();
             return true;
         }
         close(fd);

@@ -11,7 +11,8 @@ class ScratchLock
 {
 public:
     /// Creates the lock file if needed and locks it for the rest of the
-    /// process's life. False when the file cannot be made or is held elsewhere.
+    /// process's life (all of a process's lock files share one open file).
+    /// False when the file cannot be made or is held elsewhere.
     static bool HoldForProcess(const wxString& lockPath);
 
     /// Takes the lock without waiting; IsHeld() tells whether it was taken.

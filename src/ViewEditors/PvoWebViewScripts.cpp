@@ -173,15 +173,18 @@ wxString InsertHtmlAtSelection(const wxString& markup)
 wxString FontSizeInPoints(int points)
 {
     // The engine's size command knows only the seven HTML sizes: apply the
-    // largest, then turn exactly the new sizes into CSS point sizes; a face or
-    // colour on the same element stays.
+    // largest, then turn the sizes inside the selection into CSS point sizes;
+    // a face or colour on the same element stays. A caret alone would only
+    // change the typing style, which no point size can follow.
     return WithHelpers(wxString::Format(
-        "if (!Q.range()) { return '0'; }"
-        " var before = new Set(document.querySelectorAll('font[size=\"7\"]'));"
+        "var r = Q.range(); if (!r || r.collapsed) { return '0'; }"
         " document.execCommand('styleWithCSS', false, false);"
         " if (!document.execCommand('fontSize', false, '7')) { return '0'; }"
+        " r = Q.range(); if (!r) { return '0'; }"
+        " var hits = [];"
         " document.querySelectorAll('font[size=\"7\"]').forEach(function (f) {"
-        "   if (before.has(f)) { return; }"
+        "   if (r.intersectsNode(f)) { hits.push(f); } });"
+        " hits.forEach(function (f) {"
         "   var span = document.createElementNS(f.namespaceURI, 'span');"
         "   span.style.fontSize = '%dpt';"
         "   while (f.firstChild) { span.appendChild(f.firstChild); }"

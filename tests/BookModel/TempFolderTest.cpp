@@ -5,6 +5,9 @@
 #include <wx/regex.h>
 
 #include <unistd.h>
+#include <memory>
+#include <vector>
+#include <wx/dir.h>
 #include <wx/file.h>
 
 #include "BookModel/TempFolder.h"
@@ -73,4 +76,26 @@ TEST(TempFolder, EmptyingTheScratchpadSparesFoldersInUse)
     EXPECT_FALSE(wxFileName::Exists(scratchpad + "/link", wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_TRUE(wxFileName::FileExists(outside + "/content.txt"));
     EXPECT_TRUE(wxFileName::DirExists(scratchpad));
+}
+
+TEST(TempFolder, ScratchFoldersShareOneLockDescriptor)
+{
+    const auto openDescriptors = [] {
+        wxArrayString entries;
+        wxDir::GetAllFiles("/proc/self/fd", &entries, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
+        return entries.size();
+    };
+    TempFolder first;
+    const size_t before = openDescriptors();
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    for (int i = 0; i < 50; ++i) {
+        folders.push_back(std::make_unique<TempFolder>());
+    }
+    EXPECT_LE(openDescriptors(), before + 1);
+    // Each is still held: an emptying leaves all of them.
+    TempFolder::EmptyScratchpad();
+    for (const auto& folder : folders) {
+        EXPECT_TRUE(wxFileName::DirExists(folder->GetPath()));
+        EXPECT_FALSE(Platform::ScratchLock(folder->GetPath() + ".lock").IsAcquired());
+    }
 }

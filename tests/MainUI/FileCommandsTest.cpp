@@ -96,6 +96,8 @@ TEST_F(FileCommands, NewThenSaveAsWritesABookThatEpubcheckAccepts)
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "New file created.");
     ASSERT_TRUE(WaitForTabs(1));
     EXPECT_EQ(m_frame->GetTitle(), "untitled.epub - " + PRODUCT_FULL_NAME);
+    // Opening the chapter selected it in the "Book Browser", which counts the files.
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Text : 1 files .");
     EXPECT_EQ(m_dialogs.DialogCount(), 0); // nothing to lose yet, so no question
 
     const wxString target = Folder() + "/new book.epub";
@@ -189,7 +191,8 @@ TEST_F(FileCommands, AMalformedPageIsRefusedWithItsReasonAndTheBookStays)
     TestSupport::WriteBytes(broken, "PK\x03\x04 this is no zip archive");
     m_dialogs.ClearMessages();
     m_frame->LoadFile(broken);
-    EXPECT_FALSE(m_dialogs.Messages().empty());
+    ASSERT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_TRUE(m_dialogs.Messages().front().Contains(broken)) << m_dialogs.Messages().front();
     EXPECT_EQ(m_frame->GetBook(), kept);
     EXPECT_TRUE(m_frame->IsModifiedFlagSet());
     EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
@@ -214,6 +217,13 @@ TEST_F(FileCommands, YesFollowedByACancelledSaveAsKeepsTheBook)
     m_dialogs.Queue(wxID_YES);
     EXPECT_FALSE(m_frame->Close());
     EXPECT_TRUE(m_frame->IsShown());
+
+    m_dialogs.Queue(wxID_YES); // Exit closes the window, whose close asks again
+    Send(CommandId::MenuExit, wxEVT_MENU);
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(m_frame->IsShown());
+    EXPECT_FALSE(m_frame->IsBeingDeleted());
+    EXPECT_EQ(m_requests.size(), 4u);
     EXPECT_EQ(m_frame->GetBook(), kept);
     EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
 }

@@ -18,6 +18,7 @@
 #include "MainUI/MainApp.h"
 #include "MainUI/TableOfContents.h"
 #include "Platform/ScratchLock.h"
+#include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/FlowTab.h"
@@ -136,6 +137,7 @@ TEST_F(MainWindow, AnOpenedBookFillsBothPanesAndOpensItsFirstChapter)
     EXPECT_TRUE(m_frame->GetAuiManager().GetPane("Book Browser").IsShown());
     EXPECT_TRUE(m_frame->GetAuiManager().GetPane("Table Of Contents").IsShown());
     EXPECT_EQ(m_frame->GetTitle(), "pandoc-epub2-fr.epub - " + PRODUCT_FULL_NAME);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Text : 5 files , Images : 2 files.");
 
     // Chapters missing from the spine (the navigation page) first, then the spine's order.
     std::vector<wxString> spine;
@@ -178,7 +180,6 @@ TEST_F(MainWindow, SelectingATableOfContentsEntryOpensTheChapterOfItsOwnLink)
         return TableOfContents::LinkFileName(toc.GetItemSrc(item)) == second;
     });
     ASSERT_TRUE(entry.IsOk());
-    EXPECT_TRUE(toc.GetItemSrc(entry).Contains("#") || !toc.GetItemSrc(entry).empty());
     tree.SelectItem(entry);
 
     ASSERT_TRUE(WaitForTabs(2));
@@ -214,4 +215,53 @@ TEST(MainProgram, ExitStatusTellsAStartWithoutADisplay)
     const wxString command = wxString::Format("\"%s\" some-book.epub", QUILLERY_EXECUTABLE);
     const long status = wxExecute(command, output, errors, wxEXEC_SYNC, &env);
     EXPECT_NE(status, 0);
+}
+
+TEST_F(MainWindow, EntriesWithEqualTitlesOpenTheChaptersOfTheirOwnLinks)
+{
+    MakeFrame();
+    TestSupport::ScopedTempDir sources;
+    BookPtr book(new Book);
+    for (const char* name : {"a b.xhtml", "c.xhtml"}) {
+        TestSupport::WriteBytes(sources.Join(name),
+                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                "<head><title>t</title></head><body><p id=\"x\">text</p></body></html>\n");
+        ASSERT_NE(book->GetFolderKeeper().AddFile(sources.Join(name), true), nullptr);
+    }
+    book->GetNcxResource()->SetText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head/>"
+        "<docTitle><text>Livre</text></docTitle><navMap>"
+        "<navPoint id=\"n1\" playOrder=\"1\"><navLabel><text>M\u00eame</text></navLabel><content src=\"Text/c.xhtml\"/></navPoint>"
+        "<navPoint id=\"n2\" playOrder=\"2\"><navLabel><text>M\u00eame</text></navLabel><content src=\"Text/a%20b.xhtml#x\"/></navPoint>"
+        "</navMap></ncx>\n");
+    ASSERT_TRUE(m_frame->SetNewBook(book));
+    ASSERT_TRUE(WaitForTabs(1));
+    ASSERT_EQ(m_frame->GetTabManager()->GetCurrentTab()->GetFilename(), "a b.xhtml");
+
+    TableOfContents& toc = *m_frame->GetTableOfContents();
+    wxTreeCtrl& tree = *toc.GetTreeCtrl();
+    const auto entryFor = [&](const wxString& src) {
+        return FindItem(tree, tree.GetRootItem(), [&](const wxTreeItemId& item) { return toc.GetItemSrc(item) == src; });
+    };
+    struct Case
+    {
+        const char* src;
+        const char* opens;
+        unsigned tabs;
+    };
+    const Case cases[] = {
+        {"Text/c.xhtml", "c.xhtml", 2},
+        {"Text/a%20b.xhtml#x", "a b.xhtml", 2},
+        {"Text/a%20b.xhtml#x", "a b.xhtml", 2}, // the chapter already shown: nothing more opens
+    };
+    for (const Case& c : cases) {
+        const wxTreeItemId entry = entryFor(c.src);
+        ASSERT_TRUE(entry.IsOk()) << c.src;
+        tree.Unselect();
+        tree.SelectItem(entry);
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return m_frame->GetTabManager()->GetCurrentTab()->GetFilename() == c.opens; }))
+            << c.src;
+        EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), c.tabs) << c.src;
+    }
 }
