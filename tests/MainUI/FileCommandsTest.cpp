@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <gtk/gtk.h>
+#include <wx/colordlg.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/regex.h>
@@ -126,7 +128,7 @@ TEST_F(FileCommands, ABoldWordSurvivesSaveAsAndReopenWithTheRestOfTheBookIntact)
     ASSERT_TRUE(WaitForTabs(1));
     const BookPtr original = m_frame->GetBook();
     std::map<wxString, wxString> before;
-    for (const wxString& name : {"title_page.xhtml", "ch002.xhtml", "ch003.xhtml"}) {
+    for (const char* name : {"title_page.xhtml", "ch002.xhtml", "ch003.xhtml"}) {
         before[name] = ChapterText(original, name);
     }
     const std::vector<TocEntry> tocBefore = TocEntries(original);
@@ -393,4 +395,61 @@ TEST_F(FileCommands, CancellingTheFontDialogPutsNoDefaultFaceOnTheText)
     EXPECT_FALSE(stored.Contains("font-family")) << stored;
     EXPECT_FALSE(stored.Contains("font-size")) << stored;
     EXPECT_EQ(m_dialogs.DialogCount(), 2);
+}
+
+TEST_F(FileCommands, RibbonCommandsReachTheStoredChapter)
+{
+    struct Case
+    {
+        int id;
+        wxEventType type;
+        const char* pattern; // in the stored chapter
+    };
+    const Case cases[] = {
+        {CommandId::Italic, wxEVT_RIBBONTOOLBAR_CLICKED, "<(i|em)>mot</(i|em)>"},
+        {CommandId::Underline, wxEVT_RIBBONTOOLBAR_CLICKED, "<u>mot</u>|underline"},
+        {CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED, "<h2>mot</h2>"},
+        {CommandId::Strikethrough, wxEVT_RIBBONTOOLBAR_CLICKED, "<(strike|del|s)>mot</(strike|del|s)>|line-through"},
+        {CommandId::HorizontalRule, wxEVT_RIBBONTOOLBAR_CLICKED, "<hr"},
+        {CommandId::BulletedList, wxEVT_RIBBONTOOLBAR_CLICKED, "<ul>"},
+        {CommandId::NumberedList, wxEVT_RIBBONTOOLBAR_CLICKED, "<ol>"},
+        {CommandId::AlignCenter, wxEVT_RIBBONTOOLBAR_CLICKED, "text-align: center"},
+        {CommandId::IncreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED, "<blockquote|margin-left"},
+        {CommandId::TextColour, wxEVT_RIBBONTOOLBAR_CLICKED, "#FF0000|rgb\\(255, 0, 0\\)|color: red"},
+        {CommandId::HighlightColour, wxEVT_RIBBONTOOLBAR_CLICKED, "background-color: (#FF0000|rgb\\(255, 0, 0\\))"},
+    };
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        // A fresh page for every command: the chapter's text replaced through the tab.
+        tab->GetWebView()->RunScript("document.body.innerHTML = '<p>un mot ici</p>'; 'ok';");
+        SelectWord(tab, "mot");
+        const int dialogsBefore = m_dialogs.DialogCount();
+        m_dialogs.Queue([](wxDialog& dialog) {
+            auto* colours = dynamic_cast<wxColourDialog*>(&dialog);
+            if (!colours) {
+                return static_cast<int>(wxID_CANCEL);
+            }
+            // The native dialog hands back what its own chooser holds.
+            const GdkRGBA red = {1.0, 0.0, 0.0, 1.0};
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GtkWidget* chooser =
+                gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(colours->GetHandle()));
+            gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(chooser), &red);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            return static_cast<int>(wxID_OK);
+        });
+        Send(c.id, c.type);
+        const bool asked = m_dialogs.DialogCount() > dialogsBefore;
+        EXPECT_EQ(asked, c.id == CommandId::TextColour || c.id == CommandId::HighlightColour);
+        if (!asked) {
+            m_dialogs.ClearQueue();
+        }
+        ASSERT_TRUE(tab->SaveContent());
+        const wxString stored = ChapterText(m_frame->GetBook(), tab->GetFilename());
+        EXPECT_TRUE(wxRegEx(c.pattern, wxRE_ADVANCED).Matches(stored)) << stored;
+    }
 }

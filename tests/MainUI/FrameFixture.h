@@ -37,6 +37,8 @@ public:
     const std::vector<wxString>& Messages() const { return m_messages; }
     wxString LastMessage() const { return m_messages.empty() ? wxString() : m_messages.back(); }
     void ClearMessages() { m_messages.clear(); }
+    /// Drops the answers no dialog has taken.
+    void ClearQueue() { m_actions.clear(); }
     /// How many dialogs were shown, message boxes included.
     int DialogCount() const { return m_dialogs; }
 

@@ -265,3 +265,13 @@ TEST_F(MainWindow, EntriesWithEqualTitlesOpenTheChaptersOfTheirOwnLinks)
         EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), c.tabs) << c.src;
     }
 }
+
+TEST_F(MainWindow, TheOptionsFileBesideTheProgramGivesTheAddresses)
+{
+    MakeFrame();
+    // The build puts resources/option.cfg into the parent of the program's folder.
+    EXPECT_EQ(m_frame->GetHelpAddress(), "https://quillery.example.invalid/help/");
+    EXPECT_EQ(m_frame->GetProductLink(), "https://quillery.example.invalid/");
+    Send(CommandId::About, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), m_frame->GetProductLink());
+}
