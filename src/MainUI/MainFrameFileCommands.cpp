@@ -1,10 +1,6 @@
 // The main frame's file commands: New, Open, Save, Save As, Exit and the
 // close of the window, with their two save questions.
 
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/XMLException.hpp>
-
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -23,8 +19,8 @@
 #include "Util/AppConstants.h"
 #include "Util/Log.h"
 #include "Util/TextFiles.h"
-#include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
+#include "Xml/XmlFailureText.h"
 
 namespace {
 
@@ -45,27 +41,6 @@ public:
     WaitCursor() { wxSetCursor(wxCursor(wxCURSOR_WAIT)); }
     ~WaitCursor() { wxSetCursor(wxNullCursor); }
 };
-
-// The XML library's message for a failed parse, for the user.
-wxString DescribeXmlFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const xercesc::SAXParseException& exception) {
-        return wxString::Format("line %llu, column %llu: %s",
-                                static_cast<unsigned long long>(exception.getLineNumber()),
-                                static_cast<unsigned long long>(exception.getColumnNumber()),
-                                FromUtf16(exception.getMessage()));
-    } catch (const xercesc::XMLException& exception) {
-        return FromUtf16(exception.getMessage());
-    } catch (const xercesc::DOMException& exception) {
-        return FromUtf16(exception.getMessage());
-    } catch (const std::exception& exception) {
-        return wxString::FromUTF8(exception.what());
-    } catch (...) {
-        return "an unexpected error";
-    }
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "Tabs/TabsFixture.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/WindowShot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -262,31 +263,6 @@ TEST_F(FlowTabTest, AnEditSurvivesStoreAndReopen)
 }
 
 
-namespace {
-
-struct SnapshotRequest
-{
-    std::string path;
-    bool done = false;
-    bool saved = false;
-};
-
-void OnSnapshot(GObject* source, GAsyncResult* result, gpointer data)
-{
-    auto* request = static_cast<SnapshotRequest*>(data);
-    GError* error = nullptr;
-    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (surface != nullptr) {
-        request->saved = cairo_surface_write_to_png(surface, request->path.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-    }
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    request->done = true;
-}
-
-} // namespace
 
 // Leaves a picture of an open chapter, as the engine rendered it, beside the
 // test binary, so that a reader can see the page really renders.
@@ -296,13 +272,9 @@ TEST_F(FlowTabTest, ScreenshotOfAnOpenChapterTab)
     FlowTab* tab = OpenAndWait(chapter);
     ASSERT_TRUE(tab && tab->IsPageLoaded());
 
-    SnapshotRequest request;
-    request.path = (wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/chapter-tab.png").utf8_string();
-    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(tab->GetWebView()->GetNativeBackend()), WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot, &request);
-    ASSERT_TRUE(WaitFor([&request] { return request.done; }));
-    EXPECT_TRUE(request.saved);
-    std::cout << "[ ARTIFACT ] " << request.path << std::endl;
+    const wxString path = TestSupport::ArtifactFolder() + "/chapter-tab.png";
+    EXPECT_TRUE(TestSupport::SaveEngineShot(*tab->GetWebView(), path));
+    std::cout << "[ ARTIFACT ] " << path.utf8_string() << std::endl;
 }
 
 TEST_F(FlowTabTest, HeadingWrapperAndLinkReachTheStoredChapter)
