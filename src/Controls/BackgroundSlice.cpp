@@ -3,13 +3,28 @@
 #include <algorithm>
 #include <wx/dc.h>
 
+namespace {
+
+// Bumped by ForgetAll; a slice cut at another count is stale. The controls
+// live on the GUI thread only.
+unsigned g_generation = 0;
+
+} // namespace
+
+void BackgroundSlice::ForgetAll()
+{
+    ++g_generation;
+}
+
 const wxBitmap& BackgroundSlice::Cut(const wxBitmap& background, const wxRect& rectInParent)
 {
-    if (&background == m_background && rectInParent == m_rect && m_slice.IsOk()) {
+    if (&background == m_background && rectInParent == m_rect && m_generation == g_generation &&
+        m_slice.IsOk()) {
         return m_slice;
     }
     m_background = &background;
     m_rect = rectInParent;
+    m_generation = g_generation;
     // A control that reaches past the bitmap (or lies beside it) gets only
     // the part that is on it; asking the bitmap for more would fail.
     wxRect onBitmap = rectInParent.Intersect(wxRect(0, 0, background.GetWidth(), background.GetHeight()));

@@ -177,10 +177,11 @@ const wxBitmap* KxBitmapButton::ImageForState() const
 void KxBitmapButton::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (m_hasBackground) {
-        if (m_background.IsOk()) {
-            dc.DrawBitmap(m_background, 0, 0, true);
-        }
+    // The paint handler owns every pixel (wxBG_STYLE_PAINT), so a background
+    // bitmap that failed to load falls back to the colour rather than leaving
+    // whatever was on the screen under the image.
+    if (m_hasBackground && m_background.IsOk()) {
+        dc.DrawBitmap(m_background, 0, 0, true);
     } else {
         wxColour colour = GetBackgroundColour();
         dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));

@@ -53,7 +53,17 @@ public:
     /// Sets the image shown while disabled (null: the normal one); answers the button.
     KxBitmapButton* SetDisabledBitmap(wxBitmap* image);
 
-    /// Draws this bitmap (a shared copy, with its mask) under the image from now on.
+    /// The image of the normal state; null for none.
+    const wxBitmap* GetNormalBitmap() const { return m_normal; }
+    /// The image shown while pressed as it was set; null when none was.
+    const wxBitmap* GetPressedBitmap() const { return m_pressed; }
+    /// The image shown under the pointer as it was set; null when none was.
+    const wxBitmap* GetHoverBitmap() const { return m_hover; }
+    /// The image shown while disabled as it was set; null when none was.
+    const wxBitmap* GetDisabledBitmap() const { return m_disabled; }
+
+    /// Draws this bitmap (a shared copy, with its mask) under the image from
+    /// now on; an invalid bitmap draws the background colour instead.
     void SetBackgroundBitmap(const wxBitmap& background);
     /// Fills the background with the colour from now on, instead of a bitmap.
     bool SetBackgroundColour(const wxColour& colour) override;

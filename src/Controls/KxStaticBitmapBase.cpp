@@ -1,10 +1,14 @@
 #include "Controls/KxStaticBitmapBase.h"
 
+#include "Controls/BackgroundSlice.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(KxStaticBitmapBase, wxStaticBitmap);
 
 void KxStaticBitmapBase::SetBackgroundBitmap(wxBitmap* background)
 {
     m_backgroundBitmap = background;
+    // The same bitmap may come again with new pixels: the old slice must go.
+    BackgroundSlice::ForgetAll();
     if (GetHandle() != nullptr) {
         Refresh();
     }

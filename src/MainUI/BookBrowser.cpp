@@ -241,7 +241,9 @@ std::vector<Resource*> BookBrowser::GetFolderResources(int type) const
     wxTreeItemIdValue cookie;
     for (wxTreeItemId item = m_tree->GetFirstChild(folder, cookie); item.IsOk();
          item = m_tree->GetNextChild(folder, cookie)) {
-        if (Resource* resource = ResourceForItem(item)) {
+        // An item under the wrong folder never passes for a file of this one.
+        Resource* resource = ResourceForItem(item);
+        if (resource && FolderForType(resource->Type()) == folder) {
             resources.push_back(resource);
         }
     }
@@ -408,7 +410,9 @@ void BookBrowser::ReplaceSelected(const wxTreeItemId& parent, const wxString& la
     int sortKey = 1;
     wxString identifier;
     Resource* resource = ResourceForItem(old);
-    if (resource != nullptr && resource->GetFilename() == label) {
+    // Only where the file belongs: an image put back under "Text" must not
+    // count as a chapter.
+    if (resource != nullptr && resource->GetFilename() == label && ParentForType(resource->Type()) == parent) {
         sortKey = GetItemData(old)->sortKey;
         identifier = resource->GetIdentifier();
     }

@@ -9,6 +9,7 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include "Controls/KxBitmapButton.h"
 #include "Dialogs/DlgFontName.h"
 #include "Dialogs/DlgFontSize.h"
 #include "MainUI/BookBrowser.h"
@@ -478,6 +479,6 @@ void MainFrame::OnUpdateHighlight(wxUpdateUIEvent& event) { FlowTab* tab = Curre
 void MainFrame::ShowFileMenu(wxCommandEvent&)
 {
     if (m_fileButton) {
-        RibbonBuilder::ShowFileMenu(*this, *reinterpret_cast<wxWindow*>(m_fileButton));
+        RibbonBuilder::ShowFileMenu(*this, *m_fileButton);
     }
 }

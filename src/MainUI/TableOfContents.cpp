@@ -177,7 +177,7 @@ std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t numbe
 
 TableOfContents::TableOfContents(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
-      m_tree(new wxTreeCtrl(this, id, wxDefaultPosition, wxDefaultSize, TreeStyle))
+      m_tree(new wxTreeCtrl(this, GetId(), wxDefaultPosition, wxDefaultSize, TreeStyle))
 {
     m_tree->SetInitialSize(wxSize(0, 0));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -267,7 +267,7 @@ void TableOfContents::AddNavPointItems(const wxXmlNode* node, const wxTreeItemId
 
 wxString TableOfContents::GetSelectedText() const
 {
-    if (!m_tree->IsFocusable()) {
+    if (!m_tree->IsShownOnScreen() || !m_tree->IsFocusable()) {
         return wxString();
     }
     wxTreeItemId item = m_tree->GetSelection();
@@ -276,7 +276,7 @@ wxString TableOfContents::GetSelectedText() const
 
 wxString TableOfContents::GetSelectedSrc() const
 {
-    if (!m_tree->IsFocusable()) {
+    if (!m_tree->IsShownOnScreen() || !m_tree->IsFocusable()) {
         return wxString();
     }
     return GetItemSrc(m_tree->GetSelection());

@@ -156,6 +156,13 @@ TEST_F(KxBitmapButtonTest, BackgroundBitmapShowsThroughTheImagesMaskUntilAColour
     button->Refresh();
     EXPECT_TRUE(ShowsSoon(button, wxPoint(5, 15), White));
     EXPECT_TRUE(ShowsSoon(button, wxPoint(35, 15), Blue));
+
+    // A background image that failed to load leaves the colour, not what was there before.
+    button->SetBackgroundBitmap(SolidBitmap(40, 30, Orange));
+    ASSERT_TRUE(ShowsSoon(button, wxPoint(5, 15), Orange));
+    button->SetBackgroundBitmap(wxNullBitmap);
+    EXPECT_TRUE(ShowsSoon(button, wxPoint(5, 15), White));
+    EXPECT_TRUE(ShowsSoon(button, wxPoint(35, 15), Blue));
 }
 
 TEST_F(KxBitmapButtonTest, ButtonWithoutImagesShowsItsBackgroundAndStillClicks)

@@ -1,3 +1,4 @@
+#include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
 
 #include "Controls/ControlsFixture.h"
@@ -93,6 +94,16 @@ TEST_F(KxStaticControlsTest, StaticBitmapHasItsImagesSizeAndShowsTheSkinThroughT
     EXPECT_EQ(logo->GetSize(), wxSize(24, 16));
     EXPECT_TRUE(ShowsSoon(logo, wxPoint(18, 8), wxColour(0, 0, 255)));
     EXPECT_TRUE(ShowsSoon(logo, wxPoint(4, 8), SkinAt(wxPoint(34, 44))));
+
+    // The same skin object given again after it was repainted shows its new pixels.
+    const wxColour repainted(200, 30, 160);
+    {
+        wxMemoryDC painter(m_skin);
+        painter.SetBackground(wxBrush(repainted));
+        painter.Clear();
+    }
+    logo->SetBackgroundBitmap(&m_skin);
+    EXPECT_TRUE(ShowsSoon(logo, wxPoint(4, 8), repainted));
 }
 
 TEST_F(KxStaticControlsTest, StaticControlsWithoutSkinLookLikePlainOnes)

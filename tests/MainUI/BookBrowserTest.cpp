@@ -440,6 +440,16 @@ TEST_F(BookBrowserTest, ARefusedNameOrAnEditedFolderGetsItsLabelBackAndKeepsItsF
     EXPECT_TRUE(TopLevel("Styles").IsOk());
     EXPECT_EQ(FolderLabels("Styles"), styles);
     EXPECT_EQ(Names(m_browser->GetFolderResources(Resource::CSSResourceType)), styles);
+
+    // A refused image name is put back under "Text" by the frame's rename
+    // road; the stand-in must not count as a chapter.
+    const size_t images = m_browser->GetImageResources().size();
+    editLabel(ItemUnder("Images", "pic.png"), "pic x.png");
+    EXPECT_EQ(Names(m_browser->GetTextResources()), text);
+    for (const Resource* chapter : m_browser->GetTextResources()) {
+        EXPECT_EQ(chapter->Type(), Resource::HTMLResourceType);
+    }
+    EXPECT_LE(m_browser->GetImageResources().size(), images);
 }
 
 TEST_F(BookBrowserTest, DeletingRemovesAFileItemItsFileAndItsResourceButNeverAFolder)

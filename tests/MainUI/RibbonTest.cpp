@@ -4,7 +4,9 @@
 #include <memory>
 #include <set>
 #include <vector>
+#include <optional>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -232,11 +234,27 @@ std::vector<Bar*> BarsOf(wxRibbonPage* page)
     return bars;
 }
 
+// While it lives, the file system finds no local files, so the theme
+// archive reads as missing, exactly as for a program installed without it.
+class HiddenThemeArchive
+{
+public:
+    HiddenThemeArchive() { wxLocalFSHandler::Chroot("/nonexistent-root-hiding-the-theme-archive"); }
+    ~HiddenThemeArchive() { wxLocalFSHandler::Chroot(wxEmptyString); }
+    HiddenThemeArchive(const HiddenThemeArchive&) = delete;
+    HiddenThemeArchive& operator=(const HiddenThemeArchive&) = delete;
+};
+
 class RibbonTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { BuildRibbon(); }
+    void TearDown() override { DestroyFrame(); }
+
+    // The frame with a freshly built ribbon, shown, its art provider recording.
+    void BuildRibbon()
     {
+        m_paintLog->clear();
         m_frame = new wxFrame(nullptr, wxID_ANY, "Ribbon", wxDefaultPosition, wxSize(1260, 400));
         m_parts = RibbonBuilder::Build(m_frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -249,10 +267,13 @@ protected:
         m_frame->Layout();
         ASSERT_TRUE(TestSupport::WaitFor([this] { return m_frame->IsShownOnScreen(); }));
     }
-    void TearDown() override
+    void DestroyFrame()
     {
-        m_frame->Destroy();
-        wxTheApp->Yield(true);
+        if (m_frame != nullptr) {
+            m_frame->Destroy();
+            m_frame = nullptr;
+            wxTheApp->Yield(true);
+        }
     }
 
     // Makes the page current and waits until each of its bars has painted.
@@ -391,6 +412,29 @@ bool HasVisiblePixel(const wxBitmap& bitmap)
     return std::any_of(alpha, alpha + image.GetWidth() * image.GetHeight(), [](unsigned char a) { return a != 0; });
 }
 
+// Equal size, colours and transparency: the same picture, wherever it came from.
+::testing::AssertionResult SamePicture(const wxBitmap& shown, const wxBitmap& expected)
+{
+    if (!shown.IsOk()) {
+        return ::testing::AssertionFailure() << "no picture shown";
+    }
+    wxImage a = shown.ConvertToImage();
+    wxImage b = expected.ConvertToImage();
+    if (a.GetSize() != b.GetSize()) {
+        return ::testing::AssertionFailure() << "size " << a.GetWidth() << "x" << a.GetHeight() << " instead of "
+                                             << b.GetWidth() << "x" << b.GetHeight();
+    }
+    size_t pixels = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight());
+    if (!std::equal(a.GetData(), a.GetData() + pixels * 3, b.GetData())) {
+        return ::testing::AssertionFailure() << "other colours";
+    }
+    if (a.HasAlpha() != b.HasAlpha() ||
+        (a.HasAlpha() && !std::equal(a.GetAlpha(), a.GetAlpha() + pixels, b.GetAlpha()))) {
+        return ::testing::AssertionFailure() << "other transparency";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(RibbonTest, EveryItemSitsOnItsPageAndPanelInOrderWithItsIdKindLabelAndHelp)
@@ -494,20 +538,66 @@ TEST_F(RibbonTest, FileMenuOffersTheFileCommandsAndOpensBelowTheFileButton)
     EXPECT_EQ(RibbonBuilder::FileMenuPosition(button), belowButton);
 }
 
-TEST_F(RibbonTest, EveryItemShowsItsThemeImage)
+TEST_F(RibbonTest, EveryItemShowsItsThemeImageOrAnEmptyOneWithoutTheArchive)
 {
-    if (!wxFileName::FileExists(GetThemeArchivePath())) {
-        GTEST_SKIP() << "no theme archive at " << GetThemeArchivePath().utf8_string();
-    }
-    for (const FoundItem& item : WalkRibbon()) {
-        if (item.kind == '|') {
-            continue;
+    struct Case
+    {
+        const char* name;
+        bool archive;
+    };
+    const Case cases[] = {{"without the theme archive", false}, {"with the theme archive", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.archive && !wxFileName::FileExists(GetThemeArchivePath())) {
+            GTEST_SKIP() << "no theme archive at " << GetThemeArchivePath().utf8_string();
         }
-        SCOPED_TRACE(testing::Message() << "id " << item.id);
-        ASSERT_TRUE(item.image.IsOk());
-        EXPECT_TRUE(HasVisiblePixel(item.image)) << "the item shows an empty picture";
+        // What the ribbon should show is what the archive gives, read the
+        // same way the ribbon is built.
+        std::optional<HiddenThemeArchive> hidden;
+        if (!c.archive) {
+            hidden.emplace();
+        }
+        DestroyFrame();
+        BuildRibbon();
+        std::vector<FoundItem> found = WalkRibbon();
+        const std::vector<ExpectedItem>& expected = ExpectedRibbon();
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (expected[i].kind == '|') {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "id " << expected[i].id << " " << expected[i].image);
+            wxBitmap themed = LoadThemeBitmap(expected[i].image, wxBITMAP_TYPE_PNG);
+            ASSERT_EQ(themed.IsOk(), c.archive);
+            if (c.archive) {
+                EXPECT_TRUE(SamePicture(found[i].image, themed));
+            } else {
+                ASSERT_TRUE(found[i].image.IsOk());
+                EXPECT_FALSE(HasVisiblePixel(found[i].image)) << "a missing image shows as an empty picture";
+            }
+        }
+
+        // The File button is there either way; without the archive it has no images.
+        ASSERT_NE(m_parts.fileButton, nullptr);
+        EXPECT_EQ(m_parts.fileButton->GetId(), 4);
+        const std::pair<const char*, const wxBitmap*> roles[] = {
+            {"image/filemenu/button-normal.png", m_parts.fileButton->GetNormalBitmap()},
+            {"image/filemenu/button-current.png", m_parts.fileButton->GetHoverBitmap()},
+            {"image/filemenu/button-pressed.png", m_parts.fileButton->GetPressedBitmap()},
+        };
+        for (const auto& [path, held] : roles) {
+            SCOPED_TRACE(path);
+            wxBitmap themed = LoadThemeBitmap(path, wxBITMAP_TYPE_PNG);
+            ASSERT_EQ(themed.IsOk(), c.archive);
+            if (c.archive) {
+                ASSERT_NE(held, nullptr);
+                EXPECT_TRUE(SamePicture(*held, themed));
+            } else {
+                EXPECT_EQ(held, nullptr);
+            }
+        }
+        if (c.archive) {
+            EXPECT_EQ(m_parts.fileButton->GetSize(), m_parts.fileButton->GetNormalBitmap()->GetSize());
+        }
     }
-    wxSize fileButtonSize = m_parts.fileButton->GetSize();
-    EXPECT_GT(fileButtonSize.x, 0);
-    EXPECT_GT(fileButtonSize.y, 0);
 }
