@@ -6,6 +6,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -124,6 +125,43 @@ struct DialogDeleter {
 template <class T> using DialogPtr = std::unique_ptr<T, DialogDeleter>;
 
 const long OpenerStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
+
+// A dialog whose row ends it on an activated item of its list 0.
+const wchar_t* const ListActivatedClass = L"SelectFiles";
+
+// Stands in for that dialog while its class is not part of the program: a
+// bare dialog answering to the class's name, so the frame applies its row.
+class ListActivatedStandIn : public wxDialog
+{
+public:
+    wxClassInfo* GetClassInfo() const override
+    {
+        static wxClassInfo info(ListActivatedClass, wxCLASSINFO(wxDialog), nullptr,
+                                static_cast<int>(sizeof(ListActivatedStandIn)), nullptr);
+        return &info;
+    }
+};
+
+// The dialog of that class without its controls, made by the frame's create step.
+DialogPtr<wxDialog> MakeListActivatedDialog(wxWindow* parent)
+{
+    wxDialog* dialog = nullptr;
+    const wxClassInfo* real = wxClassInfo::FindClass(ListActivatedClass);
+    if (real != nullptr && real->IsDynamic() && real->IsKindOf(wxCLASSINFO(wxDialog))) {
+        dialog = static_cast<wxDialog*>(real->CreateObject());
+    } else {
+        dialog = new ListActivatedStandIn;
+    }
+    DialogFrame::Create(*dialog, parent, wxID_ANY, "", wxDefaultPosition, wxSize(200, 150), OpenerStyle);
+    return DialogPtr<wxDialog>(dialog);
+}
+
+void ActivateListItem(wxDialog& dialog, wxWindowID listId)
+{
+    wxListEvent activation(wxEVT_LIST_ITEM_ACTIVATED, listId);
+    activation.SetEventObject(&dialog);
+    dialog.ProcessWindowEvent(activation);
+}
 
 class FontDialogs : public ::testing::Test
 {
@@ -308,8 +346,24 @@ TEST_F(FontDialogs, PickedSizeIsReturnedByOkAndByTheCloseBox)
     }
 }
 
-TEST_F(FontDialogs, CloseBoxOfADialogNotShownModallyClosesItAndEndsNoOtherLoop)
+TEST_F(FontDialogs, EndModalOkEndsOnlyARunningModalLoopAndAClosedModelessDialogEndsNoOtherLoop)
 {
+    // A dialog whose row says so ends its loop with OK on an activated item of
+    // list 0, and only of that list.
+    const DialogFrame::Row* row = DialogFrame::FindRow(ListActivatedClass);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->okTriggers & DialogFrame::OkOnListItemActivated);
+    DialogPtr<wxDialog> listDialog = MakeListActivatedDialog(m_frame);
+    ASSERT_EQ(listDialog->GetClassInfo()->GetClassName(), wxString(ListActivatedClass));
+    bool endedByOtherList = true;
+    int listResult = ShowModalDriven(*listDialog, [&](wxDialog& d) {
+        ActivateListItem(d, 1);
+        endedByOtherList = !d.IsModal();
+        ActivateListItem(d, 0);
+    });
+    EXPECT_FALSE(endedByOtherList);
+    EXPECT_EQ(listResult, wxID_OK);
+
     DialogPtr<DlgFontSize> modal = MakeFontSize("9");
     DialogPtr<DlgFontName> modeless = MakeFontName(m_faces[0]);
     bool modalStillRunning = false;
