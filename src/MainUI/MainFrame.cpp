@@ -22,15 +22,15 @@
 
 namespace {
 
-const wxString BookBrowserPaneName = "Book Browser";
-const wxString TableOfContentsPaneName = "Table Of Contents";
-
 // The addresses of the options file, read once when the window is built.
 wxString g_productLink;
 wxString g_helpAddress;
 wxString g_updateAddress;
 
 } // namespace
+
+const wxString MainFrame::BookBrowserPaneName = "Book Browser";
+const wxString MainFrame::TableOfContentsPaneName = "Table Of Contents";
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_CLOSE(MainFrame::OnClose)
@@ -171,7 +171,12 @@ void MainFrame::OnSubjectNotify(PvoSubject* subject, void* data)
 void MainFrame::ShowSidePanes()
 {
     m_auiManager.GetPane(BookBrowserPaneName).Show();
-    m_auiManager.GetPane(TableOfContentsPaneName).Show();
+    ShowPane(TableOfContentsPaneName);
+}
+
+void MainFrame::ShowPane(const wxString& name)
+{
+    m_auiManager.GetPane(name).Show();
     m_auiManager.Update();
 }
 

@@ -145,6 +145,9 @@ private:
     void PasteWrapped(const wxString& openTag, const wxString& closeTag);
     /// Shows the colour dialog for the colour text; empty when cancelled.
     wxString ChooseColour(const wxString& current);
+    /// A colour command on the current tab: the colour read, the dialog, the
+    /// chosen colour applied, and with `reopen` the tab reloaded from its chapter.
+    void RunColourCommand(wxString (FlowTab::*read)() const, void (FlowTab::*apply)(const wxString&), bool reopen);
 
     // Book commands.
     void OnAddExistingFiles(wxCommandEvent& event);
@@ -173,6 +176,12 @@ private:
     /// The NCX whose entries the table-of-contents commands read.
     wxString TocSourceNcxPath() const;
     void ShowSidePanes();
+    /// Shows the named side pane and lays the window out again.
+    void ShowPane(const wxString& name);
+
+    // The side panes are looked up by these names whenever they are shown.
+    static const wxString BookBrowserPaneName;
+    static const wxString TableOfContentsPaneName;
 
     wxStatusBar* m_statusBar = nullptr;
     wxAuiManager m_auiManager;

@@ -20,10 +20,8 @@ namespace {
 
 bool IsImageFileName(const wxString& name)
 {
-    if (!name.Contains(".")) {
-        return false;
-    }
-    return ImageExtensionList.Index(name.AfterLast('.').Lower()) != wxNOT_FOUND;
+    const wxString extension = LowerCaseExtension(name);
+    return !extension.empty() && ImageExtensionList.Index(extension) != wxNOT_FOUND;
 }
 
 } // namespace
@@ -62,8 +60,7 @@ void MainFrame::OnShowBookBrowser(wxCommandEvent&)
         ShowNoBookMessage();
         return;
     }
-    m_auiManager.GetPane("Book Browser").Show();
-    m_auiManager.Update();
+    ShowPane(BookBrowserPaneName);
 }
 
 void MainFrame::OnShowTableOfContents(wxCommandEvent&)
@@ -72,8 +69,7 @@ void MainFrame::OnShowTableOfContents(wxCommandEvent&)
         ShowNoBookMessage();
         return;
     }
-    m_auiManager.GetPane("Table Of Contents").Show();
-    m_auiManager.Update();
+    ShowPane(TableOfContentsPaneName);
 }
 
 void MainFrame::OnAbout(wxCommandEvent&)

@@ -349,55 +349,40 @@ wxString MainFrame::ChooseColour(const wxString& current)
     return wxString::Format("#%02X%02X%02X", chosen.Red(), chosen.Green(), chosen.Blue());
 }
 
-void MainFrame::OnHighlightColour(wxCommandEvent&)
+void MainFrame::RunColourCommand(wxString (FlowTab::*read)() const, void (FlowTab::*apply)(const wxString&),
+                                 bool reopen)
 {
     FlowTab* tab = CurrentFlowTab();
     if (!tab) {
         return;
     }
-    const wxString colour = ChooseColour(tab->GetBackColor());
+    const wxString colour = ChooseColour((tab->*read)());
     if (!colour.empty()) {
-        tab->SetBackColor(colour);
+        (tab->*apply)(colour);
     }
-    ReopenCurrentTab();
+    if (reopen) {
+        ReopenCurrentTab();
+    }
+}
+
+void MainFrame::OnHighlightColour(wxCommandEvent&)
+{
+    RunColourCommand(&FlowTab::GetBackColor, &FlowTab::SetBackColor, true);
 }
 
 void MainFrame::OnTextColour(wxCommandEvent&)
 {
-    FlowTab* tab = CurrentFlowTab();
-    if (!tab) {
-        return;
-    }
-    const wxString colour = ChooseColour(tab->GetForeColor());
-    if (!colour.empty()) {
-        tab->SetForeColor(colour);
-    }
+    RunColourCommand(&FlowTab::GetForeColor, &FlowTab::SetForeColor, false);
 }
 
 void MainFrame::OnPageColour(wxCommandEvent&)
 {
-    FlowTab* tab = CurrentFlowTab();
-    if (!tab) {
-        return;
-    }
-    const wxString colour = ChooseColour(tab->GetPageColor());
-    if (!colour.empty()) {
-        tab->SetPageColor(colour);
-    }
-    ReopenCurrentTab();
+    RunColourCommand(&FlowTab::GetPageColor, &FlowTab::SetPageColor, true);
 }
 
 void MainFrame::OnDocumentTextColour(wxCommandEvent&)
 {
-    FlowTab* tab = CurrentFlowTab();
-    if (!tab) {
-        return;
-    }
-    const wxString colour = ChooseColour(tab->GetTextColor());
-    if (!colour.empty()) {
-        tab->SetTextColor(colour);
-    }
-    ReopenCurrentTab();
+    RunColourCommand(&FlowTab::GetTextColor, &FlowTab::SetTextColor, true);
 }
 
 void MainFrame::OnFontName(wxCommandEvent&)
