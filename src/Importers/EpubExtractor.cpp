@@ -74,6 +74,38 @@ void MakeFolders(const wxString& path)
     wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
 }
 
+// The raw name bytes of the current entry; empty when they cannot be read.
+std::string CurrentEntryName(unzFile zip)
+{
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return std::string();
+    }
+    std::vector<char> buffer(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(zip, &info, buffer.data(), buffer.size(), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return std::string();
+    }
+    return std::string(buffer.data(), info.size_filename);
+}
+
+// Archives made by some Windows tools separate folders with "\" in every
+// entry name; one name with "/" shows the archive follows the zip rule, and
+// then a "\" is an ordinary character of a name.
+class NameSeparators
+{
+public:
+    void Note(const std::string& name)
+    {
+        m_slash = m_slash || name.find('/') != std::string::npos;
+        m_backslash = m_backslash || name.find('\\') != std::string::npos;
+    }
+    bool OnlyBackslashes() const { return m_backslash && !m_slash; }
+
+private:
+    bool m_slash = false;
+    bool m_backslash = false;
+};
+
 } // namespace
 
 EpubExtractor::EpubExtractor(const wxString& archivePath, const wxString& targetFolder, const ExtractionLimits& limits)
@@ -113,9 +145,12 @@ EpubExtractor::Result EpubExtractor::Extract()
     unz_global_info64 info;
     bool tooMany = unzGetGlobalInfo64(zip.get(), &info) == UNZ_OK && info.number_entry > m_limits.maxEntries;
     std::uint64_t listed = 0;
+    NameSeparators separators;
     for (int step = unzGoToFirstFile(zip.get()); !tooMany && step == UNZ_OK; step = unzGoToNextFile(zip.get())) {
         tooMany = ++listed > m_limits.maxEntries;
+        separators.Note(CurrentEntryName(zip.get()));
     }
+    m_backslashSeparators = separators.OnlyBackslashes();
     if (tooMany) {
         Refuse(wxString::Format("The archive holds more than %llu entries.",
                                 static_cast<unsigned long long>(m_limits.maxEntries)));
@@ -162,6 +197,9 @@ EpubExtractor::EntryResult EpubExtractor::ExtractCurrentEntry(void* zip)
         return EntryResult::Done;
     }
     wxString name = DecodeZipEntryName(std::string(buffer.data(), info.size_filename));
+    if (m_backslashSeparators) {
+        name.Replace("\\", "/");
+    }
     if (name.empty() || NamesTheFolderItself(name)) {
         return EntryResult::Done;
     }

@@ -15,7 +15,8 @@ struct ExtractionLimits
 /// Unpacks a zip archive into a folder. Every entry name is resolved inside
 /// the folder (names that would leave it are not extracted); a damaged entry
 /// is left out and the others are still extracted; bytes are counted as they
-/// are written, and the first byte over a limit ends the extraction.
+/// are written, and the first byte over a limit ends the extraction. In an
+/// archive whose names hold "\" but never "/", "\" separates folders.
 class EpubExtractor
 {
 public:
@@ -56,6 +57,7 @@ private:
     ExtractionLimits m_limits;
     std::uint64_t m_byteLimit = 0;
     std::uint64_t m_bytesWritten = 0;
+    bool m_backslashSeparators = false; // every entry name separates its folders with "\"
     wxArrayString m_warnings;
     wxString m_refusalReason;
 };

@@ -4,6 +4,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/regex.h>
 #include <wx/xml/xml.h>
 #include <xercesc/dom/DOMException.hpp>
@@ -16,13 +17,18 @@
 #include "Importers/EpubExtractor.h"
 #include "Importers/FontDeobfuscator.h"
 #include "Importers/ImportNotifier.h"
+#include "Importers/MainIdentifierRepair.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Util/AppConstants.h"
+#include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
 #include "Util/XmlEscape.h"
+#include "Xml/DomUtil.h"
+#include "Xml/HtmlCleaner.h"
+#include "Xml/XmlFailureText.h"
 #include "Xml/XmlPatterns.h"
 
 using WxXmlNames::FirstElementChild;
@@ -73,17 +79,25 @@ BookPtr ImportEpub::LoadBook()
         return BookPtr();
     }
     m_encryption.Read(m_extractionFolder);
-    if (m_encryption.HasDrmEncryption() || !FindPackageDocument() || !ReadPackageDocument()) {
+    if (m_encryption.HasDrmEncryption()) {
         ShowDrmMessage();
+        return BookPtr();
+    }
+    if (!FindPackageDocument() || !ReadPackageDocument()) {
+        ShowUnreadableMessage(m_refusalReason);
         return BookPtr();
     }
     RestoreObfuscatedFonts();
     LeaveOutUnusableItems();
-    LoadPackageAndNcxText();
+    if (!LoadPackageAndNcxText()) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     OriginalPathMap originalPaths;
     ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
     LoadChapterTexts();
     UpdateReferences(updates, originalPaths);
+    KeepEpub3ChapterDoctypes(originalPaths);
     WriteWorkingNcx();
     RepairNcxEntry();
     RepairSpine();
@@ -100,8 +114,7 @@ bool ImportEpub::ExtractArchive()
         Notify(wxString::Format(wxGetTranslation("Can not open file: %s"), GetSourcePath()));
         return false;
     case EpubExtractor::Result::LimitExceeded:
-        Notify(wxString::Format(wxGetTranslation("Cannot read EPUB: %s"), GetSourcePath()) + "\n" +
-               extractor.GetRefusalReason());
+        ShowUnreadableMessage(extractor.GetRefusalReason());
         return false;
     case EpubExtractor::Result::Extracted:
         break;
@@ -110,6 +123,11 @@ bool ImportEpub::ExtractArchive()
         AppendWarning(warning);
     }
     return true;
+}
+
+void ImportEpub::ShowUnreadableMessage(const wxString& reason) const
+{
+    Notify(wxString::Format(wxGetTranslation("Cannot read EPUB: %s"), GetSourcePath()) + "\n" + reason);
 }
 
 void ImportEpub::ShowDrmMessage() const
@@ -122,14 +140,17 @@ bool ImportEpub::FindPackageDocument()
 {
     wxString container = m_extractionFolder + "/META-INF/container.xml";
     if (!wxFileName::FileExists(container)) {
+        m_refusalReason = "The book has no META-INF/container.xml, which names its package document.";
         return false;
     }
     wxXmlDocument document;
     if (!document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
         if (!RepairContainer(container) || !document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
+            m_refusalReason = "META-INF/container.xml cannot be read and the book holds no package document.";
             return false;
         }
     }
+    m_refusalReason = "META-INF/container.xml names no package document.";
     // Comments and text before the elements do not count as the first child.
     wxXmlNode* rootfiles = FirstElementChild(*document.GetRoot());
     wxXmlNode* rootfile = rootfiles == nullptr ? nullptr : FirstElementChild(*rootfiles);
@@ -146,7 +167,12 @@ bool ImportEpub::FindPackageDocument()
             m_opfPath = decoded;
         }
     }
-    return !m_opfPath.empty() && wxFileName::FileExists(m_opfPath);
+    if (m_opfPath.empty() || !wxFileName::FileExists(m_opfPath)) {
+        m_refusalReason = wxString::Format(
+            "The package document \"%s\" named in META-INF/container.xml is not in the book.", fullPath);
+        return false;
+    }
+    return true;
 }
 
 bool ImportEpub::RepairContainer(const wxString& containerPath) const
@@ -166,12 +192,32 @@ bool ImportEpub::RepairContainer(const wxString& containerPath) const
     return WriteUtf8TextFile(wxString::Format(ContainerXmlFormat, EscapeXmlAttribute(relative)), containerPath);
 }
 
+std::set<wxString> ImportEpub::ManifestFontPaths() const
+{
+    std::set<wxString> fonts;
+    for (const auto& item : m_manifest) {
+        const wxString mediaType = m_mediaTypes.count(item.first) != 0 ? m_mediaTypes.at(item.first).Lower() : wxString();
+        if (ArrayContains(FontExtensionList, LowerCaseExtension(item.second.AfterLast('/')), true) ||
+            mediaType.Contains("font") || mediaType.Contains("opentype") || mediaType.Contains("woff")) {
+            wxString path = ResolvePackageHref(item.second);
+            if (!path.empty()) {
+                fonts.insert(path);
+            }
+        }
+    }
+    return fonts;
+}
+
 void ImportEpub::RestoreObfuscatedFonts()
 {
     FontDeobfuscator deobfuscator(m_uniqueIdentifierValue, m_firstUrnUuidValue);
+    // The same operation obfuscates and restores: each font is restored
+    // once, and a reference to any other file (a chapter) changes nothing.
+    const std::set<wxString> fonts = ManifestFontPaths();
+    std::set<wxString> restored;
     for (const EncryptionList::Entry& entry : m_encryption.GetEntries()) {
-        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || entry.path.empty() ||
-            !wxFileName::FileExists(entry.path)) {
+        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || fonts.count(entry.path) == 0 ||
+            !restored.insert(entry.path).second || !wxFileName::FileExists(entry.path)) {
             continue;
         }
         wxString name = PercentDecode(entry.uri);
@@ -188,7 +234,7 @@ void ImportEpub::RestoreObfuscatedFonts()
 
 void ImportEpub::LeaveOutUnusableItems()
 {
-    std::set<wxString> pathsTaken;
+    std::map<wxString, wxString> idByPath;
     for (auto it = m_manifest.begin(); it != m_manifest.end();) {
         const wxString& id = it->first;
         const wxString& href = it->second;
@@ -199,27 +245,98 @@ void ImportEpub::LeaveOutUnusableItems()
         } else if (!wxFileName::FileExists(path)) {
             problem = "The file \"%s\" named in the package document is missing; it was left out.";
         }
+        const size_t index = m_itemIndex[id];
+        auto taken = idByPath.find(path);
         if (!problem.empty()) {
             AppendWarning(wxString::Format(problem, href));
             m_droppedItems.push_back({m_writtenIds[id], href, path});
-        } else if (pathsTaken.insert(path).second) {
+            m_itemEdits[index].action = PackagePruner::ItemEdit::Action::Drop;
+        } else if (taken == idByPath.end()) {
+            idByPath[path] = id;
             m_manifestPaths[id] = path;
             ++it;
             continue;
+        } else {
+            // A second href for a file already taken stands for that file's item.
+            MergeItemInto(index, taken->second);
         }
-        // A second href for a file already taken is dropped like a repeated href.
         m_mediaTypes.erase(id);
         it = m_manifest.erase(it);
     }
 }
 
-void ImportEpub::LoadPackageAndNcxText()
+bool ImportEpub::LoadPackageAndNcxText()
 {
     wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadUtf8TextFile(m_opfPath)));
-    text = PackagePruner(m_extractionFolder, PackageFolderRelative()).Prune(text, m_droppedItems);
-    GetBook()->GetOpfResource()->SetText(text);
+    DomDocumentPtr document = ParsePackageText(text);
+    if (!document) {
+        return false;
+    }
+    PackagePruner(m_extractionFolder, PackageFolderRelative()).Apply(*document, m_itemEdits, m_droppedItems);
+    MainIdentifierRepair::Repair(*document, ReadNcxUid());
+    GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
     GetBook()->SetSourceNcxPath(m_ncxPath);
+    return true;
+}
+
+DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
+{
+    // The package cycle reads the text tidied; a text that only Tidy's
+    // repairs make readable is taken in that form, so that the edits above
+    // are never skipped.
+    std::exception_ptr failure;
+    for (int tidied = 0; tidied < 2; ++tidied) {
+        try {
+            DomDocumentPtr document = DomUtil::LoadTextIntoDocument(tidied == 0 ? text : HtmlCleaner::TidyAsXml(text));
+            if (document && document->getDocumentElement() != nullptr) {
+                return document;
+            }
+        } catch (const xercesc::SAXException&) {
+            failure = failure ? failure : std::current_exception();
+        } catch (const xercesc::XMLException&) {
+            failure = failure ? failure : std::current_exception();
+        } catch (const xercesc::DOMException&) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    m_refusalReason = failure ? PackageRelativePath() + ": " + DescribeXmlFailure(failure)
+                              : wxString::Format("The package document \"%s\" holds no element.", PackageRelativePath());
+    return DomDocumentPtr();
+}
+
+wxString ImportEpub::DescribePackageFailure(const wxString& text) const
+{
+    try {
+        DomUtil::LoadTextIntoDocument(text);
+    } catch (const xercesc::SAXException&) {
+        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
+    } catch (const xercesc::XMLException&) {
+        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
+    } catch (const xercesc::DOMException&) {
+        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
+    }
+    return wxString::Format("The package document \"%s\" cannot be read.", PackageRelativePath());
+}
+
+wxString ImportEpub::ReadNcxUid() const
+{
+    wxLogNull quiet; // an NCX that does not load simply names no identifier
+    wxXmlDocument ncx;
+    if (m_ncxPath.empty() || !ncx.Load(m_ncxPath, "UTF-8") || ncx.GetRoot() == nullptr) {
+        return wxString();
+    }
+    for (wxXmlNode* part = FirstElementChild(*ncx.GetRoot()); part != nullptr; part = NextElementSibling(*part)) {
+        if (WxXmlNames::LocalName(*part) != "head") {
+            continue;
+        }
+        for (wxXmlNode* meta = FirstElementChild(*part); meta != nullptr; meta = NextElementSibling(*meta)) {
+            if (WxXmlNames::LocalName(*meta) == "meta" && meta->GetAttribute("name") == "dtb:uid") {
+                return meta->GetAttribute("content");
+            }
+        }
+    }
+    return wxString();
 }
 
 wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
@@ -301,10 +418,47 @@ void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPat
     }
 }
 
+void ImportEpub::KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths)
+{
+    // The cleaner writes chapters for EPUB 2 readers (XHTML 1.1, "&nbsp;").
+    // An EPUB 3 chapter keeps the DOCTYPE it came with, or stays without one,
+    // and a non-breaking space is written as a character reference, which
+    // needs no DTD to declare it.
+    if (!IsEpub3()) {
+        return;
+    }
+    for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
+        auto original = originalPaths.find(resource);
+        if (resource->Type() != Resource::HTMLResourceType || original == originalPaths.end()) {
+            continue;
+        }
+        auto* chapter = static_cast<HTMLResource*>(resource);
+        wxString text = HtmlCleaner::WithDoctype(chapter->GetText(), HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
+        text.Replace("&nbsp;", "&#160;");
+        chapter->SetText(text);
+    }
+}
+
+bool ImportEpub::IsEpub3() const
+{
+    long major = 0;
+    return m_packageVersion.BeforeFirst('.').Trim(false).ToLong(&major) && major >= 3;
+}
+
+wxString ImportEpub::PackageRelativePath() const
+{
+    wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_opfPath);
+    return relative.empty() ? m_opfPath : relative;
+}
+
 void ImportEpub::WriteWorkingNcx()
 {
     // The save copies this file into the book: it has to point at the book's files.
     wxString text = GetBook()->GetNcxResource()->GetText();
+    if (IsEpub3()) {
+        // An EPUB 3 book may declare no DTD: its NCX goes without DOCTYPE.
+        text = HtmlCleaner::WithDoctype(text, wxString());
+    }
     if (!text.empty()) {
         WriteUtf8TextFile(text, m_ncxPath);
     }

@@ -10,6 +10,7 @@
 #include "Importers/Importer.h"
 #include "Importers/PackagePruner.h"
 #include "SourceUpdates/ReferenceUpdates.h"
+#include "Xml/DomUtil.h"
 
 class wxXmlNode;
 
@@ -46,19 +47,27 @@ private:
     // The steps of LoadBook, in their order.
     bool ExtractArchive();
     void ShowDrmMessage() const;
+    void ShowUnreadableMessage(const wxString& reason) const;
     bool FindPackageDocument();
     bool RepairContainer(const wxString& containerPath) const;
     bool ReadPackageDocument();
     void ReadIdentifiers(const wxXmlNode& metadata);
     void ReadManifest(const wxXmlNode& manifest);
+    void MergeItemInto(size_t index, const wxString& keptId);
     void EnsureNcx(const wxString& toc);
+    wxString FreeNcxPath() const;
+    void DropUnchosenNcxCandidates();
+    std::set<wxString> ManifestFontPaths() const;
     void RestoreObfuscatedFonts();
     void LeaveOutUnusableItems();
-    void LoadPackageAndNcxText();
+    bool LoadPackageAndNcxText();
+    DomDocumentPtr ParsePackageText(const wxString& text);
+    wxString ReadNcxUid() const;
     ReferenceUpdateMap LoadManifestFiles(OriginalPathMap& originalPaths);
     std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths);
     void LoadChapterTexts();
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
+    void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
     void WriteWorkingNcx();
     void RepairNcxEntry();
     void RepairSpine();
@@ -69,6 +78,12 @@ private:
     /// The file an href of the package document names: its decoded form, or
     /// the href as written when only that exists; empty when it leads outside.
     wxString ResolvePackageHref(const wxString& href) const;
+    /// True for a package of EPUB 3 or later.
+    bool IsEpub3() const;
+    /// The package document's path inside the book.
+    wxString PackageRelativePath() const;
+    /// Why the package text does not parse: path, line, column and the parser's text.
+    wxString DescribePackageFailure(const wxString& text) const;
     /// The package document's folder (absolute).
     wxString PackageFolder() const;
     /// The package document's folder relative to the extraction folder; empty for the root.
@@ -82,7 +97,12 @@ private:
     std::map<wxString, wxString> m_mediaTypes;    // id to media type
     std::map<wxString, wxString> m_writtenIds;    // id in the maps to the id as written
     std::map<wxString, wxString> m_manifestPaths; // id to the file found for it
-    std::set<wxString> m_hrefsSeen;
+    std::map<wxString, wxString> m_hrefsSeen;    // href taken into the maps to its id there
+    std::vector<PackagePruner::ItemEdit> m_itemEdits; // one per element child of the manifest
+    std::map<wxString, size_t> m_itemIndex;       // id in the maps to its manifest index
+    std::vector<std::pair<wxString, size_t>> m_ncxCandidateItems; // id and manifest index
+    wxString m_refusalReason; // why the book cannot be read, for the second line of the message
+    wxString m_packageVersion;
     wxString m_uniqueIdentifierId;
     wxString m_uniqueIdentifierValue;
     wxString m_uuidValue;

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "BookModel/FileKinds.h"
+#include "Util/TextFiles.h"
 #include "Importers/ArchivePaths.h"
 #include "Importers/ImportEpub.h"
 #include "Importers/WxXmlNames.h"
@@ -40,15 +41,18 @@ wxString FileNameOf(const wxString& href)
 bool ImportEpub::ReadPackageDocument()
 {
     if (!wxFileName::FileExists(m_opfPath)) {
+        m_refusalReason = wxString::Format("The package document \"%s\" is missing.", PackageRelativePath());
         return false;
     }
     wxXmlDocument document;
     if (!document.Load(m_opfPath, "UTF-8") || document.GetRoot() == nullptr) {
+        m_refusalReason = DescribePackageFailure(ReadUtf8TextFile(m_opfPath));
         return false;
     }
     const wxXmlNode& root = *document.GetRoot();
     if (IsPackageElement(root, "package")) {
         m_uniqueIdentifierId = root.GetAttribute("unique-identifier");
+        m_packageVersion = root.GetAttribute("version");
     }
     wxString toc;
     for (wxXmlNode* child = FirstElementChild(root); child != nullptr; child = NextElementSibling(*child)) {
@@ -63,6 +67,7 @@ bool ImportEpub::ReadPackageDocument()
         }
     }
     EnsureNcx(toc);
+    DropUnchosenNcxCandidates();
     return true;
 }
 
@@ -92,13 +97,19 @@ void ImportEpub::ReadManifest(const wxXmlNode& manifest)
 {
     for (wxXmlNode* item = FirstElementChild(manifest); item != nullptr; item = NextElementSibling(*item)) {
         wxString id = item->GetAttribute("id");
-        wxString href = item->GetAttribute("href");
+        // The file is the item: a fragment names a place inside it.
+        wxString href = item->GetAttribute("href").BeforeFirst('#');
         wxString mediaType = item->GetAttribute("media-type");
+        const size_t index = m_itemEdits.size();
+        m_itemEdits.push_back({PackagePruner::ItemEdit::Action::Keep, id, href});
         if (mediaType == NcxMediaType || LowerCaseExtension(FileNameOf(href)) == NcxExtension) {
             m_ncxCandidates[id] = href;
+            m_ncxCandidateItems.emplace_back(id, index);
             continue;
         }
-        if (m_hrefsSeen.count(href) != 0) {
+        auto seen = m_hrefsSeen.find(href);
+        if (seen != m_hrefsSeen.end()) {
+            MergeItemInto(index, seen->second);
             continue;
         }
         wxString recordedId = id;
@@ -112,17 +123,40 @@ void ImportEpub::ReadManifest(const wxXmlNode& manifest)
             AppendWarning(wxString::Format(
                 "The manifest id \"%s\" is used by more than one item; the item \"%s\" was given the id \"%s\".", id,
                 href, recordedId));
+            m_itemEdits[index].id = recordedId;
         }
         m_manifest[recordedId] = href;
         m_mediaTypes[recordedId] = mediaType;
         m_writtenIds[recordedId] = id;
-        m_hrefsSeen.insert(href);
+        m_itemIndex[recordedId] = index;
+        m_hrefsSeen[href] = recordedId;
+    }
+}
+
+void ImportEpub::MergeItemInto(size_t index, const wxString& keptId)
+{
+    m_itemEdits[index].action = PackagePruner::ItemEdit::Action::Merge;
+    m_itemEdits[index].id = keptId;
+}
+
+void ImportEpub::DropUnchosenNcxCandidates()
+{
+    // Only the chosen NCX is copied into the book; the others would name files it lacks.
+    bool kept = false;
+    for (const auto& candidate : m_ncxCandidateItems) {
+        if (candidate.first == m_ncxId && !m_ncxId.empty() && !kept) {
+            kept = true;
+            continue;
+        }
+        m_itemEdits[candidate.second].action = PackagePruner::ItemEdit::Action::Drop;
     }
 }
 
 void ImportEpub::EnsureNcx(const wxString& toc)
 {
-    m_ncxId = toc;
+    // A toc that names no NCX item counts as none: the book's own NCX is
+    // then found as if the spine named none.
+    m_ncxId = m_ncxCandidates.count(toc) != 0 ? toc : wxString();
     bool hrefKnown = false;
     wxString href;
     if (m_ncxId.empty()) {
@@ -152,7 +186,7 @@ void ImportEpub::EnsureNcx(const wxString& toc)
     if (!itemExists) {
         m_ncxId.clear();
     }
-    m_ncxPath = PackageFolder() + "/" + NcxFileName;
+    m_ncxPath = FreeNcxPath();
     m_ncxRegenerated = true;
     NCXResource ncx(m_extractionFolder, m_ncxPath);
     // The NCX must carry the identifier the package names as unique.
@@ -161,4 +195,15 @@ void ImportEpub::EnsureNcx(const wxString& toc)
         ncx.SetMainID(identifier);
     }
     ncx.SaveToDisk();
+}
+
+wxString ImportEpub::FreeNcxPath() const
+{
+    // The new NCX never takes the place of a file of the book.
+    wxString path = PackageFolder() + "/" + NcxFileName;
+    for (int counter = 1; wxFileName::Exists(path); ++counter) {
+        path = PackageFolder() + "/" + wxFileName(NcxFileName).GetName() + wxString::Format("%d.", counter) +
+            NcxExtension;
+    }
+    return path;
 }

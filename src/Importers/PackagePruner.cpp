@@ -1,9 +1,7 @@
 #include "Importers/PackagePruner.h"
 
+#include <map>
 #include <set>
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/sax/SAXException.hpp>
-#include <xercesc/util/XMLException.hpp>
 
 #include "Importers/ArchivePaths.h"
 #include "ResourceObjects/OpfDom.h"
@@ -14,15 +12,20 @@ using xercesc::DOMElement;
 
 namespace {
 
-// The elements of the local name whose parent has the parent's local name.
-std::vector<DOMElement*> ChildrenOf(const xercesc::DOMDocument& document, const wxString& parentName,
-                                    const wxString& name)
+// The element children of the package element's children of the local name
+// (the OPF elements may carry any prefix), in document order.
+std::vector<DOMElement*> ChildrenOf(const xercesc::DOMDocument& document, const wxString& parentName)
 {
     std::vector<DOMElement*> found;
-    for (DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(document, name)) {
-        xercesc::DOMNode* parent = element->getParentNode();
-        if (parent != nullptr && DomUtil::GetNodeName(*parent) == parentName) {
-            found.push_back(element);
+    const DOMElement* package = document.getDocumentElement();
+    if (package == nullptr) {
+        return found;
+    }
+    for (DOMElement* parent : Children(package)) {
+        if (FromUtf16(parent->getLocalName()) == parentName) {
+            for (DOMElement* child : Children(parent)) {
+                found.push_back(child);
+            }
         }
     }
     return found;
@@ -42,51 +45,69 @@ bool PackagePruner::NamesDroppedFile(const wxString& href, const DroppedItem& it
     if (!item.path.empty()) {
         return ArchivePaths::ResolveInside(m_extractionFolder, m_packageFolder, file) == item.path;
     }
-    return !file.empty() && file == PercentDecode(item.href);
+    return !file.empty() && file == PercentDecode(item.href.BeforeFirst('#'));
 }
 
-wxString PackagePruner::Prune(const wxString& packageText, const std::vector<DroppedItem>& dropped) const
+void PackagePruner::Apply(xercesc::DOMDocument& document, const std::vector<ItemEdit>& items,
+                          const std::vector<DroppedItem>& dropped) const
 {
-    if (dropped.empty()) {
-        return packageText;
-    }
-    DomDocumentPtr document;
-    try {
-        document = DomUtil::LoadTextIntoDocument(packageText);
-    } catch (const xercesc::SAXException&) {
-        return packageText;
-    } catch (const xercesc::XMLException&) {
-        return packageText;
-    } catch (const xercesc::DOMException&) {
-        return packageText;
-    }
-    if (!document || document->getDocumentElement() == nullptr) {
-        return packageText;
-    }
-    const xercesc::DOMDocument& doc = *document;
-
-    std::set<wxString> droppedHrefs;
-    for (const DroppedItem& item : dropped) {
-        droppedHrefs.insert(item.href);
-    }
-    std::set<wxString> keptIds;
-    for (DOMElement* element : ChildrenOf(doc, "manifest", "item")) {
-        if (droppedHrefs.count(Attr(element, "href")) != 0) {
-            RemoveAndRelease(element);
-        } else {
-            keptIds.insert(Attr(element, "id"));
+    std::vector<wxString> writtenIds;
+    std::vector<DOMElement*> manifestItems = ChildrenOf(document, "manifest");
+    for (size_t index = 0; index < manifestItems.size(); ++index) {
+        DOMElement* item = manifestItems[index];
+        writtenIds.push_back(Attr(item, "id"));
+        if (index >= items.size()) {
+            continue;
+        }
+        const ItemEdit& edit = items[index];
+        if (edit.action != ItemEdit::Action::Keep) {
+            RemoveAndRelease(item);
+            continue;
+        }
+        if (edit.id != writtenIds.back()) {
+            SetAttr(item, "id", edit.id);
+        }
+        if (edit.href != Attr(item, "href")) {
+            SetAttr(item, "href", edit.href);
         }
     }
-    for (DOMElement* itemref : ChildrenOf(doc, "spine", "itemref")) {
+    EditSpine(document, writtenIds, items);
+    PruneGuide(document, dropped);
+}
+
+void PackagePruner::EditSpine(xercesc::DOMDocument& document, const std::vector<wxString>& writtenIds,
+                              const std::vector<ItemEdit>& items) const
+{
+    // An itemref names the first item that was written with its id.
+    std::map<wxString, size_t> firstWithId;
+    for (size_t index = 0; index < writtenIds.size(); ++index) {
+        firstWithId.emplace(writtenIds[index], index);
+    }
+    std::set<wxString> listed;
+    for (DOMElement* itemref : ChildrenOf(document, "spine")) {
         wxString idref = Attr(itemref, "idref");
-        for (const DroppedItem& item : dropped) {
-            if (idref == item.id && keptIds.count(idref) == 0) {
+        auto named = firstWithId.find(idref);
+        if (named != firstWithId.end() && named->second < items.size()) {
+            const ItemEdit& edit = items[named->second];
+            if (edit.action == ItemEdit::Action::Drop) {
                 RemoveAndRelease(itemref);
-                break;
+                continue;
+            }
+            if (edit.id != idref) {
+                idref = edit.id;
+                SetAttr(itemref, "idref", idref);
             }
         }
+        // Reading order lists each chapter once; the first place counts.
+        if (!listed.insert(idref).second) {
+            RemoveAndRelease(itemref);
+        }
     }
-    for (DOMElement* reference : ChildrenOf(doc, "guide", "reference")) {
+}
+
+void PackagePruner::PruneGuide(xercesc::DOMDocument& document, const std::vector<DroppedItem>& dropped) const
+{
+    for (DOMElement* reference : ChildrenOf(document, "guide")) {
         wxString href = Attr(reference, "href");
         for (const DroppedItem& item : dropped) {
             if (NamesDroppedFile(href, item)) {
@@ -95,5 +116,4 @@ wxString PackagePruner::Prune(const wxString& packageText, const std::vector<Dro
             }
         }
     }
-    return DomUtil::GetDomAsString(doc);
 }

@@ -2,10 +2,14 @@
 
 #include <vector>
 #include <wx/string.h>
+#include <xercesc/dom/DOMDocument.hpp>
 
-/// Takes manifest items that the import leaves out of the book out of the
-/// package document's text, with the spine itemrefs and guide references
-/// that name them, so that the book names no file it lacks.
+/// Brings the package document's text in line with what the import takes
+/// into the book: manifest items it leaves out go, with the spine itemrefs
+/// and guide references that name them; items it merges with an earlier one
+/// go, their itemrefs naming the earlier item; ids and hrefs the import
+/// changed are written; no itemref is left to repeat an earlier one. So the
+/// saved book names no file it lacks and lists each chapter once.
 class PackagePruner
 {
 public:
@@ -17,17 +21,35 @@ public:
         wxString path; ///< the file it names in the extraction folder; empty when it leads outside
     };
 
+    /// What becomes of one element child of the manifest.
+    struct ItemEdit
+    {
+        enum class Action
+        {
+            Keep,  ///< stays, with `id` and `href` written
+            Drop,  ///< leaves the package with the itemrefs that name it
+            Merge, ///< leaves the package; its itemrefs name the item `id`
+        };
+        Action action = Action::Keep;
+        wxString id;
+        wxString href;
+    };
+
     /// A pruner for a package document in `packageFolder` (relative to the
     /// extraction folder, empty for its root).
     PackagePruner(const wxString& extractionFolder, const wxString& packageFolder);
 
-    /// The text without the items, their itemrefs (unless another item keeps
-    /// the id) and the guide references to their files. The text unchanged
-    /// when nothing is dropped or it does not parse as XML.
-    wxString Prune(const wxString& packageText, const std::vector<DroppedItem>& dropped) const;
+    /// Applies the edits, one per element child of the manifest in document
+    /// order (children beyond the list are kept as they are), and takes out
+    /// the guide references to the dropped files.
+    void Apply(xercesc::DOMDocument& document, const std::vector<ItemEdit>& items,
+               const std::vector<DroppedItem>& dropped) const;
 
 private:
     bool NamesDroppedFile(const wxString& href, const DroppedItem& item) const;
+    void EditSpine(xercesc::DOMDocument& document, const std::vector<wxString>& writtenIds,
+                   const std::vector<ItemEdit>& items) const;
+    void PruneGuide(xercesc::DOMDocument& document, const std::vector<DroppedItem>& dropped) const;
 
     wxString m_extractionFolder;
     wxString m_packageFolder;

@@ -90,6 +90,15 @@ wxString TagsUsedIn(const wxString& tagList, const wxString& text);
 /// then written "&#160;").
 wxString WithChapterDoctype(const wxString& tidied, const wxString& source);
 
+/// The DOCTYPE declaration that stands before the text's root element, as
+/// written; empty when there is none.
+wxString DoctypeOf(const wxString& text);
+
+/// The text with the DOCTYPE declaration before its root element replaced by
+/// the given one (added after the XML declaration when it has none); an
+/// empty one removes the declaration with its line break.
+wxString WithDoctype(const wxString& text, const wxString& doctype);
+
 /// The text with the "svg:" prefix taken off every start tag; the outer
 /// svg element gets the SVG namespace. End tags and attributes are untouched.
 wxString FixSvgPrefixes(const wxString& text);

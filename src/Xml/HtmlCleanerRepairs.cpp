@@ -87,7 +87,66 @@ wxString ReplaceTidyDoctype(const wxString& tidied, const wxString& doctype)
     return tidied.Left(start) + doctype + tidied.Mid(end + 1);
 }
 
+/// Where the DOCTYPE declaration stands before the root element: its start
+/// and length; false when the text has none.
+bool FindDoctype(const wxString& text, size_t& start, size_t& length)
+{
+    start = text.find("<!DOCTYPE");
+    if (start == wxString::npos) {
+        return false;
+    }
+    for (size_t tag = text.find('<'); tag != wxString::npos && tag < start; tag = text.find('<', tag + 1)) {
+        if (tag + 1 < text.length() && wxIsalpha(text[tag + 1])) {
+            return false; // an element comes first: the text is the DOCTYPE's only in a comment or content
+        }
+    }
+    // Quoted identifiers and an internal subset may hold ">".
+    wxUniChar quote = 0;
+    int subset = 0;
+    for (size_t at = start + 2; at < text.length(); ++at) {
+        const wxUniChar c = text[at];
+        if (quote != 0) {
+            quote = c == quote ? wxUniChar(0) : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++subset;
+        } else if (c == ']') {
+            --subset;
+        } else if (c == '>' && subset <= 0) {
+            length = at + 1 - start;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+wxString DoctypeOf(const wxString& text)
+{
+    size_t start = 0;
+    size_t length = 0;
+    return FindDoctype(text, start, length) ? text.Mid(start, length) : wxString();
+}
+
+wxString WithDoctype(const wxString& text, const wxString& doctype)
+{
+    size_t start = 0;
+    size_t length = 0;
+    if (FindDoctype(text, start, length)) {
+        if (doctype.empty() && start + length < text.length() && text[start + length] == '\n') {
+            ++length; // the line of its own that the declaration stood on goes with it
+        }
+        return text.Left(start) + doctype + text.Mid(start + length);
+    }
+    if (doctype.empty()) {
+        return text;
+    }
+    const size_t declarationEnd = text.StartsWith("<?xml") ? text.find("?>") : wxString::npos;
+    const size_t at = declarationEnd == wxString::npos ? 0 : declarationEnd + 2;
+    return text.Left(at) + (at == 0 ? doctype + "\n" : "\n" + doctype) + text.Mid(at);
+}
 
 wxString NormalizeNbsp(const wxString& text)
 {

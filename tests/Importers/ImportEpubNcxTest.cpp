@@ -113,8 +113,14 @@ TEST_F(ImportEpubNcxTest, AMissingOrUnnamedNcxIsReplacedAndTheSpineNamesIt)
         wxString opf = outcome.book->GetOpfResource()->GetText();
         EXPECT_EQ(SpineToc(opf), c.tocId) << opf;
         EXPECT_TRUE(opf.Contains("href=\"toc.ncx\"")) << opf;
-        EXPECT_EQ(outcome.book->GetSourceNcxPath(), outcome.extractionFolder + "/OEBPS/toc.ncx");
+        EXPECT_EQ(wxFileName(outcome.book->GetSourceNcxPath()).GetPath(), outcome.extractionFolder + "/OEBPS");
         EXPECT_EQ(NcxUid(ReadText(outcome.book->GetSourceNcxPath())), EpubTest::kUuid);
+        // A new NCX takes the place of no file the archive brought.
+        const wxString archiveNcx = outcome.extractionFolder + "/OEBPS/toc.ncx";
+        if (!files.Get("OEBPS/toc.ncx").empty() && outcome.book->GetSourceNcxPath() != archiveNcx) {
+            EXPECT_EQ(ReadText(archiveNcx),
+                      wxString::FromUTF8(files.Get("OEBPS/toc.ncx")));
+        }
     }
 }
 

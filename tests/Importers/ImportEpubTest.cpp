@@ -128,6 +128,14 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
                                          PRODUCT_FULL_NAME, path);
         return wxArrayString(1, &text);
     };
+    // A book that is not encrypted is never said to be: the second line tells what is wrong.
+    auto unreadable = [](const wxString& reason) {
+        return [reason](const wxString& path) {
+            wxString text = "Cannot read EPUB: " + path + "\n" + reason;
+            return wxArrayString(1, &text);
+        };
+    };
+    const wxString namesNoPackage = "META-INF/container.xml names no package document.";
     auto withFiles = [](std::function<void(BookFiles&)> change) {
         return [change](const wxString& path) {
             BookFiles files = BookFiles::Standard();
@@ -145,30 +153,39 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
              wxString text = "Cannot read EPUB: " + path + "\nThe archive unpacks to more than 200 times its own size.";
              return wxArrayString(1, &text);
          }},
-        {"no container file", withFiles([](BookFiles& files) { files.Remove("META-INF/container.xml"); }), drm},
+        {"no container file", withFiles([](BookFiles& files) { files.Remove("META-INF/container.xml"); }),
+         unreadable("The book has no META-INF/container.xml, which names its package document.")},
         {"container without elements", withFiles([](BookFiles& files) {
              files.Set("META-INF/container.xml", "<?xml version=\"1.0\"?>\n<container/>");
          }),
-         drm},
+         unreadable(namesNoPackage)},
         {"container with an empty rootfiles", withFiles([](BookFiles& files) {
              files.Set("META-INF/container.xml", "<container><rootfiles/></container>");
          }),
-         drm},
+         unreadable(namesNoPackage)},
         {"garbage container and no package document", withFiles([](BookFiles& files) {
              files.Set("META-INF/container.xml", "\x01\x02 garbage <<<");
              files.Remove("OEBPS/content.opf");
          }),
-         drm},
+         unreadable("META-INF/container.xml cannot be read and the book holds no package document.")},
         {"rootfile of another media type", withFiles([](BookFiles& files) {
              files.Replace("META-INF/container.xml", "application/oebps-package+xml", "application/pdf");
          }),
-         drm},
+         unreadable(namesNoPackage)},
         {"package document outside the book", withFiles([](BookFiles& files) {
              files.Set("META-INF/container.xml", EpubTest::ContainerXml("../../content.opf"));
          }),
-         drm},
+         unreadable("The package document \"../../content.opf\" named in META-INF/container.xml is not in the book.")},
+        {"package document missing", withFiles([](BookFiles& files) { files.Remove("OEBPS/content.opf"); }),
+         unreadable("The package document \"OEBPS/content.opf\" named in META-INF/container.xml is not in the book.")},
         {"package document not well formed",
-         withFiles([](BookFiles& files) { files.Set("OEBPS/content.opf", "<package><metadata></package>"); }), drm},
+         withFiles([](BookFiles& files) { files.Set("OEBPS/content.opf", "<package><metadata></package>"); }),
+         unreadable("OEBPS/content.opf: line 1, column 22: expected end of tag 'metadata'")},
+        {"package document with an unbound prefix", withFiles([](BookFiles& files) {
+             files.Replace("OEBPS/content.opf", "<dc:language>en</dc:language>",
+                           "<dc:language>en</dc:language>\n    <foo:elem/>");
+         }),
+         unreadable("OEBPS/content.opf: line 7, column 16: prefix 'foo' can not be resolved to namespace URI")},
         {"encrypted with the e: prefix", withFiles([](BookFiles& files) {
              files.Set("META-INF/encryption.xml",
                        EncryptionXml("xmlns:e=\"http://www.w3.org/2001/04/xmlenc#\"",
@@ -205,7 +222,7 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
         Outcome outcome = Import(path);
 
         EXPECT_FALSE(outcome.book);
-        EXPECT_EQ(notifier.messages, c.messages(path));
+        EXPECT_EQ(notifier.messages, c.messages(path)) << wxJoin(notifier.messages, '|').utf8_string();
         for (const wxString& caption : notifier.captions) {
             EXPECT_EQ(caption, ""); // the toolkit's default caption
         }
@@ -400,8 +417,10 @@ TEST_F(ImportEpubTest, DuplicateManifestIdsAreRenamedWithAWarningThatNamesBoth)
     BookFiles files = BookFiles::Standard();
     files.Set("OEBPS/Text/b.html", EpubTest::Chapter("B", "<p>b</p>"));
     files.Set("OEBPS/Text/c.html", EpubTest::Chapter("C", "<p>c</p>"));
+    files.Set("OEBPS/Text/d.html", EpubTest::Chapter("D", "<p>d</p>"));
     files.Replace("OEBPS/content.opf", "  </manifest>",
-                  "    <item id=\"b.html1\" href=\"Text/ch2.xhtml#dup\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"b.html1\" href=\"Text/d.html\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"dup\" href=\"Text/ch2.xhtml#dup\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"ch1\" href=\"Text/b.html\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"ch1\" href=\"Text/c.html\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"other\" href=\"Text/ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
