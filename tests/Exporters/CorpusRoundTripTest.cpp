@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -35,6 +36,7 @@ struct RoundTrip
     bool strict = false;        ///< a shared corpus book: no epubcheck error, nothing lost
     bool fromEpub = true;       ///< false for the HTML page
     wxArrayString refusal;      ///< what the user was told when the open was refused
+    wxString exception;         ///< what an open or save raised instead of reporting
     bool imported = false;
     bool exported = false;
     wxString exportPath;
@@ -91,7 +93,22 @@ BookPtr Open(const wxString& path, wxArrayString& told)
     return book;
 }
 
+void TravelUnguarded(RoundTrip& trip, const wxString& outputFolder, int number);
+
+// An exception out of the import or the export reaches no user as a message:
+// the book counts as failed, never as refused.
 void Travel(RoundTrip& trip, const wxString& outputFolder, int number)
+{
+    try {
+        TravelUnguarded(trip, outputFolder, number);
+    } catch (const std::exception& failure) {
+        trip.exception = wxString::FromUTF8(failure.what());
+    } catch (...) {
+        trip.exception = "an exception that is no std::exception";
+    }
+}
+
+void TravelUnguarded(RoundTrip& trip, const wxString& outputFolder, int number)
 {
     BookPtr book = Open(trip.source, trip.refusal);
     trip.imported = static_cast<bool>(book);
@@ -190,8 +207,12 @@ class Naming
 public:
     explicit Naming(const Package& source)
     {
+        // Several items may name one file: it is still one name.
+        std::set<wxString> paths;
         for (const ManifestFile& file : source.manifest) {
-            ++m_counts[file.name];
+            if (paths.insert(file.path).second) {
+                ++m_counts[file.name];
+            }
         }
     }
 
@@ -209,10 +230,17 @@ private:
 // shows the difference line by line.
 
 /// The manifest's files but its NCX, whose file the import names "toc.ncx" in every book; sorted.
-std::string ManifestText(const Package& package, const Naming& naming)
+/// In a source, items whose file the archive lacks (or that are remote) are
+/// left out, as the import leaves them out, and a file that several items
+/// name counts once, as the import keeps one item per file.
+std::string ManifestText(const Package& package, const Naming& naming, bool source)
 {
     wxArrayString lines;
+    std::set<wxString> paths;
     for (const ManifestFile& file : package.manifest) {
+        if (source && (!file.inArchive || !paths.insert(file.path).second)) {
+            continue;
+        }
         if (file.kind != "ncx") {
             lines.Add(naming(file.name) + " (" + file.kind + ")");
         }
@@ -221,11 +249,16 @@ std::string ManifestText(const Package& package, const Naming& naming)
     return wxJoin(lines, '\n', '\0').utf8_string();
 }
 
-std::string SpineText(const Package& package, const Naming& naming)
+/// In a source, chapters the archive lacks are left out and a chapter that
+/// the spine lists again keeps its first place only, as the import does.
+std::string SpineText(const Package& package, const Naming& naming, bool source)
 {
     wxArrayString lines;
-    for (const wxString& name : package.spine) {
-        lines.Add(naming(name));
+    std::set<wxString> paths;
+    for (size_t i = 0; i < package.spine.size(); ++i) {
+        if (!source || (package.spineInArchive[i] && paths.insert(package.spinePaths[i]).second)) {
+            lines.Add(naming(package.spine[i]));
+        }
     }
     return wxJoin(lines, '\n', '\0').utf8_string();
 }
@@ -254,6 +287,10 @@ TEST(CorpusRoundTrip, EveryBookOpensOrIsRefusedWithAMessageAndItsSaveOpensAgain)
     ASSERT_GE(corpus.books.size(), 5u) << "the shared corpus is missing";
     for (const RoundTrip& trip : corpus.books) {
         SCOPED_TRACE(trip.source.utf8_string());
+        EXPECT_TRUE(trip.exception.empty()) << "raised instead of refusing: " << trip.exception.utf8_string();
+        if (!trip.exception.empty()) {
+            continue;
+        }
         if (!trip.imported) {
             EXPECT_FALSE(trip.strict) << "a sample book was refused: " << Lines(trip.refusal);
             EXPECT_FALSE(trip.refusal.empty()) << "refused without a word";
@@ -266,6 +303,7 @@ TEST(CorpusRoundTrip, EveryBookOpensOrIsRefusedWithAMessageAndItsSaveOpensAgain)
         EXPECT_EQ(Lines(trip.reopenedSpine), Lines(trip.output.spine));
         wxArrayString saved;
         for (const ManifestFile& file : trip.output.manifest) {
+            EXPECT_TRUE(file.inArchive) << "the saved package names a file it lacks: " << file.name.utf8_string();
             if (file.kind != "ncx") {
                 saved.Add(file.name);
             }
@@ -283,8 +321,8 @@ TEST(CorpusRoundTrip, SaveKeepsTheManifestFilesTheSpineOrderAndTheTocEntries)
         }
         SCOPED_TRACE(trip.source.utf8_string());
         const Naming naming(trip.input);
-        EXPECT_EQ(ManifestText(trip.output, naming), ManifestText(trip.input, naming));
-        EXPECT_EQ(SpineText(trip.output, naming), SpineText(trip.input, naming));
+        EXPECT_EQ(ManifestText(trip.output, naming, false), ManifestText(trip.input, naming, true));
+        EXPECT_EQ(SpineText(trip.output, naming, false), SpineText(trip.input, naming, true));
         if (trip.input.hasNcx) {
             EXPECT_EQ(TocText(trip.output, naming), TocText(trip.input, naming));
         } else if (trip.output.spine.empty()) {

@@ -174,10 +174,12 @@ Package Read(const wxString& epubPath)
     wxString ncxPath;
     if (const wxXmlNode* manifest = FirstChild(root, "manifest")) {
         for (const wxXmlNode* item : ElementChildren(*manifest, "item")) {
-            const wxString path = Resolve(folder, item->GetAttribute("href"));
+            // The file is the item; a fragment names a place inside it.
+            const wxString path = Resolve(folder, item->GetAttribute("href").BeforeFirst('#'));
             const wxString mediaType = item->GetAttribute("media-type");
-            pathsById[item->GetAttribute("id")] = path;
-            package.manifest.push_back({FileNameOf(path), KindOfMediaType(mediaType)});
+            // Of two items with one id (an invalid book), an itemref names the first.
+            pathsById.emplace(item->GetAttribute("id"), path);
+            package.manifest.push_back({FileNameOf(path), KindOfMediaType(mediaType), entries.count(path) != 0, path});
             if (mediaType == NcxMediaType && ncxPath.empty()) {
                 ncxPath = path;
             }
@@ -189,7 +191,10 @@ Package Read(const wxString& epubPath)
             ncxPath = toc->second;
         }
         for (const wxXmlNode* itemref : ElementChildren(*spine, "itemref")) {
-            package.spine.Add(FileNameOf(pathsById[itemref->GetAttribute("idref")]));
+            const wxString path = pathsById[itemref->GetAttribute("idref")];
+            package.spine.Add(FileNameOf(path));
+            package.spineInArchive.push_back(entries.count(path) != 0);
+            package.spinePaths.Add(path);
         }
     }
     if (const wxXmlNode* metadata = FirstChild(root, "metadata")) {

@@ -18,6 +18,8 @@ struct ManifestFile
 {
     wxString name;
     wxString kind;
+    bool inArchive = true; ///< false when the archive lacks the file (or the href is remote)
+    wxString path;         ///< the file's path inside the archive
 };
 
 /// One navPoint of the NCX, in document order: its label, its target as
@@ -35,6 +37,8 @@ struct Package
     wxString problem;                          ///< why it could not be read; empty when it was
     std::vector<ManifestFile> manifest;        ///< in manifest order
     wxArrayString spine;                       ///< file names in reading order
+    std::vector<bool> spineInArchive;          ///< for each spine entry: the archive has its file
+    wxArrayString spinePaths;                  ///< for each spine entry: its file's path inside the archive
     bool hasNcx = false;                       ///< the package names an NCX
     std::vector<TocEntry> toc;                 ///< empty when there is no NCX
     std::map<wxString, wxArrayString> metadata; ///< Dublin Core local name to values, in order

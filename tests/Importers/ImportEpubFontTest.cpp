@@ -152,3 +152,31 @@ TEST(ImportEpubFonts, AFontWithoutAKeyIsKeptAsStoredWithAWarning)
     EXPECT_TRUE(outcome.warnings[0].Contains("\"OEBPS/Fonts/adobe.ttf\"")) << outcome.warnings[0];
     EXPECT_FALSE(outcome.book->HasFontsWithObfuscation());
 }
+
+TEST(ImportEpubFonts, EachFontIsRestoredOnceAndReferencesToOtherFilesChangeNothing)
+{
+    EpubTest::RecordingNotifier notifier;
+    TestSupport::ScopedTempDir dir;
+    BookFiles files = BookWithFonts(EpubTest::kUuid, "", "e:", "xmlns:e=\"http://www.w3.org/2001/04/xmlenc#\"");
+    const std::string repeated = "<e:EncryptedData><e:EncryptionMethod Algorithm=\"" + IdpfUri +
+        "\"/><e:CipherData><e:CipherReference URI=\"OEBPS/Fonts/idpf%20font.otf\"/></e:CipherData>"
+        "</e:EncryptedData>\n"
+        "<e:EncryptedData><e:EncryptionMethod Algorithm=\"" +
+        IdpfUri +
+        "\"/><e:CipherData><e:CipherReference URI=\"OEBPS/Text/ch1.xhtml\"/></e:CipherData>"
+        "</e:EncryptedData>\n</encryption>";
+    files.Replace("META-INF/encryption.xml", "</encryption>", repeated);
+    const std::string chapter = files.Get("OEBPS/Text/ch1.xhtml");
+    files.Write(dir.Join("book.epub"));
+
+    EpubTest::Outcome outcome = EpubTest::Import(dir.Join("book.epub"));
+
+    ASSERT_TRUE(outcome.book);
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_EQ(FontInBook(*outcome.book, "idpf font.otf"), FontBytes('i'));
+    EXPECT_EQ(FontInBook(*outcome.book, "adobe.ttf"), FontBytes('a'));
+    EXPECT_EQ(TestSupport::ReadBytes(outcome.extractionFolder + "/OEBPS/Text/ch1.xhtml"), chapter);
+    Resource* ch1 = outcome.book->GetFolderKeeper().FindResourceByFilename("ch1.xhtml");
+    ASSERT_NE(ch1, nullptr);
+    EXPECT_TRUE(TestSupport::ReadBytes(ch1->GetFullPath()).find("First") != std::string::npos);
+}
