@@ -62,6 +62,23 @@ wxString WithoutByteOrderMark(const wxString& text)
     return !text.empty() && text[0] == wxUniChar(0xFEFF) ? text.Mid(1) : text;
 }
 
+// Runs the step; the XML library's failure, when it raises one, goes to `failure`.
+template <typename Step>
+bool WithoutXmlFailure(Step step, std::exception_ptr& failure)
+{
+    try {
+        step();
+        return true;
+    } catch (const xercesc::SAXException&) {
+        failure = std::current_exception();
+    } catch (const xercesc::XMLException&) {
+        failure = std::current_exception();
+    } catch (const xercesc::DOMException&) {
+        failure = std::current_exception();
+    }
+    return false;
+}
+
 } // namespace
 
 ImportEpub::ImportEpub(const wxString& sourcePath)
@@ -99,9 +116,19 @@ BookPtr ImportEpub::LoadBook()
     UpdateReferences(updates, originalPaths);
     KeepEpub3ChapterDoctypes(originalPaths);
     WriteWorkingNcx();
-    RepairNcxEntry();
-    RepairSpine();
-    PointNewNcxAtFirstChapter();
+    // The package text parsed above; should a later cycle still fail, the
+    // book is refused like any unreadable one instead of raising to the caller.
+    std::exception_ptr failure;
+    if (!WithoutXmlFailure(
+            [this] {
+                RepairNcxEntry();
+                RepairSpine();
+                PointNewNcxAtFirstChapter();
+            },
+            failure)) {
+        ShowUnreadableMessage(PackageRelativePath() + ": " + DescribeXmlFailure(failure));
+        return BookPtr();
+    }
     GetBook()->SetModified(!Warnings().empty());
     return GetBook();
 }
@@ -286,19 +313,14 @@ DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
     // repairs make readable is taken in that form, so that the edits above
     // are never skipped.
     std::exception_ptr failure;
-    for (int tidied = 0; tidied < 2; ++tidied) {
-        try {
-            DomDocumentPtr document = DomUtil::LoadTextIntoDocument(tidied == 0 ? text : HtmlCleaner::TidyAsXml(text));
-            if (document && document->getDocumentElement() != nullptr) {
-                return document;
-            }
-        } catch (const xercesc::SAXException&) {
-            failure = failure ? failure : std::current_exception();
-        } catch (const xercesc::XMLException&) {
-            failure = failure ? failure : std::current_exception();
-        } catch (const xercesc::DOMException&) {
-            failure = failure ? failure : std::current_exception();
-        }
+    DomDocumentPtr document;
+    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(text); }, failure)) {
+        std::exception_ptr tidiedFailure;
+        WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(HtmlCleaner::TidyAsXml(text)); },
+                          tidiedFailure);
+    }
+    if (document && document->getDocumentElement() != nullptr) {
+        return document;
     }
     m_refusalReason = failure ? PackageRelativePath() + ": " + DescribeXmlFailure(failure)
                               : wxString::Format("The package document \"%s\" holds no element.", PackageRelativePath());
@@ -307,14 +329,9 @@ DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
 
 wxString ImportEpub::DescribePackageFailure(const wxString& text) const
 {
-    try {
-        DomUtil::LoadTextIntoDocument(text);
-    } catch (const xercesc::SAXException&) {
-        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
-    } catch (const xercesc::XMLException&) {
-        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
-    } catch (const xercesc::DOMException&) {
-        return PackageRelativePath() + ": " + DescribeXmlFailure(std::current_exception());
+    std::exception_ptr failure;
+    if (!WithoutXmlFailure([&] { DomUtil::LoadTextIntoDocument(text); }, failure)) {
+        return PackageRelativePath() + ": " + DescribeXmlFailure(failure);
     }
     return wxString::Format("The package document \"%s\" cannot be read.", PackageRelativePath());
 }
