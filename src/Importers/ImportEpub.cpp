@@ -16,6 +16,7 @@
 #include "Importers/EpubExtractor.h"
 #include "Importers/FontDeobfuscator.h"
 #include "Importers/ImportNotifier.h"
+#include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
@@ -74,7 +75,12 @@ BookPtr ImportEpub::LoadBook()
     }
     m_encryption.Read(m_extractionFolder);
     if (m_encryption.HasDrmEncryption() || !FindPackageDocument() || !ReadPackageDocument()) {
-        ShowDrmMessage();
+        // A file that does not parse is named with its reason; the book is not encrypted.
+        if (m_refusalReason.empty()) {
+            ShowDrmMessage();
+        } else {
+            ShowUnreadableMessage(m_refusalReason);
+        }
         return BookPtr();
     }
     RestoreObfuscatedFonts();
@@ -100,8 +106,7 @@ bool ImportEpub::ExtractArchive()
         Notify(wxString::Format(wxGetTranslation("Can not open file: %s"), GetSourcePath()));
         return false;
     case EpubExtractor::Result::LimitExceeded:
-        Notify(wxString::Format(wxGetTranslation("Cannot read EPUB: %s"), GetSourcePath()) + "\n" +
-               extractor.GetRefusalReason());
+        ShowUnreadableMessage(extractor.GetRefusalReason());
         return false;
     case EpubExtractor::Result::Extracted:
         break;
@@ -110,6 +115,11 @@ bool ImportEpub::ExtractArchive()
         AppendWarning(warning);
     }
     return true;
+}
+
+void ImportEpub::ShowUnreadableMessage(const wxString& reason) const
+{
+    Notify(wxString::Format(wxGetTranslation("Cannot read EPUB: %s"), GetSourcePath()) + "\n" + reason);
 }
 
 void ImportEpub::ShowDrmMessage() const
@@ -125,8 +135,15 @@ bool ImportEpub::FindPackageDocument()
         return false;
     }
     wxXmlDocument document;
-    if (!document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
-        if (!RepairContainer(container) || !document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
+    WxXmlLoader loader;
+    if (!loader.Load(document, container)) {
+        const wxString failure = "META-INF/container.xml: " + loader.GetFailure();
+        if (!RepairContainer(container)) {
+            m_refusalReason = failure + "\nThe book holds no package document to name in its place.";
+            return false;
+        }
+        if (!loader.Load(document, container)) {
+            m_refusalReason = failure;
             return false;
         }
     }
@@ -343,6 +360,12 @@ void ImportEpub::PointNewNcxAtFirstChapter()
     if (GetBook()->GetNcxResource()->PointDefaultEntryAt(first)) {
         WriteWorkingNcx();
     }
+}
+
+wxString ImportEpub::PackageRelativePath() const
+{
+    wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_opfPath);
+    return relative.empty() ? m_opfPath : relative;
 }
 
 wxString ImportEpub::PackageFolder() const

@@ -46,6 +46,7 @@ private:
     // The steps of LoadBook, in their order.
     bool ExtractArchive();
     void ShowDrmMessage() const;
+    void ShowUnreadableMessage(const wxString& reason) const;
     bool FindPackageDocument();
     bool RepairContainer(const wxString& containerPath) const;
     bool ReadPackageDocument();
@@ -69,6 +70,8 @@ private:
     /// The file an href of the package document names: its decoded form, or
     /// the href as written when only that exists; empty when it leads outside.
     wxString ResolvePackageHref(const wxString& href) const;
+    /// The package document's path inside the book.
+    wxString PackageRelativePath() const;
     /// The package document's folder (absolute).
     wxString PackageFolder() const;
     /// The package document's folder relative to the extraction folder; empty for the root.
@@ -83,6 +86,7 @@ private:
     std::map<wxString, wxString> m_writtenIds;    // id in the maps to the id as written
     std::map<wxString, wxString> m_manifestPaths; // id to the file found for it
     std::set<wxString> m_hrefsSeen;
+    wxString m_refusalReason; // why the book cannot be read, for the second line of the message
     wxString m_uniqueIdentifierId;
     wxString m_uniqueIdentifierValue;
     wxString m_uuidValue;

@@ -7,6 +7,7 @@
 #include "BookModel/FileKinds.h"
 #include "Importers/ArchivePaths.h"
 #include "Importers/ImportEpub.h"
+#include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
@@ -43,7 +44,9 @@ bool ImportEpub::ReadPackageDocument()
         return false;
     }
     wxXmlDocument document;
-    if (!document.Load(m_opfPath, "UTF-8") || document.GetRoot() == nullptr) {
+    WxXmlLoader loader;
+    if (!loader.Load(document, m_opfPath)) {
+        m_refusalReason = PackageRelativePath() + ": " + loader.GetFailure();
         return false;
     }
     const wxXmlNode& root = *document.GetRoot();
