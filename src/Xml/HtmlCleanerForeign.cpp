@@ -99,6 +99,9 @@ enum class Vocabulary
 /// The name as its vocabulary spells it; a prefix is kept, the local part looked up.
 std::string Spelled(const std::string& name, const NameTable& table)
 {
+    if (table.empty()) {
+        return name;
+    }
     const size_t colon = name.rfind(':');
     const size_t local = colon == std::string::npos ? 0 : colon + 1;
     const auto found = table.find(Lowered(name.substr(local)));
