@@ -335,7 +335,7 @@ private:
     {
         ++m_at;
         const std::string name = ReadName();
-        const std::string lowered = Lowered(name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1));
+        const std::string lowered = LocalLowered(name);
         const Vocabulary parent = ChildVocabulary();
         Open open {parent, parent};
         if (parent == Vocabulary::Html) {

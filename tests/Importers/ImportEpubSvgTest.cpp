@@ -92,5 +92,6 @@ TEST(ImportEpubSvgTest, SvgChaptersKeepTheirMarkupThroughImportAndSave)
     std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(books);
     ASSERT_TRUE(reports[source].checked);
     ASSERT_TRUE(reports[saved].checked);
-    EXPECT_EQ(EpubCheckRunner::ProblemCodes(reports[saved]), EpubCheckRunner::ProblemCodes(reports[source])) << reports[saved].output.utf8_string();
+    EXPECT_EQ(EpubCheckRunner::ProblemCodes(reports[saved]), EpubCheckRunner::ProblemCodes(reports[source]))
+        << reports[saved].output.utf8_string();
 }
