@@ -143,7 +143,7 @@ bool ImportEpub::FindPackageDocument()
             return false;
         }
         if (!loader.Load(document, container)) {
-            m_refusalReason = failure;
+            m_refusalReason = "META-INF/container.xml: " + loader.GetFailure();
             return false;
         }
     }
