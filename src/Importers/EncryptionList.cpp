@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "Importers/ArchivePaths.h"
+#include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "Util/TextFiles.h"
 
@@ -27,7 +28,9 @@ void EncryptionList::Read(const wxString& extractionFolder)
     std::string bytes = ReadUtf8TextFile(path).utf8_string();
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!document.Load(stream, "UTF-8") || document.GetRoot() == nullptr) {
+    // A list that does not load names nothing encrypted; the book opens.
+    WxXmlLoader loader;
+    if (!loader.Load(document, stream)) {
         return;
     }
     for (wxXmlNode* child = FirstElementChild(*document.GetRoot()); child != nullptr;

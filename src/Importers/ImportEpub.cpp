@@ -18,6 +18,7 @@
 #include "Importers/FontDeobfuscator.h"
 #include "Importers/ImportNotifier.h"
 #include "Importers/MainIdentifierRepair.h"
+#include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
@@ -171,9 +172,15 @@ bool ImportEpub::FindPackageDocument()
         return false;
     }
     wxXmlDocument document;
-    if (!document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
-        if (!RepairContainer(container) || !document.Load(container, "UTF-8") || document.GetRoot() == nullptr) {
-            m_refusalReason = "META-INF/container.xml cannot be read and the book holds no package document.";
+    WxXmlLoader loader;
+    if (!loader.Load(document, container)) {
+        const wxString failure = "META-INF/container.xml: " + loader.GetFailure();
+        if (!RepairContainer(container)) {
+            m_refusalReason = failure + "\nThe book holds no package document to name in its place.";
+            return false;
+        }
+        if (!loader.Load(document, container)) {
+            m_refusalReason = "META-INF/container.xml: " + loader.GetFailure();
             return false;
         }
     }

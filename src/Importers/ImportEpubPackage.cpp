@@ -8,6 +8,7 @@
 #include "Util/TextFiles.h"
 #include "Importers/ArchivePaths.h"
 #include "Importers/ImportEpub.h"
+#include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
@@ -45,8 +46,9 @@ bool ImportEpub::ReadPackageDocument()
         return false;
     }
     wxXmlDocument document;
-    if (!document.Load(m_opfPath, "UTF-8") || document.GetRoot() == nullptr) {
-        m_refusalReason = DescribePackageFailure(ReadUtf8TextFile(m_opfPath));
+    WxXmlLoader loader;
+    if (!loader.Load(document, m_opfPath)) {
+        m_refusalReason = PackageRelativePath() + ": " + loader.GetFailure();
         return false;
     }
     const wxXmlNode& root = *document.GetRoot();

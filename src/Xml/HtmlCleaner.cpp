@@ -314,9 +314,15 @@ wxString RunTidy(const wxString& text, TidyMode mode)
     // 3. New classes are numbered on from the chapter's highest.
     int classStart = 0;
     wxString classPrefix;
+    wxString scriptMarker;
+    std::vector<wxString> scriptTexts;
+    wxString input = text;
     if (mode == TidyMode::Clean) {
         classStart = MaxClassIndex(CollectCssStyleTexts(text));
         classPrefix = UnusedClassPrefix(text);
+        // Found nowhere in the text, as the prefix is.
+        scriptMarker = classPrefix + "script";
+        input = SetScriptTextsAside(text, scriptMarker, scriptTexts);
     }
     const std::set<std::string> names = ElementNamesIn(text);
     SetTidyOptions(document.Get(), mode, classPrefix, TagsAmong(TidyBlockLevelTags, names),
@@ -324,7 +330,7 @@ wxString RunTidy(const wxString& text, TidyMode mode)
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.
-    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const wxScopedCharBuffer utf8 = input.utf8_str();
     tidyParseString(document.Get(), utf8.data());
     tidyCleanAndRepair(document.Get());
     tidyRunDiagnostics(document.Get());
@@ -338,6 +344,7 @@ wxString RunTidy(const wxString& text, TidyMode mode)
     }
     if (mode == TidyMode::Clean) {
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
+        tidied = RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
         tidied = WithChapterDoctype(tidied, text);
     }
 

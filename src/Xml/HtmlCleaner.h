@@ -103,6 +103,21 @@ wxString WithDoctype(const wxString& text, const wxString& doctype);
 /// svg element gets the SVG namespace. End tags and attributes are untouched.
 wxString FixSvgPrefixes(const wxString& text);
 
+/// The text with the text of each script element (of any namespace)
+/// replaced by the marker followed by the script's number, from 0; the
+/// texts go into scriptTexts in that order. The text unchanged when it holds
+/// no script with text. Tidy would wrap a script inside SVG in a CDATA
+/// section even when it stands in one already.
+wxString SetScriptTextsAside(const wxString& text, const wxString& marker, std::vector<wxString>& scriptTexts);
+
+/// Tidy's clean output with the names inside SVG and MathML spelled as
+/// those vocabularies spell them ("viewBox", "linearGradient",
+/// "definitionURL"; prefixes kept; elements inside foreignObject and
+/// annotation-xml are HTML again), and each script that holds a marker of
+/// SetScriptTextsAside given its text back in one CDATA section.
+wxString RepairForeignMarkup(const wxString& tidied, const wxString& marker,
+                             const std::vector<wxString>& scriptTexts);
+
 /// The text without the meta elements naming a charset that stand before the
 /// head's end tag; unchanged when there is no head end tag or no such element.
 wxString RemoveMetaCharset(const wxString& text);

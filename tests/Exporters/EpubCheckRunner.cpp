@@ -104,6 +104,17 @@ Report ParseOutput(const wxString& output)
     return report;
 }
 
+wxArrayString ProblemCodes(const Report& report)
+{
+    wxArrayString codes;
+    for (const wxString& problem : report.problems) {
+        // "ERROR(RSC-005): path(line,column): message"
+        const wxString code = problem.AfterFirst('(').BeforeFirst(')');
+        codes.Add(code.empty() ? problem : code);
+    }
+    return codes;
+}
+
 std::map<wxString, Report> CheckAll(const wxArrayString& epubPaths)
 {
     std::map<wxString, Report> reports;

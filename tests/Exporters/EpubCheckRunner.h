@@ -32,4 +32,8 @@ std::map<wxString, Report> CheckAll(const wxArrayString& epubPaths);
 /// The report of one run's output.
 Report ParseOutput(const wxString& output);
 
+/// The codes of the report's problems ("RSC-005", ...), in order; a line
+/// without a code stands for itself.
+wxArrayString ProblemCodes(const Report& report);
+
 } // namespace EpubCheckRunner

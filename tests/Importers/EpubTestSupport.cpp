@@ -111,6 +111,54 @@ BookFiles BookFiles::Standard()
     return files;
 }
 
+BookFiles BookFiles::WithSvgChapters()
+{
+    // A 1x1 RGB PNG: validators look inside images.
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
+        "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
+        "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        69);
+    BookFiles files = Standard();
+    files.Set("OEBPS/Images/pic.png", png).Set("OEBPS/Images/cover.png", png);
+    files.Replace("OEBPS/content.opf", "    <item id=\"img\"",
+                  "    <item id=\"titlepage\" href=\"Text/titlepage.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"scripted\" href=\"Text/scripted.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"cover\" href=\"Images/cover.png\" media-type=\"image/png\"/>\n"
+                  "    <item id=\"img\"");
+    files.Replace("OEBPS/content.opf", "    <itemref idref=\"ch1\"/>\n",
+                  "    <itemref idref=\"titlepage\"/>\n    <itemref idref=\"ch1\"/>\n"
+                  "    <itemref idref=\"scripted\"/>\n");
+    files.Set("OEBPS/Text/titlepage.xhtml",
+              "<?xml version='1.0' encoding='utf-8'?>\n"
+              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">\n"
+              "    <head>\n"
+              "        <meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>\n"
+              "        <title>Cover</title>\n"
+              "        <style type=\"text/css\" title=\"override_css\">\n"
+              "            @page {padding: 0pt; margin:0pt}\n"
+              "            body { text-align: center; padding:0pt; margin: 0pt; }\n"
+              "        </style>\n"
+              "    </head>\n"
+              "    <body>\n"
+              "        <div>\n"
+              "            <svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+              "version=\"1.1\" width=\"100%\" height=\"100%\" viewBox=\"0 0 1200 1600\" "
+              "preserveAspectRatio=\"none\">\n"
+              "                <image width=\"1200\" height=\"1600\" xlink:href=\"../Images/cover.png\"/>\n"
+              "            </svg>\n"
+              "        </div>\n"
+              "    </body>\n"
+              "</html>\n");
+    files.Set("OEBPS/Text/scripted.xhtml",
+              Chapter("Scripted", "<p>before the drawing</p>\n"
+                                  "<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                                  "<script type=\"text/javascript\">var drawn = 1;</script>"
+                                  "<rect width=\"20\" height=\"20\"/></svg></div>\n"
+                                  "<p>after the drawing</p>"));
+    return files;
+}
+
 BookFiles& BookFiles::Set(const std::string& path, const std::string& content)
 {
     for (auto& file : m_files) {

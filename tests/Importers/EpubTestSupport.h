@@ -32,6 +32,12 @@ public:
     /// OEBPS/content.opf (unique identifier "BookId" = kUuid), OEBPS/toc.ncx,
     /// two chapters in OEBPS/Text, a style sheet and an image.
     static BookFiles Standard();
+    /// The standard book with a real image and, first in reading order, the
+    /// title page a widely used converter makes (an inline SVG scaled by
+    /// viewBox and preserveAspectRatio around the cover image,
+    /// OEBPS/Text/titlepage.xhtml), then a chapter holding a script inside
+    /// inline SVG between two paragraphs (OEBPS/Text/scripted.xhtml).
+    static BookFiles WithSvgChapters();
 
     /// Replaces the file's content, or adds the file at the end.
     BookFiles& Set(const std::string& path, const std::string& content);

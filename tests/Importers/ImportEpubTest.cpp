@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "BookModel/FolderKeeper.h"
 #include "Importers/EpubTestSupport.h"
@@ -167,7 +169,8 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
              files.Set("META-INF/container.xml", "\x01\x02 garbage <<<");
              files.Remove("OEBPS/content.opf");
          }),
-         unreadable("META-INF/container.xml cannot be read and the book holds no package document.")},
+         unreadable("META-INF/container.xml: XML parsing error: 'not well-formed (invalid token)' at line 1\n"
+                    "The book holds no package document to name in its place.")},
         {"rootfile of another media type", withFiles([](BookFiles& files) {
              files.Replace("META-INF/container.xml", "application/oebps-package+xml", "application/pdf");
          }),
@@ -180,7 +183,7 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
          unreadable("The package document \"OEBPS/content.opf\" named in META-INF/container.xml is not in the book.")},
         {"package document not well formed",
          withFiles([](BookFiles& files) { files.Set("OEBPS/content.opf", "<package><metadata></package>"); }),
-         unreadable("OEBPS/content.opf: line 1, column 22: expected end of tag 'metadata'")},
+         unreadable("OEBPS/content.opf: XML parsing error: 'mismatched tag' at line 1")},
         {"package document with an unbound prefix", withFiles([](BookFiles& files) {
              files.Replace("OEBPS/content.opf", "<dc:language>en</dc:language>",
                            "<dc:language>en</dc:language>\n    <foo:elem/>");
@@ -225,6 +228,66 @@ TEST_F(ImportEpubTest, RefusedArchivesShowTheirMessageAndGiveNoBook)
         EXPECT_EQ(notifier.messages, c.messages(path)) << wxJoin(notifier.messages, '|').utf8_string();
         for (const wxString& caption : notifier.captions) {
             EXPECT_EQ(caption, ""); // the toolkit's default caption
+        }
+    }
+}
+
+namespace {
+
+/// Takes every toolkit log message while it lives; in the program the log
+/// target would show them in a window of its own.
+class RecordingLog : public wxLog
+{
+public:
+    RecordingLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~RecordingLog() override { wxLog::SetActiveTarget(m_previous); }
+    RecordingLog(const RecordingLog&) = delete;
+    RecordingLog& operator=(const RecordingLog&) = delete;
+
+    wxArrayString messages;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override { messages.Add(message); }
+
+private:
+    wxLog* m_previous;
+};
+
+} // namespace
+
+TEST_F(ImportEpubTest, XmlFilesThatDoNotParseAreToldOnlyInTheImportsOneMessage)
+{
+    const std::string package = BookFiles::Standard().Get("OEBPS/content.opf");
+    const long junkLine = static_cast<long>(std::count(package.begin(), package.end(), '\n')) + 1;
+    const struct
+    {
+        const char* what;
+        const char* path;
+        std::string content;
+        wxString reason; // empty: the book opens without a message
+    } cases[] = {
+        {"text after the package element", "OEBPS/content.opf", package + "<junk/>\n",
+         wxString::Format("OEBPS/content.opf: XML parsing error: 'junk after document element' at line %ld",
+                          junkLine)},
+        {"a container that is rewritten", "META-INF/container.xml", "<container><rootfiles>", ""},
+        {"an encryption list that does not parse", "META-INF/encryption.xml", "<encryption><broken", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingNotifier notifier;
+        RecordingLog log;
+        BookFiles files = BookFiles::Standard();
+        files.Set(c.path, c.content);
+        Outcome outcome = ImportFiles(files);
+
+        EXPECT_TRUE(log.messages.empty()) << log.messages[0];
+        if (c.reason.empty()) {
+            EXPECT_TRUE(outcome.book);
+            EXPECT_TRUE(notifier.messages.empty()) << notifier.messages[0];
+        } else {
+            EXPECT_FALSE(outcome.book);
+            ASSERT_EQ(notifier.messages.size(), 1u);
+            EXPECT_EQ(notifier.messages[0], "Cannot read EPUB: " + m_archive + "\n" + c.reason);
         }
     }
 }

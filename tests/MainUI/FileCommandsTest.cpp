@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <wx/log.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <gtk/gtk.h>
@@ -12,6 +14,7 @@
 
 #include "BookModel/FolderKeeper.h"
 #include "Exporters/EpubCheckRunner.h"
+#include "Importers/EpubTestSupport.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/TableOfContents.h"
@@ -21,6 +24,8 @@
 #include "Tabs/FlowTab.h"
 #include "Util/AppConstants.h"
 #include "ViewEditors/PvoWebView.h"
+#include "Xml/DomUtil.h"
+#include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 #include "support/WindowShot.h"
 #include "MainUI/FrameFixture.h"
@@ -198,6 +203,103 @@ TEST_F(FileCommands, AMalformedPageIsRefusedWithItsReasonAndTheBookStays)
     EXPECT_EQ(m_frame->GetBook(), kept);
     EXPECT_TRUE(m_frame->IsModifiedFlagSet());
     EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
+}
+
+TEST_F(FileCommands, SvgChaptersKeepTheirMarkupThroughOpenTheChapterTabsStoreAndSave)
+{
+    const wxString source = Folder() + "/converted.epub";
+    EpubTest::BookFiles::WithSvgChapters().Write(source);
+    m_frame->LoadFile(source);
+    ASSERT_TRUE(WaitForTabs(1));
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.Messages().front();
+    const BookPtr book = m_frame->GetBook();
+
+    // Each chapter's page comes back from the engine and is cleaned again.
+    for (const char* name : {"titlepage.xhtml", "scripted.xhtml"}) {
+        FlowTab* tab = OpenChapter(name);
+        ASSERT_NE(tab, nullptr) << name;
+        ASSERT_TRUE(tab->SaveContent()) << name;
+    }
+    const wxString titlePage = ChapterText(book, "titlepage.xhtml");
+    for (const char* name : {"viewBox=\"0 0 1200 1600\"", "preserveAspectRatio=\"none\"",
+                             "xlink:href=\"../Images/cover.png\""}) {
+        EXPECT_TRUE(titlePage.Contains(name)) << name << "\n" << titlePage;
+    }
+    const wxString scripted = ChapterText(book, "scripted.xhtml");
+    EXPECT_TRUE(DomUtil::IsWellFormed(scripted)) << scripted;
+    EXPECT_EQ(wxString(scripted).Replace("<![CDATA[", ""), 1u) << scripted;
+    EXPECT_EQ(wxString(scripted).Replace("]]>", ""), 1u) << scripted;
+    EXPECT_TRUE(scripted.Contains("after the drawing")) << scripted;
+
+    const wxString target = Folder() + "/saved.epub";
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(target)) {
+        if (entry.name == "OEBPS/Text/titlepage.xhtml") {
+            EXPECT_NE(entry.data.find("viewBox=\"0 0 1200 1600\""), std::string::npos) << entry.data;
+            EXPECT_NE(entry.data.find("preserveAspectRatio=\"none\""), std::string::npos) << entry.data;
+        }
+    }
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    // EPUB 2 counts any script as an error: the saved book may have the
+    // source's errors, and no other.
+    wxArrayString books;
+    books.Add(source);
+    books.Add(target);
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(books);
+    ASSERT_TRUE(reports[source].checked);
+    ASSERT_TRUE(reports[target].checked);
+    EXPECT_EQ(EpubCheckRunner::ProblemCodes(reports[target]), EpubCheckRunner::ProblemCodes(reports[source]))
+        << reports[target].output.utf8_string();
+}
+
+TEST_F(FileCommands, ABookWhoseXmlDoesNotParseShowsOneMessageWithTheReason)
+{
+    const std::string package = EpubTest::BookFiles::Standard().Get("OEBPS/content.opf");
+    const long junkLine = static_cast<long>(std::count(package.begin(), package.end(), '\n')) + 1;
+    const struct
+    {
+        const char* what;
+        const char* path;
+        std::string content;
+        wxString reason; // empty: the book opens without any window
+    } cases[] = {
+        {"text after the package element", "OEBPS/content.opf", package + "<junk/>\n",
+         wxString::Format("OEBPS/content.opf: XML parsing error: 'junk after document element' at line %ld",
+                          junkLine)},
+        {"a container that does not parse", "META-INF/container.xml", "<container><rootfiles>", ""},
+        {"an NCX with text after its root", "OEBPS/toc.ncx",
+         EpubTest::BookFiles::Standard().Get("OEBPS/toc.ncx") + "<junk/>\n", ""},
+    };
+    // The program's own log target, which shows what it is given in a window.
+    wxLog* testTarget = wxLog::SetActiveTarget(new wxLogGui);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = Folder() + "/broken.epub";
+        EpubTest::BookFiles files = EpubTest::BookFiles::Standard();
+        files.Set(c.path, c.content);
+        files.Write(path);
+        m_dialogs.ClearMessages();
+        const int dialogsBefore = m_dialogs.DialogCount();
+
+        m_frame->LoadFile(path);
+        wxLog::FlushActive();
+        wxTheApp->Yield(true);
+        wxLog::FlushActive();
+
+        if (c.reason.empty()) {
+            EXPECT_EQ(m_dialogs.DialogCount(), dialogsBefore) << m_dialogs.LastMessage();
+        } else {
+            EXPECT_EQ(m_dialogs.DialogCount(), dialogsBefore + 1);
+            ASSERT_EQ(m_dialogs.Messages().size(), 1u) << m_dialogs.LastMessage();
+            EXPECT_EQ(m_dialogs.Messages()[0], "Cannot read EPUB: " + path + "\n" + c.reason);
+        }
+    }
+    delete wxLog::SetActiveTarget(testTarget);
 }
 
 TEST_F(FileCommands, YesFollowedByACancelledSaveAsKeepsTheBook)

@@ -358,6 +358,149 @@ TEST(HtmlCleanerSvgTest, OnlyTheNewTagsAChapterUsesAreDeclared)
     }
 }
 
+// --- SVG and MathML inside chapters ------------------------------------------------
+
+namespace {
+
+/// A chapter of the given body, written as XHTML.
+wxString XhtmlChapter(const std::string& body)
+{
+    return wxString::FromUTF8("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">\n"
+                              "<head>\n<title>Cover</title>\n</head>\n<body>\n" +
+                              body + "\n</body>\n</html>\n");
+}
+
+/// The title page that a widely used converter puts in every book it makes.
+const std::string ConverterTitlePageBody =
+    "<div>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+    "width=\"100%\" height=\"100%\" viewBox=\"0 0 1200 1600\" preserveAspectRatio=\"none\">\n"
+    "<image width=\"1200\" height=\"1600\" xlink:href=\"cover.jpeg\"/>\n"
+    "</svg>\n"
+    "</div>";
+
+/// Every script element's text in the markup, in order.
+std::vector<std::string> ScriptTexts(const wxString& text)
+{
+    std::vector<std::string> scripts;
+    const std::string utf8 = Utf8(text);
+    const std::regex script(R"(<(?:svg:)?script[^>]*>([\s\S]*?)</(?:svg:)?script>)");
+    for (std::sregex_iterator it(utf8.begin(), utf8.end(), script), end; it != end; ++it) {
+        scripts.push_back((*it)[1].str());
+    }
+    return scripts;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(HtmlCleanerForeignTest, SvgAndMathMlNamesKeepTheirCaseInBothModesAndCleaningAgainChangesNothing)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"the converter's title page", ConverterTitlePageBody,
+         {"viewBox=\"0 0 1200 1600\"", "preserveAspectRatio=\"none\"", "xlink:href=\"cover.jpeg\""}},
+        {"gradients, clipping and filters",
+         "<p><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><defs>"
+         "<linearGradient id=\"g\" gradientTransform=\"rotate(90)\" gradientUnits=\"userSpaceOnUse\">"
+         "<stop offset=\"0\" stop-color=\"#fff\"/></linearGradient>"
+         "<clipPath id=\"c\" clipPathUnits=\"objectBoundingBox\"><rect width=\"1\" height=\"1\"/></clipPath>"
+         "<filter id=\"f\" filterUnits=\"userSpaceOnUse\"><feGaussianBlur stdDeviation=\"2\"/></filter>"
+         "</defs><text textLength=\"5\" lengthAdjust=\"spacing\">t</text></svg></p>",
+         {"<linearGradient id=\"g\" gradientTransform=\"rotate(90)\" gradientUnits=\"userSpaceOnUse\">",
+          "</linearGradient>", "<clipPath id=\"c\" clipPathUnits=\"objectBoundingBox\">", "</clipPath>",
+          "filterUnits=\"userSpaceOnUse\"", "<feGaussianBlur stdDeviation=\"2\"", "textLength=\"5\"",
+          "lengthAdjust=\"spacing\""}},
+        {"prefixed SVG", "<div><svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
+                         "<svg:linearGradient id=\"h\"/></svg:svg></div>",
+         {"viewBox=\"0 0 4 4\"", "linearGradient id=\"h\""}},
+        {"MathML", "<p><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mi>x</mi>"
+                   "<annotation-xml encoding=\"MathML-Content\" definitionURL=\"http://example.com/x\">"
+                   "<ci>x</ci></annotation-xml></semantics></math></p>",
+         {"definitionURL=\"http://example.com/x\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString chapter = XhtmlChapter(c.body);
+        const wxString cleaned = HtmlCleaner::Clean(chapter);
+        const wxString tidied = HtmlCleaner::TidyAsXml(chapter);
+        for (const std::string& name : c.kept) {
+            EXPECT_TRUE(Has(cleaned, name)) << name << "\n" << cleaned;
+            EXPECT_TRUE(Has(tidied, name)) << name << "\n" << tidied;
+        }
+        EXPECT_EQ(Utf8(HtmlCleaner::Clean(cleaned)), Utf8(cleaned));
+        EXPECT_EQ(Utf8(HtmlCleaner::TidyAsXml(tidied)), Utf8(tidied));
+        EXPECT_TRUE(DomUtil::IsWellFormed(cleaned)) << cleaned;
+    }
+}
+
+TEST(HtmlCleanerForeignTest, HtmlNamesOutsideAndInsideForeignObjectAreNotRespelled)
+{
+    // The HTML elements in an SVG foreignObject are HTML again, and an
+    // attribute that only looks like an SVG one stays as Tidy writes it.
+    const wxString cleaned = HtmlCleaner::Clean(XhtmlChapter(
+        "<p title=\"viewbox\">a</p><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\">"
+        "<foreignObject width=\"1\" height=\"1\"><p xmlns=\"http://www.w3.org/1999/xhtml\" "
+        "class=\"refx\">b</p></foreignObject></svg><div class=\"textpath\">c</div>"));
+    EXPECT_TRUE(Has(cleaned, "<foreignObject width=\"1\" height=\"1\">")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "class=\"refx\"")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "<p title=\"viewbox\">")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "<div class=\"textpath\">")) << cleaned;
+}
+
+TEST(HtmlCleanerForeignTest, AScriptStandsInOneCdataSectionWhateverItsNamespace)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string code;
+    } cases[] = {
+        {"plain script in SVG",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><script type=\"text/javascript\">var a = 1;</script></svg>",
+         "var a = 1;"},
+        {"script in SVG already in a CDATA section",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><script type=\"text/javascript\"><![CDATA[var b = 1 < 2;]]>"
+         "</script></svg>",
+         "var b = 1 < 2;"},
+        {"script in SVG with a commented CDATA section",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><script type=\"text/javascript\">//<![CDATA[\n"
+         "var c = 1 < 2;\n//]]></script></svg>",
+         "var c = 1 < 2;"},
+        {"prefixed SVG script",
+         "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"><svg:script type=\"text/javascript\">"
+         "<![CDATA[var d = 1 < 2;]]></svg:script></svg:svg>",
+         "var d = 1 < 2;"},
+        {"HTML script", "<script type=\"text/javascript\">//<![CDATA[\nvar e = 1 < 2;\n//]]></script><p>x</p>",
+         "var e = 1 < 2;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString cleaned = HtmlCleaner::Clean(XhtmlChapter("<p>before</p>" + c.body + "<p>after</p>"));
+        EXPECT_TRUE(DomUtil::IsWellFormed(cleaned)) << cleaned;
+        const std::vector<std::string> scripts = ScriptTexts(cleaned);
+        ASSERT_EQ(scripts.size(), 1u) << cleaned;
+        EXPECT_EQ(Occurrences(scripts[0], "<![CDATA["), 1u) << scripts[0];
+        EXPECT_EQ(Occurrences(scripts[0], "]]>"), 1u) << scripts[0];
+        EXPECT_TRUE(Has(scripts[0], c.code)) << scripts[0];
+        EXPECT_TRUE(Has(cleaned, "<p>after</p>")) << cleaned;
+        EXPECT_EQ(Utf8(HtmlCleaner::Clean(cleaned)), Utf8(cleaned));
+    }
+}
+
 // --- Non-breaking spaces ---------------------------------------------------------
 
 TEST(HtmlCleanerNbspTest, WritesEachKnownSpellingAsNbspEntity)

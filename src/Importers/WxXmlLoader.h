@@ -1,0 +1,29 @@
+#pragma once
+
+#include <wx/string.h>
+
+class wxInputStream;
+class wxXmlDocument;
+
+/// Loads documents with the toolkit's XML reader (UTF-8) without its log.
+/// The reader reports a document that does not parse through the toolkit's
+/// log, which opens a window of its own in the program; here its text is
+/// kept instead, for the caller's one message about the book.
+class WxXmlLoader
+{
+public:
+    /// Loads the file; false when it does not load or holds no root element.
+    bool Load(wxXmlDocument& document, const wxString& path);
+    /// Loads the stream; false when it does not load or holds no root element.
+    bool Load(wxXmlDocument& document, wxInputStream& stream);
+
+    /// Why the last load failed, as the reader says it (the problem and its
+    /// line); empty after a load that worked.
+    const wxString& GetFailure() const { return m_failure; }
+
+private:
+    template <typename Source>
+    bool LoadFrom(wxXmlDocument& document, Source& source);
+
+    wxString m_failure;
+};
