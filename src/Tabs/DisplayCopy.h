@@ -9,14 +9,20 @@
 namespace DisplayCopy {
 
 /// True when the text is well-formed XML with its root in the XHTML
-/// namespace: such a chapter is shown through the engine's XML parser.
+/// namespace and no declarations inside its document type: such a chapter
+/// is shown through the engine's XML parser.
 bool IsXhtmlDocument(const wxString& text);
 
-/// Script elements get a type the engine does not execute (their own type
-/// kept aside) and "on..." attributes a name the engine ignores.
-wxString NeutraliseScripts(const wxString& text);
+/// Script elements of any namespace ("script", "svg:script") get a type the
+/// engine does not execute (their own type kept aside), "on..." attributes a
+/// name the engine ignores and every "javascript:" in an attribute value a
+/// scheme of its own. Tags are read as the engine reads them: quoted values
+/// may hold ">", and in HTML a "/" separates attributes. `asXhtml` tells how
+/// the engine parses the text (XML, or HTML with its forgiving tags).
+wxString NeutraliseScripts(const wxString& text, bool asXhtml);
 
-/// Undoes NeutraliseScripts on markup the engine serialised.
+/// Undoes NeutraliseScripts on markup the engine serialised, wherever the
+/// marks ended up (tags, values, comments, text).
 wxString RestoreScripts(const wxString& text);
 
 /// Self-closed non-void elements ("<a id=\"x\"/>", "<div/>") written as a
