@@ -381,8 +381,9 @@ void RemoveAll(std::wstring& text, const std::wstring& what)
 
 } // namespace
 
-bool IsXhtmlDocument(const wxString& text)
+bool IsXhtmlDocument(const wxString& chapterText)
 {
+    const wxString text = DomUtil::ExpandDoctypeEntities(chapterText);
     if (!DomUtil::IsWellFormed(text)) {
         return false;
     }
@@ -392,12 +393,14 @@ bool IsXhtmlDocument(const wxString& text)
         if (!root) {
             return false;
         }
-        // Declarations inside the document type could carry markup the copy
-        // never sees as such; the HTML parser ignores them.
+        // Declarations the copy could not expand would bring markup into the
+        // page that the copy never saw as such; the HTML parser ignores them.
         const xercesc::DOMDocumentType* type = document->getDoctype();
         const XMLCh* subset = type ? type->getInternalSubset() : nullptr;
-        if (subset && *subset) {
-            return false;
+        for (const XMLCh* c = subset; c && *c; ++c) {
+            if (!IsBlank(static_cast<wchar_t>(*c))) {
+                return false;
+            }
         }
         return xercesc::XMLString::equals(root->getNamespaceURI(), XhtmlNamespace);
     } catch (...) {
@@ -471,7 +474,9 @@ wxString ExpandSelfClosedElements(const wxString& text)
 
 wxString MakeDisplayText(const wxString& chapterText, bool asXhtml)
 {
-    const wxString neutral = NeutraliseScripts(chapterText, asXhtml);
+    // The engine would expand the chapter's own entities into live markup
+    // behind the copy's back; expanded here, their markup is neutralised too.
+    const wxString neutral = NeutraliseScripts(DomUtil::ExpandDoctypeEntities(chapterText), asXhtml);
     return asXhtml ? neutral : ExpandSelfClosedElements(neutral);
 }
 

@@ -8,10 +8,11 @@
 /// the copy differs from the chapter in ways that storing undoes exactly.
 namespace DisplayCopy {
 
-/// True when the text is well-formed XML with its root in the XHTML
-/// namespace and no declarations inside its document type: such a chapter
-/// is shown through the engine's XML parser.
-bool IsXhtmlDocument(const wxString& text);
+/// True when the chapter, its document type's entities expanded, is
+/// well-formed XML with its root in the XHTML namespace and no declarations
+/// left in its document type: such a chapter is shown through the engine's
+/// XML parser.
+bool IsXhtmlDocument(const wxString& chapterText);
 
 /// Script elements of any namespace ("script", "svg:script") get a type the
 /// engine does not execute (their own type kept aside), "on..." attributes a
@@ -30,8 +31,9 @@ wxString RestoreScripts(const wxString& text);
 /// them open.
 wxString ExpandSelfClosedElements(const wxString& text);
 
-/// The display copy's text for a chapter: scripts neutralised and, when the
-/// chapter is not shown as XHTML, self-closed elements expanded.
+/// The display copy's text for a chapter: its document type's entities
+/// expanded, scripts neutralised and, when the chapter is not shown as
+/// XHTML, self-closed elements expanded.
 wxString MakeDisplayText(const wxString& chapterText, bool asXhtml);
 
 /// The copy's file name for a chapter file name: begins with "." so that no

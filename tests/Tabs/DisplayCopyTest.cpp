@@ -91,11 +91,22 @@ TEST(DisplayCopyTest, OnlyWellFormedXhtmlIsShownAsXhtml)
     EXPECT_FALSE(DisplayCopy::IsXhtmlDocument("<html><body/></html>"));
     EXPECT_FALSE(DisplayCopy::IsXhtmlDocument(
         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p></body></html>"));
-    // Entities declared in the document would carry markup past the copy.
+    // Declarations left in the document type would carry markup past the copy.
     EXPECT_FALSE(DisplayCopy::IsXhtmlDocument(
-        "<!DOCTYPE html [<!ENTITY e \"x\">]><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>&e;</body></html>"));
+        "<!DOCTYPE html [<!ENTITY e 'x'>]><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>&e;</body></html>"));
     EXPECT_TRUE(DisplayCopy::DisplayFilename("Section0001.xhtml", false).StartsWith("."));
     EXPECT_TRUE(DisplayCopy::PreviewFilename("Section0001.xhtml", true).StartsWith("."));
     EXPECT_NE(DisplayCopy::PreviewFilename("Section0001.xhtml", true),
               DisplayCopy::DisplayFilename("Section0001.xhtml", true));
+}
+
+TEST(DisplayCopyTest, MarkupInTheChaptersOwnEntitiesIsNeutralisedToo)
+{
+    const wxString chapter = "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ENTITY e \"<b onclick='go()'>x</b>\">]>\n"
+                             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+                             "<body><p>&e;</p></body></html>";
+    ASSERT_TRUE(DisplayCopy::IsXhtmlDocument(chapter));
+    const wxString shown = DisplayCopy::MakeDisplayText(chapter, true);
+    EXPECT_TRUE(shown.Contains("<p><b data-quillery-onclick='go()'>x</b></p>")) << shown;
+    EXPECT_FALSE(shown.Contains("ENTITY")) << shown;
 }
