@@ -30,6 +30,9 @@ const std::wstring InertTypeBare = L" type=text/x-quillery-inert ";
 const std::wstring KeptNamePrefix = L"data-quillery-";
 // Put before "javascript:" inside an attribute value: the URL's scheme becomes one no engine runs.
 const std::wstring InertSchemePrefix = L"x-quillery-inert:";
+// Put before the target of a style-sheet instruction that names a transform:
+// the engine would replace the chapter by the transform's output, scripts and all.
+const std::wstring InertInstructionPrefix = L"x-quillery-inert-";
 
 const std::vector<std::wstring> VoidElements = {L"area", L"base", L"br", L"col", L"embed", L"hr", L"img",
                                                 L"input", L"link", L"meta", L"param", L"source", L"track", L"wbr"};
@@ -372,6 +375,19 @@ void ForEachStartTag(const std::wstring& text, bool html, OnTag onTag)
     }
 }
 
+// Marks the XML style-sheet instructions other than plain CSS ones.
+void MarkTransforms(const std::wstring& text, Insertions& insertions)
+{
+    static const std::wstring Instruction = L"<?xml-stylesheet";
+    for (size_t at = text.find(Instruction); at != std::wstring::npos; at = text.find(Instruction, at + 1)) {
+        const size_t end = text.find(L"?>", at);
+        const std::wstring body = Lower(text.substr(at, end == std::wstring::npos ? end : end - at));
+        if (body.find(L"text/css") == std::wstring::npos) {
+            insertions.emplace(at + 2, InertInstructionPrefix);
+        }
+    }
+}
+
 void RemoveAll(std::wstring& text, const std::wstring& what)
 {
     for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at)) {
@@ -416,6 +432,7 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
     if (asXhtml) {
         // Well-formed XML leaves no doubt where its tags are.
         ForEachStartTag(source, false, [&](const StartTag& tag) { NeutraliseTag(source, tag, true, insertions); });
+        MarkTransforms(source, insertions);
     } else {
         // The HTML parser's idea of where a tag starts depends on all that
         // came before (comments, raw text, quotes); rather than follow it,
@@ -437,6 +454,7 @@ wxString RestoreScripts(const wxString& text)
     RemoveAll(result, InertTypeQuoted);
     RemoveAll(result, InertTypeBare);
     RemoveAll(result, InertSchemePrefix);
+    RemoveAll(result, InertInstructionPrefix);
     // The engine writes HTML attribute names in lower case; text keeps its own.
     for (size_t at = result.find(KeptNamePrefix); at != std::wstring::npos; at = result.find(KeptNamePrefix, at)) {
         const size_t name = at + KeptNamePrefix.size();

@@ -17,9 +17,10 @@ bool IsXhtmlDocument(const wxString& chapterText);
 /// Script elements of any namespace ("script", "svg:script") get a type the
 /// engine does not execute (their own type kept aside), "on..." attributes a
 /// name the engine ignores and every "javascript:" in an attribute value a
-/// scheme of its own. Tags are read as the engine reads them: quoted values
-/// may hold ">", and in HTML a "/" separates attributes. `asXhtml` tells how
-/// the engine parses the text (XML, or HTML with its forgiving tags).
+/// scheme of its own; in XHTML a style-sheet instruction naming a transform
+/// becomes one the engine ignores. Tags are read as the engine reads them:
+/// quoted values may hold ">", and in HTML a "/" separates attributes.
+/// `asXhtml` tells how the engine parses the text (XML, or forgiving HTML).
 wxString NeutraliseScripts(const wxString& text, bool asXhtml);
 
 /// Undoes NeutraliseScripts on markup the engine serialised, wherever the

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <string>
+#include <wx/filename.h>
 #include <wx/regex.h>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Tabs/TabsFixture.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -269,4 +271,31 @@ TEST_F(ChapterScriptsTest, ScriptUrlsReachTheViewWithAnotherSchemeAndComeBackWho
         EXPECT_FALSE(stored.Contains("quillery")) << stored;
         m_tabs->CloseAllTabs();
     }
+}
+
+TEST_F(ChapterScriptsTest, AChapterNamingATransformIsShownAndStoredAsItself)
+{
+    const wxString chapterText = wxString("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                          "<?xml-stylesheet type=\"text/xsl\" href=\"transform.xsl\"?>\n") +
+                                 wxString(XhtmlHead).AfterFirst('\n') + XhtmlTail;
+    HTMLResource* chapter = AddChapter(chapterText);
+    // The transform would put a page with a script of its own in the chapter's place.
+    wxFileName transform(chapter->GetFullPath());
+    transform.SetFullName("transform.xsl");
+    TestSupport::WriteBytes(transform.GetFullPath(),
+                            "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\""
+                            " xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            "<xsl:template match=\"/\"><html><head><title>Quiet</title></head><body>"
+                            "<script>document.title='ran';</script><p id=\"edit\">Transformed</p></body></html>"
+                            "</xsl:template></xsl:stylesheet>");
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_NE(tab, nullptr);
+    WaitForControlRequest(tab, "control-transform");
+
+    EXPECT_EQ(Evaluate(tab, "document.title"), "Quiet");
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('edit') ? document.getElementById('edit').textContent : ''"),
+              "Words to edit");
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(chapter->GetText().Contains("Words to edit")) << chapter->GetText();
+    EXPECT_FALSE(chapter->GetText().Contains("quillery")) << chapter->GetText();
 }
