@@ -116,5 +116,6 @@ void DlgFontName::OnFaceSelected(wxCommandEvent& event)
         return;
     }
     m_value = m_faceList->GetString(static_cast<unsigned>(index));
+    m_picked = true;
     m_faceField->ChangeValue(m_value);
 }

@@ -24,6 +24,8 @@ public:
 
     /// The picked face, or the current face when nothing was picked.
     wxString GetValue() const { return m_value; }
+    /// Whether the user picked a face in the list.
+    bool HasPickedFace() const { return m_picked; }
 
     /// The installed faces that the list offers, sorted.
     static wxArrayString GetFaceNames();
@@ -38,6 +40,7 @@ private:
     void OnFaceSelected(wxCommandEvent& event);
 
     wxString m_value;
+    bool m_picked = false;
     wxListBox* m_faceList = nullptr;
     wxTextCtrl* m_faceField = nullptr;
 

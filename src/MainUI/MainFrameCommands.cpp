@@ -19,6 +19,7 @@
 #include "ResourceObjects/Resource.h"
 #include "Tabs/FlowTab.h"
 #include "Tabs/TabManager.h"
+#include "Util/XmlEscape.h"
 
 namespace {
 
@@ -309,8 +310,9 @@ void MainFrame::OnPrint(wxCommandEvent&) { if (FlowTab* tab = CurrentFlowTab()) 
 
 void MainFrame::PasteWrapped(const wxString& openTag, const wxString& closeTag)
 {
+    // The selection's text is data: a "<" or "&" in it must stay a character.
     if (FlowTab* tab = CurrentFlowTab()) {
-        tab->PasteHtml(openTag + tab->GetSelectedText() + closeTag);
+        tab->PasteHtml(openTag + EscapeXmlAttribute(tab->GetSelectedText()) + closeTag);
     }
 }
 
@@ -391,14 +393,14 @@ void MainFrame::OnFontName(wxCommandEvent&)
     if (!tab) {
         return;
     }
-    // The engine answers its own generic names ("-webkit-standard") or
-    // nothing when no face was set; only a real face is put back on Cancel.
+    // Only a face the user picked is applied: the current one reads as the
+    // first name of the page's own font list, and putting that back would
+    // narrow the list the book chose (on Cancel as well).
     const wxString current = tab->GetFontName();
-    const bool currentIsReal = !current.empty() && tab->IsFontNameExplicit();
-    wxString face = currentIsReal ? current : wxString();
+    wxString face;
     auto* dialog = new DlgFontName(this, current, wxID_ANY, "Font", wxDefaultPosition, wxDefaultSize,
                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    if (dialog->ShowModal() == wxID_OK) {
+    if (dialog->ShowModal() == wxID_OK && dialog->HasPickedFace()) {
         face = dialog->GetValue();
     }
     dialog->Destroy();
@@ -414,12 +416,13 @@ void MainFrame::OnFontSize(wxCommandEvent&)
         return;
     }
     // The engine reports one of its seven HTML sizes, not points; putting
-    // that back as points on Cancel would shrink the text, so only OK applies.
+    // that back as points would shrink the text, so only OK with another
+    // size applies.
     const wxString current = tab->GetFontSize();
     wxString size;
     auto* dialog = new DlgFontSize(this, current, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    if (dialog->ShowModal() == wxID_OK) {
+    if (dialog->ShowModal() == wxID_OK && dialog->GetValue() != current) {
         size = dialog->GetValue();
     }
     dialog->Destroy();

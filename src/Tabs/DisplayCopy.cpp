@@ -1,7 +1,11 @@
 #include "Tabs/DisplayCopy.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <string>
+#include <vector>
 #include <wx/filename.h>
-#include <wx/regex.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/XMLString.hpp>
 
@@ -12,60 +16,390 @@ namespace DisplayCopy {
 namespace {
 
 const XMLCh* const XhtmlNamespace = u"http://www.w3.org/1999/xhtml";
-// A type no engine executes, and the attribute that keeps the script's own
-// type; names unlikely to be in a book, so restoring touches nothing else.
-const wxString InertScriptType = "text/x-quillery-inert";
-const wxString KeptTypeAttribute = "data-quillery-type";
-const wxString KeptHandlerPrefix = "data-quillery-";
 
-const char* const VoidElements[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
-                                    "link", "meta", "param", "source", "track", "wbr"};
+// The marks the copy adds. Each is a plain insertion made only of letters,
+// digits, "-", "/", ":", "=" and blanks, so the engine writes it back as it
+// stood wherever it ended up (a tag, an attribute value, a comment, text),
+// and storing can take it out again without reading the markup.
+// A script gets a type no engine executes; the XHTML copy needs its value quoted.
+const std::wstring InertTypeQuoted = L" type=\"text/x-quillery-inert\"";
+// Unquoted in HTML, where a quote would end a value the mark falls into;
+// the blank after it keeps a following "/" out of the value.
+const std::wstring InertTypeBare = L" type=text/x-quillery-inert ";
+// Put before a handler's name ("onload") and a script's own "type".
+const std::wstring KeptNamePrefix = L"data-quillery-";
+// Put before "javascript:" inside an attribute value: the URL's scheme becomes one no engine runs.
+const std::wstring InertSchemePrefix = L"x-quillery-inert:";
+// Put before the target of a style-sheet instruction that names a transform:
+// the engine would replace the chapter by the transform's output, scripts and all.
+const std::wstring InertInstructionPrefix = L"x-quillery-inert-";
 
-bool IsVoidElement(const wxString& name)
+const std::vector<std::wstring> VoidElements = {L"area", L"base", L"br", L"col", L"embed", L"hr", L"img",
+                                                L"input", L"link", L"meta", L"param", L"source", L"track", L"wbr"};
+
+// Elements whose content the HTML parser reads as text up to their end tag.
+const std::vector<std::wstring> RawTextElements = {L"script", L"style", L"textarea", L"title", L"xmp",
+                                                   L"iframe", L"noembed", L"noframes", L"noscript", L"plaintext"};
+
+bool IsOneOf(const std::wstring& lowerName, const std::vector<std::wstring>& names)
 {
-    const wxString lower = name.Lower();
-    for (const char* element : VoidElements) {
-        if (lower == element) {
+    return std::find(names.begin(), names.end(), lowerName) != names.end();
+}
+
+// Markup names and schemes are compared in ASCII case only.
+wchar_t LowerChar(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        c = LowerChar(c);
+    }
+    return text;
+}
+
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+// The HTML parser's blanks (a carriage return reaches it as a line feed).
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f';
+}
+
+bool StartsWithAt(const std::wstring& text, size_t at, const std::wstring& what, bool ignoreCase)
+{
+    if (at + what.size() > text.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < what.size(); ++i) {
+        const wchar_t a = ignoreCase ? LowerChar(text[at + i]) : text[at + i];
+        const wchar_t b = ignoreCase ? LowerChar(what[i]) : what[i];
+        if (a != b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Attribute
+{
+    size_t nameStart = 0;
+    size_t nameEnd = 0;
+    bool hasValue = false;
+    size_t valueStart = 0; // the value's characters, without its quotes
+    size_t valueEnd = 0;
+};
+
+struct StartTag
+{
+    size_t nameStart = 0;
+    size_t nameEnd = 0;
+    std::vector<Attribute> attributes;
+    size_t end = 0;          // just after the closing ">"
+    size_t slash = 0;        // where the closing "/>" begins, when self-closed
+    bool selfClosed = false;
+};
+
+// Reads the start tag whose "<" stands at `at` the way the HTML parser does:
+// names end at a blank, "/" or ">" (so "<img/src=x/onerror=y>" has two
+// attributes), quoted values run to their own quote whatever they hold, an
+// unquoted value runs to a blank or ">", a stray "/" separates attributes.
+// A well-formed XML tag reads the same way. False when the text ends inside
+// the tag, which the parser then drops.
+bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
+{
+    const size_t size = text.size();
+    size_t i = at + 1;
+    tag = StartTag();
+    tag.nameStart = i;
+    while (i < size && !IsBlank(text[i]) && text[i] != L'/' && text[i] != L'>') {
+        ++i;
+    }
+    tag.nameEnd = i;
+    for (;;) {
+        while (i < size && (IsBlank(text[i]) || text[i] == L'/')) {
+            if (text[i] == L'/' && i + 1 < size && text[i + 1] == L'>') {
+                tag.selfClosed = true;
+                tag.slash = i;
+                tag.end = i + 2;
+                return true;
+            }
+            ++i;
+        }
+        if (i >= size) {
+            return false;
+        }
+        if (text[i] == L'>') {
+            tag.end = i + 1;
             return true;
         }
-    }
-    return false;
-}
-
-// Applies rewrite to every start tag of the text: its name, its attributes
-// (with their leading blank) and "/" for a self-closed tag.
-template <typename Rewrite>
-wxString RewriteStartTags(const wxString& text, Rewrite rewrite)
-{
-    static wxRegEx startTag("<([A-Za-z][A-Za-z0-9:_.-]*)(\\s[^<>]*|/)?>", wxRE_ADVANCED);
-    wxString result;
-    wxString rest = text;
-    size_t start = 0;
-    size_t length = 0;
-    while (startTag.Matches(rest) && startTag.GetMatch(&start, &length, 0)) {
-        result += rest.Mid(0, start);
-        wxString attributes = startTag.GetMatch(rest, 2);
-        wxString name = startTag.GetMatch(rest, 1);
-        wxString slash;
-        if (attributes.EndsWith("/")) {
-            attributes.RemoveLast();
-            slash = "/";
+        Attribute attribute;
+        attribute.nameStart = i;
+        ++i; // a first "=" belongs to the name
+        while (i < size && !IsBlank(text[i]) && text[i] != L'/' && text[i] != L'>' && text[i] != L'=') {
+            ++i;
         }
-        result += rewrite(name, attributes, slash);
-        rest = rest.Mid(start + length);
+        attribute.nameEnd = i;
+        while (i < size && IsBlank(text[i])) {
+            ++i;
+        }
+        if (i < size && text[i] == L'=') {
+            ++i;
+            while (i < size && IsBlank(text[i])) {
+                ++i;
+            }
+            if (i >= size) {
+                return false;
+            }
+            if (text[i] == L'"' || text[i] == L'\'') {
+                const size_t close = text.find(text[i], i + 1);
+                if (close == std::wstring::npos) {
+                    return false;
+                }
+                attribute.hasValue = true;
+                attribute.valueStart = i + 1;
+                attribute.valueEnd = close;
+                i = close + 1;
+            } else if (text[i] != L'>') {
+                attribute.hasValue = true;
+                attribute.valueStart = i;
+                while (i < size && !IsBlank(text[i]) && text[i] != L'>') {
+                    ++i;
+                }
+                attribute.valueEnd = i;
+            }
+        }
+        tag.attributes.push_back(attribute);
     }
-    return result + rest;
 }
 
-wxString Tag(const wxString& name, const wxString& attributes, const wxString& slash)
+std::wstring TagName(const std::wstring& text, const StartTag& tag)
 {
-    return "<" + name + attributes + slash + ">";
+    return text.substr(tag.nameStart, tag.nameEnd - tag.nameStart);
+}
+
+// The name without its namespace prefix, in lower case: "svg:script" is a script.
+std::wstring LocalName(const std::wstring& name)
+{
+    const size_t colon = name.rfind(L':');
+    return Lower(colon == std::wstring::npos ? name : name.substr(colon + 1));
+}
+
+// One character of an attribute value as the engine reads it, and where its
+// text begins in the markup.
+struct ValueChar
+{
+    wchar_t c;
+    size_t from;
+};
+
+// The value with its character references read (numeric ones, and the named
+// ones that spell a scheme's separator or the blanks a URL drops) and without
+// tabs and line breaks, which URLs ignore wherever they stand.
+std::vector<ValueChar> UrlCharacters(const std::wstring& text, size_t start, size_t end)
+{
+    static const std::pair<const wchar_t*, wchar_t> Named[] = {
+        {L"&colon;", L':'}, {L"&Tab;", L'\t'}, {L"&NewLine;", L'\n'}};
+    std::vector<ValueChar> chars;
+    size_t i = start;
+    while (i < end) {
+        const size_t from = i;
+        wchar_t c = text[i];
+        if (c == L'&' && i + 1 < end && text[i + 1] == L'#') {
+            size_t j = i + 2;
+            const bool hex = j < end && (text[j] == L'x' || text[j] == L'X');
+            if (hex) {
+                ++j;
+            }
+            unsigned long code = 0;
+            const size_t digits = j;
+            while (j < end && (hex ? std::iswxdigit(text[j]) : std::iswdigit(text[j]))) {
+                const wchar_t d = LowerChar(text[j]);
+                const unsigned long value = d >= L'a' ? d - L'a' + 10 : d - L'0';
+                if (code < 0x110000) {
+                    code = code * (hex ? 16 : 10) + value;
+                }
+                ++j;
+            }
+            if (j > digits) {
+                if (j < end && text[j] == L';') {
+                    ++j;
+                }
+                c = code < 0x110000 ? static_cast<wchar_t>(code) : L'\xFFFD';
+                i = j;
+            } else {
+                ++i;
+            }
+        } else {
+            bool named = false;
+            for (const auto& entry : Named) {
+                const std::wstring reference(entry.first);
+                if (c == L'&' && i + reference.size() <= end && StartsWithAt(text, i, reference, false)) {
+                    c = entry.second;
+                    i += reference.size();
+                    named = true;
+                    break;
+                }
+            }
+            if (!named) {
+                ++i;
+            }
+        }
+        if (c != L'\t' && c != L'\n' && c != L'\r') {
+            chars.push_back({c, from});
+        }
+    }
+    return chars;
+}
+
+using Insertions = std::map<size_t, std::wstring>;
+
+// Marks every "javascript:" in the value, however its letters are written,
+// so that no attribute (an href, an xlink:href, an animation's target value)
+// hands the engine a script URL.
+void MarkScriptUrls(const std::wstring& text, const Attribute& attribute, Insertions& insertions)
+{
+    static const std::wstring Scheme = L"javascript:";
+    const std::vector<ValueChar> chars = UrlCharacters(text, attribute.valueStart, attribute.valueEnd);
+    for (size_t i = 0; i + Scheme.size() <= chars.size(); ++i) {
+        bool match = true;
+        for (size_t k = 0; k < Scheme.size() && match; ++k) {
+            match = LowerChar(chars[i + k].c) == Scheme[k];
+        }
+        if (match) {
+            insertions.emplace(chars[i].from, InertSchemePrefix);
+        }
+    }
+}
+
+void NeutraliseTag(const std::wstring& text, const StartTag& tag, bool asXhtml, Insertions& insertions)
+{
+    const bool isScript = LocalName(TagName(text, tag)) == L"script";
+    if (isScript) {
+        insertions.emplace(tag.nameEnd, asXhtml ? InertTypeQuoted : InertTypeBare);
+    }
+    for (const Attribute& attribute : tag.attributes) {
+        const std::wstring name = Lower(text.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart));
+        // Handlers have no namespace prefix; in HTML any letter case names one.
+        if (name.compare(0, 2, L"on") == 0 || (isScript && name == L"type")) {
+            insertions.emplace(attribute.nameStart, KeptNamePrefix);
+        }
+        if (attribute.hasValue) {
+            MarkScriptUrls(text, attribute, insertions);
+        }
+    }
+}
+
+std::wstring Apply(const std::wstring& text, const Insertions& insertions)
+{
+    std::wstring result;
+    result.reserve(text.size() + insertions.size() * 32);
+    size_t done = 0;
+    for (const auto& insertion : insertions) {
+        result.append(text, done, insertion.first - done);
+        result += insertion.second;
+        done = insertion.first;
+    }
+    result.append(text, done, std::wstring::npos);
+    return result;
+}
+
+// Where the markup that starts at `at` ("<!--", "<![CDATA[", "<?", "<!", "</")
+// ends; npos when it does not end.
+size_t EndOfOtherMarkup(const std::wstring& text, size_t at, bool html)
+{
+    auto after = [&text](size_t from, const wchar_t* close) {
+        const size_t found = text.find(close, from);
+        return found == std::wstring::npos ? found : found + std::wcslen(close);
+    };
+    if (StartsWithAt(text, at, L"<!--", false)) {
+        return after(at + 4, L"-->");
+    }
+    if (!html && StartsWithAt(text, at, L"<![CDATA[", false)) {
+        return after(at + 9, L"]]>");
+    }
+    if (!html && text[at + 1] == L'?') {
+        return after(at + 2, L"?>");
+    }
+    if (!html && text[at + 1] == L'!') {
+        // A document type: its quoted identifiers may hold ">".
+        for (size_t i = at + 2; i < text.size(); ++i) {
+            if (text[i] == L'"' || text[i] == L'\'') {
+                i = text.find(text[i], i + 1);
+                if (i == std::wstring::npos) {
+                    return i;
+                }
+            } else if (text[i] == L'>') {
+                return i + 1;
+            }
+        }
+        return std::wstring::npos;
+    }
+    return after(at + 1, L">");
+}
+
+// Calls onTag for every start tag, in order, as the parser meets them:
+// comments, CDATA sections, processing instructions and the document type
+// are passed over, and in HTML the text of raw-text elements too.
+template <typename OnTag>
+void ForEachStartTag(const std::wstring& text, bool html, OnTag onTag)
+{
+    const std::wstring lower = html ? Lower(text) : std::wstring();
+    size_t i = text.find(L'<');
+    while (i != std::wstring::npos && i + 1 < text.size()) {
+        StartTag tag;
+        size_t next = i + 1;
+        if (IsAsciiLetter(text[i + 1]) || (!html && text[i + 1] != L'!' && text[i + 1] != L'?' &&
+                                            text[i + 1] != L'/' && !IsBlank(text[i + 1]))) {
+            if (ReadStartTag(text, i, tag)) {
+                onTag(tag);
+                next = tag.end;
+                const std::wstring name = Lower(TagName(text, tag));
+                if (html && !tag.selfClosed && IsOneOf(name, RawTextElements)) {
+                    const size_t close = lower.find(L"</" + name, next);
+                    next = close == std::wstring::npos ? text.size() : close;
+                }
+            }
+        } else if (text[i + 1] == L'!' || text[i + 1] == L'?' || text[i + 1] == L'/') {
+            next = EndOfOtherMarkup(text, i, html);
+            if (next == std::wstring::npos) {
+                return;
+            }
+        }
+        i = text.find(L'<', next);
+    }
+}
+
+// Marks the XML style-sheet instructions other than plain CSS ones.
+void MarkTransforms(const std::wstring& text, Insertions& insertions)
+{
+    static const std::wstring Instruction = L"<?xml-stylesheet";
+    for (size_t at = text.find(Instruction); at != std::wstring::npos; at = text.find(Instruction, at + 1)) {
+        const size_t end = text.find(L"?>", at);
+        const std::wstring body = Lower(text.substr(at, end == std::wstring::npos ? end : end - at));
+        if (body.find(L"text/css") == std::wstring::npos) {
+            insertions.emplace(at + 2, InertInstructionPrefix);
+        }
+    }
+}
+
+void RemoveAll(std::wstring& text, const std::wstring& what)
+{
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at)) {
+        text.erase(at, what.size());
+    }
 }
 
 } // namespace
 
-bool IsXhtmlDocument(const wxString& text)
+bool IsXhtmlDocument(const wxString& chapterText)
 {
+    const wxString text = DomUtil::ExpandDoctypeEntities(chapterText);
     if (!DomUtil::IsWellFormed(text)) {
         return false;
     }
@@ -75,6 +409,15 @@ bool IsXhtmlDocument(const wxString& text)
         if (!root) {
             return false;
         }
+        // Declarations the copy could not expand would bring markup into the
+        // page that the copy never saw as such; the HTML parser ignores them.
+        const xercesc::DOMDocumentType* type = document->getDoctype();
+        const XMLCh* subset = type ? type->getInternalSubset() : nullptr;
+        for (const XMLCh* c = subset; c && *c; ++c) {
+            if (!IsBlank(static_cast<wchar_t>(*c))) {
+                return false;
+            }
+        }
         return xercesc::XMLString::equals(root->getNamespaceURI(), XhtmlNamespace);
     } catch (...) {
         // A text the checker passed but the parser refuses is shown as HTML.
@@ -82,55 +425,76 @@ bool IsXhtmlDocument(const wxString& text)
     }
 }
 
-wxString NeutraliseScripts(const wxString& text)
+wxString NeutraliseScripts(const wxString& text, bool asXhtml)
 {
-    static wxRegEx handler("(\\s)(on[A-Za-z]+\\s*=)", wxRE_ADVANCED);
-    static wxRegEx typeAttribute("(\\s)type(\\s*=)", wxRE_ADVANCED | wxRE_ICASE);
-    return RewriteStartTags(text, [](const wxString& name, const wxString& attributes,
-                                     const wxString& slash) {
-        wxString changed = attributes;
-        handler.ReplaceAll(&changed, "\\1" + KeptHandlerPrefix + "\\2");
-        if (name.Lower() == "script") {
-            typeAttribute.ReplaceAll(&changed, "\\1" + KeptTypeAttribute + "\\2");
-            changed = " type=\"" + InertScriptType + "\"" + changed;
+    const std::wstring source = text.ToStdWstring();
+    Insertions insertions;
+    if (asXhtml) {
+        // Well-formed XML leaves no doubt where its tags are.
+        ForEachStartTag(source, false, [&](const StartTag& tag) { NeutraliseTag(source, tag, true, insertions); });
+        MarkTransforms(source, insertions);
+    } else {
+        // The HTML parser's idea of where a tag starts depends on all that
+        // came before (comments, raw text, quotes); rather than follow it,
+        // every "<" that could open a tag is read as one. Marks that land
+        // in text or in a value are harmless and come out again on storing.
+        for (size_t i = source.find(L'<'); i != std::wstring::npos; i = source.find(L'<', i + 1)) {
+            StartTag tag;
+            if (i + 1 < source.size() && IsAsciiLetter(source[i + 1]) && ReadStartTag(source, i, tag)) {
+                NeutraliseTag(source, tag, false, insertions);
+            }
         }
-        return Tag(name, changed, slash);
-    });
+    }
+    return wxString(Apply(source, insertions));
 }
 
 wxString RestoreScripts(const wxString& text)
 {
-    static wxRegEx inertType("\\s+type\\s*=\\s*\"text/x-quillery-inert\"", wxRE_ADVANCED);
-    static wxRegEx keptType("(\\s)data-quillery-type(\\s*=)", wxRE_ADVANCED);
-    static wxRegEx keptHandler("(\\s)data-quillery-(on[A-Za-z]+\\s*=)", wxRE_ADVANCED);
-    return RewriteStartTags(text, [](const wxString& name, const wxString& attributes,
-                                     const wxString& slash) {
-        wxString changed = attributes;
-        keptHandler.ReplaceAll(&changed, "\\1\\2");
-        if (name.Lower() == "script") {
-            inertType.ReplaceAll(&changed, "");
-            keptType.ReplaceAll(&changed, "\\1type\\2");
+    std::wstring result = text.ToStdWstring();
+    RemoveAll(result, InertTypeQuoted);
+    RemoveAll(result, InertTypeBare);
+    RemoveAll(result, InertSchemePrefix);
+    RemoveAll(result, InertInstructionPrefix);
+    // The engine writes HTML attribute names in lower case; text keeps its own.
+    for (size_t at = result.find(KeptNamePrefix); at != std::wstring::npos; at = result.find(KeptNamePrefix, at)) {
+        const size_t name = at + KeptNamePrefix.size();
+        if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true)) {
+            result.erase(at, KeptNamePrefix.size());
+        } else {
+            at = name;
         }
-        return Tag(name, changed, slash);
-    });
+    }
+    return wxString(result);
 }
 
 wxString ExpandSelfClosedElements(const wxString& text)
 {
-    return RewriteStartTags(text, [](const wxString& name, const wxString& attributes,
-                                     const wxString& slash) {
-        if (slash.empty() || IsVoidElement(name)) {
-            return Tag(name, attributes, slash);
+    const std::wstring source = text.ToStdWstring();
+    std::wstring result;
+    result.reserve(source.size());
+    size_t done = 0;
+    ForEachStartTag(source, true, [&](const StartTag& tag) {
+        const std::wstring name = TagName(source, tag);
+        if (!tag.selfClosed || IsOneOf(Lower(name), VoidElements)) {
+            return;
         }
-        wxString trimmed = attributes;
-        trimmed.Trim(true);
-        return "<" + name + trimmed + "></" + name + ">";
+        size_t keep = tag.slash;
+        while (keep > tag.nameEnd && IsBlank(source[keep - 1])) {
+            --keep;
+        }
+        result.append(source, done, keep - done);
+        result += L"></" + name + L">";
+        done = tag.end;
     });
+    result.append(source, done, std::wstring::npos);
+    return wxString(result);
 }
 
 wxString MakeDisplayText(const wxString& chapterText, bool asXhtml)
 {
-    const wxString neutral = NeutraliseScripts(chapterText);
+    // The engine would expand the chapter's own entities into live markup
+    // behind the copy's back; expanded here, their markup is neutralised too.
+    const wxString neutral = NeutraliseScripts(DomUtil::ExpandDoctypeEntities(chapterText), asXhtml);
     return asXhtml ? neutral : ExpandSelfClosedElements(neutral);
 }
 

@@ -8,15 +8,23 @@
 /// the copy differs from the chapter in ways that storing undoes exactly.
 namespace DisplayCopy {
 
-/// True when the text is well-formed XML with its root in the XHTML
-/// namespace: such a chapter is shown through the engine's XML parser.
-bool IsXhtmlDocument(const wxString& text);
+/// True when the chapter, its document type's entities expanded, is
+/// well-formed XML with its root in the XHTML namespace and no declarations
+/// left in its document type: such a chapter is shown through the engine's
+/// XML parser.
+bool IsXhtmlDocument(const wxString& chapterText);
 
-/// Script elements get a type the engine does not execute (their own type
-/// kept aside) and "on..." attributes a name the engine ignores.
-wxString NeutraliseScripts(const wxString& text);
+/// Script elements of any namespace ("script", "svg:script") get a type the
+/// engine does not execute (their own type kept aside), "on..." attributes a
+/// name the engine ignores and every "javascript:" in an attribute value a
+/// scheme of its own; in XHTML a style-sheet instruction naming a transform
+/// becomes one the engine ignores. Tags are read as the engine reads them:
+/// quoted values may hold ">", and in HTML a "/" separates attributes.
+/// `asXhtml` tells how the engine parses the text (XML, or forgiving HTML).
+wxString NeutraliseScripts(const wxString& text, bool asXhtml);
 
-/// Undoes NeutraliseScripts on markup the engine serialised.
+/// Undoes NeutraliseScripts on markup the engine serialised, wherever the
+/// marks ended up (tags, values, comments, text).
 wxString RestoreScripts(const wxString& text);
 
 /// Self-closed non-void elements ("<a id=\"x\"/>", "<div/>") written as a
@@ -24,8 +32,9 @@ wxString RestoreScripts(const wxString& text);
 /// them open.
 wxString ExpandSelfClosedElements(const wxString& text);
 
-/// The display copy's text for a chapter: scripts neutralised and, when the
-/// chapter is not shown as XHTML, self-closed elements expanded.
+/// The display copy's text for a chapter: its document type's entities
+/// expanded, scripts neutralised and, when the chapter is not shown as
+/// XHTML, self-closed elements expanded.
 wxString MakeDisplayText(const wxString& chapterText, bool asXhtml);
 
 /// The copy's file name for a chapter file name: begins with "." so that no

@@ -1,0 +1,301 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <string>
+#include <wx/filename.h>
+#include <wx/regex.h>
+#include <vector>
+
+#include "ResourceObjects/HTMLResource.h"
+#include "Tabs/FlowTab.h"
+#include "Tabs/TabsFixture.h"
+#include "ViewEditors/PvoWebView.h"
+#include "support/EngineWait.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using TestSupport::WaitFor;
+
+/// A listener on the loopback that records the first line of every request
+/// it hears, so a test sees whether a page reached out, and answers each with
+/// "not found" so that no page waits for it.
+class LoopbackListener
+{
+public:
+    LoopbackListener()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(m_socket, 16) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        fcntl(m_socket, F_SETFL, O_NONBLOCK);
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener()
+    {
+        for (int client : m_clients) {
+            if (client >= 0) {
+                close(client);
+            }
+        }
+        if (m_socket >= 0) {
+            close(m_socket);
+        }
+    }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    int Port() const { return m_port; }
+    wxString Url(const wxString& path) const { return wxString::Format("http://127.0.0.1:%d/", m_port) + path; }
+
+    /// Takes the connections and request lines that arrived so far.
+    const std::vector<std::string>& Heard()
+    {
+        for (int client = accept(m_socket, nullptr, nullptr); client >= 0;
+             client = accept(m_socket, nullptr, nullptr)) {
+            fcntl(client, F_SETFL, O_NONBLOCK);
+            m_clients.push_back(client);
+            m_lines.emplace_back();
+        }
+        for (size_t i = 0; i < m_clients.size(); ++i) {
+            char buffer[512];
+            if (m_clients[i] < 0) {
+                continue;
+            }
+            const ssize_t got = read(m_clients[i], buffer, sizeof buffer);
+            if (got > 0) {
+                m_lines[i].append(buffer, static_cast<size_t>(got));
+            }
+            if (m_lines[i].find("\r\n\r\n") != std::string::npos) {
+                static const char NotFound[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+                if (write(m_clients[i], NotFound, sizeof NotFound - 1) < 0) {
+                    ADD_FAILURE() << "the listener could not answer";
+                }
+                close(m_clients[i]);
+                m_clients[i] = -1;
+            }
+        }
+        return m_lines;
+    }
+
+    bool HeardPath(const std::string& path)
+    {
+        for (const std::string& line : Heard()) {
+            if (line.find("GET /" + path + " ") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::vector<int> m_clients;
+    std::vector<std::string> m_lines;
+};
+
+const char* const XhtmlHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                              " xmlns:svg=\"http://www.w3.org/2000/svg\"><head><title>Quiet</title></head>\n<body>";
+const char* const XhtmlTail = "<p id=\"edit\">Words to edit</p></body></html>\n";
+const char* const HtmlHead = "<html><head><title>Quiet</title></head>\n<body>";
+const char* const HtmlTail = "<p id=\"edit\">Words to edit</p></body></html>\n";
+
+struct Shape
+{
+    const char* what;
+    bool xhtml;
+    const char* markup; // "RUN" stands for the script that would set the markers
+};
+
+// Each shape slipped past the copy's script neutralising once.
+const Shape Shapes[] = {
+    {"a '>' in a quoted value (XHTML)", true, "<p><img alt=\"a>b\" src=\"missing.png\" onerror=\"RUN\"/></p>"},
+    {"a '>' in a quoted value (HTML)", false, "<p><img alt=\"a>b\" src=\"missing.png\" onerror=\"RUN\"></p>"},
+    {"a '/' before the attributes (HTML)", false, "<p><img/src=\"missing.png\"/onerror=\"RUN\"></p>"},
+    {"no blank after a quoted value (HTML)", false, "<p><img src=\"missing.png\"onerror=\"RUN\"></p>"},
+    {"a prefixed SVG script (XHTML)", true,
+     "<svg:svg width=\"10\" height=\"10\"><svg:script type=\"text/javascript\">RUN</svg:script></svg:svg>"},
+    {"a script inside inline SVG (XHTML)", true,
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><script type=\"text/javascript\">RUN</script></svg>"},
+    {"a script inside inline SVG (HTML)", false, "<svg width=\"10\" height=\"10\"><script>RUN</script></svg>"},
+    {"an SVG handler after a '>' in a quoted value (XHTML)", true,
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+     "<image class=\"a>b\" width=\"10\" height=\"10\" xlink:href=\"missing.png\" onerror=\"RUN\"/></svg>"},
+};
+
+// The script each shape carries: it would add an element, change the title
+// and call the listener.
+wxString MarkerScript(const LoopbackListener& listener, size_t index)
+{
+    return wxString::Format("document.title='ran';document.documentElement.appendChild("
+                            "document.createElementNS('http://www.w3.org/1999/xhtml','ins')).id='ran%zu';"
+                            "new Image().src='%s';",
+                            index, listener.Url(wxString::Format("ran%zu", index)));
+}
+
+class ChapterScriptsTest : public TabsFixture
+{
+protected:
+    HTMLResource* AddChapter(const wxString& text)
+    {
+        HTMLResource* chapter = m_book->AddNewBlankHtmlFile();
+        chapter->SetText(text);
+        return chapter;
+    }
+
+    FlowTab* OpenAndWait(HTMLResource* chapter)
+    {
+        m_tabs->OpenResource(chapter, false);
+        auto* tab = dynamic_cast<FlowTab*>(m_tabs->GetCurrentTab());
+        if (!tab || !WaitFor([this, tab] {
+                m_listener.Heard();
+                return tab->IsPageLoaded();
+            })) {
+            ADD_FAILURE() << "the chapter never loaded";
+            return nullptr;
+        }
+        return tab;
+    }
+
+    wxString Evaluate(FlowTab* tab, const wxString& script)
+    {
+        wxString result;
+        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
+        return result;
+    }
+
+    // The page asks the listener itself after everything the chapter would
+    // do at load time: once that request arrives, anything earlier has too.
+    void WaitForControlRequest(FlowTab* tab, const wxString& name)
+    {
+        Evaluate(tab, "new Image().src='" + m_listener.Url(name) + "'; 'sent';");
+        EXPECT_TRUE(WaitFor([&] { return m_listener.HeardPath(name.ToStdString()); }))
+            << "the page could not reach the listener at all";
+    }
+
+    LoopbackListener m_listener;
+};
+
+} // namespace
+
+TEST_F(ChapterScriptsTest, NoShapeOfScriptRunsInTheTabAndStoringGivesEveryScriptBack)
+{
+    ASSERT_GT(m_listener.Port(), 0);
+    for (size_t i = 0; i < sizeof Shapes / sizeof *Shapes; ++i) {
+        const Shape& shape = Shapes[i];
+        SCOPED_TRACE(shape.what);
+        wxString markup = shape.markup;
+        const wxString script = MarkerScript(m_listener, i);
+        markup.Replace("RUN", script);
+        HTMLResource* chapter = AddChapter(wxString(shape.xhtml ? XhtmlHead : HtmlHead) + markup +
+                                           (shape.xhtml ? XhtmlTail : HtmlTail));
+        FlowTab* tab = OpenAndWait(chapter);
+        if (!tab) {
+            m_tabs->CloseAllTabs();
+            continue;
+        }
+        EXPECT_EQ(tab->GetDisplayPath().EndsWith(".xhtml"), shape.xhtml);
+        WaitForControlRequest(tab, wxString::Format("control%zu", i));
+
+        EXPECT_EQ(Evaluate(tab, "document.title"), "Quiet");
+        EXPECT_EQ(Evaluate(tab, "String(document.getElementsByTagName('ins').length)"), "0");
+        EXPECT_FALSE(m_listener.HeardPath(wxString::Format("ran%zu", i).ToStdString()));
+
+        // An edit, then the store: the script comes back as the chapter had it.
+        Evaluate(tab, "var r = document.createRange(); r.selectNodeContents(document.getElementById('edit'));"
+                      " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+        tab->ExecBold();
+        ASSERT_TRUE(tab->SaveContent());
+        const wxString stored = chapter->GetText();
+        EXPECT_TRUE(stored.Contains(script)) << stored;
+        EXPECT_TRUE(stored.Contains("<b>Words to edit</b>") || stored.Contains("<strong>Words to edit</strong>"))
+            << stored;
+        EXPECT_FALSE(stored.Contains("quillery")) << stored;
+        m_tabs->CloseAllTabs();
+    }
+}
+
+TEST_F(ChapterScriptsTest, ScriptUrlsReachTheViewWithAnotherSchemeAndComeBackWhole)
+{
+    const wxString url = "javascript:document.title='ran';void(0)";
+    for (bool xhtml : {true, false}) {
+        SCOPED_TRACE(xhtml ? "XHTML" : "HTML");
+        const wxString links = "<p><a id=\"plain\" href=\"" + url + "\">plain</a>"
+                               "<a id=\"blank\" href=\" " + url + "\">blank</a></p>"
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\""
+                               " xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"10\" height=\"10\">"
+                               "<a id=\"svg\" xlink:href=\"" + url + "\"><rect width=\"5\" height=\"5\"/></a></svg>";
+        HTMLResource* chapter = AddChapter(wxString(xhtml ? XhtmlHead : HtmlHead) + links +
+                                           (xhtml ? XhtmlTail : HtmlTail));
+        FlowTab* tab = OpenAndWait(chapter);
+        ASSERT_NE(tab, nullptr);
+
+        // What a click would follow: the scheme the engine resolves each link to.
+        for (const char* id : {"plain", "blank", "svg"}) {
+            SCOPED_TRACE(id);
+            const wxString protocol = Evaluate(
+                tab, wxString::Format("(function () { var a = document.getElementById('%s');"
+                                      " var h = a.getAttribute('href') || a.getAttributeNS('http://www.w3.org/1999/xlink', 'href');"
+                                      " return new URL(h, document.baseURI).protocol; })()",
+                                      id));
+            EXPECT_NE(protocol, "javascript:");
+            EXPECT_FALSE(protocol.empty());
+        }
+        // A click in the read-only preview follows the link.
+        ASSERT_TRUE(tab->SetViewState(FlowTab::PreviewState));
+        ASSERT_TRUE(WaitFor([tab] { return tab->IsPreviewLoaded(); }));
+        Evaluate(tab, "document.getElementById('plain').click(); 'clicked';");
+        WaitForControlRequest(tab, xhtml ? "after-click-xhtml" : "after-click-html");
+        EXPECT_EQ(Evaluate(tab, "document.title"), "Quiet");
+        ASSERT_TRUE(tab->SetViewState(FlowTab::EditState));
+        ASSERT_TRUE(WaitFor([tab] { return tab->IsPageLoaded(); }));
+
+        ASSERT_TRUE(tab->SaveContent());
+        const wxString stored = chapter->GetText();
+        EXPECT_TRUE(stored.Contains("href=\"" + url + "\"")) << stored;
+        // The cleaner trims the blank; the URL itself is kept.
+        EXPECT_TRUE(wxRegEx("id=\"blank\" href=\" ?javascript:document").Matches(stored)) << stored;
+        EXPECT_TRUE(stored.Contains("xlink:href=\"" + url + "\"")) << stored;
+        EXPECT_FALSE(stored.Contains("quillery")) << stored;
+        m_tabs->CloseAllTabs();
+    }
+}
+
+TEST_F(ChapterScriptsTest, AChapterNamingATransformIsShownAndStoredAsItself)
+{
+    const wxString chapterText = wxString("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                          "<?xml-stylesheet type=\"text/xsl\" href=\"transform.xsl\"?>\n") +
+                                 wxString(XhtmlHead).AfterFirst('\n') + XhtmlTail;
+    HTMLResource* chapter = AddChapter(chapterText);
+    // The transform would put a page with a script of its own in the chapter's place.
+    wxFileName transform(chapter->GetFullPath());
+    transform.SetFullName("transform.xsl");
+    TestSupport::WriteBytes(transform.GetFullPath(),
+                            "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\""
+                            " xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            "<xsl:template match=\"/\"><html><head><title>Quiet</title></head><body>"
+                            "<script>document.title='ran';</script><p id=\"edit\">Transformed</p></body></html>"
+                            "</xsl:template></xsl:stylesheet>");
+    FlowTab* tab = OpenAndWait(chapter);
+    ASSERT_NE(tab, nullptr);
+    WaitForControlRequest(tab, "control-transform");
+
+    EXPECT_EQ(Evaluate(tab, "document.title"), "Quiet");
+    EXPECT_EQ(Evaluate(tab, "document.getElementById('edit') ? document.getElementById('edit').textContent : ''"),
+              "Words to edit");
+    ASSERT_TRUE(tab->SaveContent());
+    EXPECT_TRUE(chapter->GetText().Contains("Words to edit")) << chapter->GetText();
+    EXPECT_FALSE(chapter->GetText().Contains("quillery")) << chapter->GetText();
+}
