@@ -198,7 +198,7 @@ TEST_F(EditsKept, AnUnstorablePageStaysWhenTheUserKeepsItAndTheClosingCommandSto
         m_dialogs.ClearQueue();
 
         EXPECT_TRUE(AnyContains(m_dialogs.Messages(), CloseQuestion(broken->GetFilename())));
-        EXPECT_EQ(Tabs().GetTab(Tabs().FindTabForResource(broken)), tab);
+        ASSERT_EQ(Tabs().GetTab(Tabs().FindTabForResource(broken)), tab);
         EXPECT_TRUE(PageText(tab).Contains("pas encore sauve"));
         EXPECT_EQ(m_frame->GetBook(), book);
         EXPECT_NE(Status(), "New file created.");
