@@ -5,6 +5,7 @@
 #include "BookModel/TempFolder.h"
 #include "MainUI/MainFrame.h"
 #include "Util/AppConstants.h"
+#include "Util/AssertHandler.h"
 #include "Util/Log.h"
 
 wxAppConsole* CreateMainApp()
@@ -24,6 +25,8 @@ bool MainApp::OnInit()
 
 MainFrame* MainApp::StartMainWindow()
 {
+    // The toolkit's own handler would stop the user's work with a dialog.
+    InstallReportAndContinueAssertHandler();
     WriteLog("[OK] InitService");
     TempFolder::EmptyScratchpad();
     auto* frame = new MainFrame(nullptr, 1000, PRODUCT_FULL_NAME, wxDefaultPosition, wxSize(1080, 600));

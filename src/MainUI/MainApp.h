@@ -14,8 +14,9 @@ public:
     /// Accepts and ignores every argument: a file named on the command line opens nothing.
     void OnInitCmdLine(wxCmdLineParser& parser) override;
 
-    /// What OnInit does after the toolkit's own start: the log line, the
-    /// scratchpad emptied of earlier runs, the main window created and shown.
+    /// What OnInit does after the toolkit's own start: failed assertions
+    /// sent to the log, the log line, the scratchpad emptied of earlier runs,
+    /// the main window created and shown.
     static MainFrame* StartMainWindow();
 };
 

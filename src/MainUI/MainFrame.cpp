@@ -63,6 +63,18 @@ MainFrame::~MainFrame()
     m_book.reset();
 }
 
+bool MainFrame::Destroy()
+{
+    // A chapter view must not go while one of its calls waits for the engine.
+    for (ContentTab* tab : m_tabManager->GetContentTabs()) {
+        if (tab && tab->IsWaitingForEngine()) {
+            CallAfter([this] { Destroy(); });
+            return true;
+        }
+    }
+    return wxFrame::Destroy();
+}
+
 const wxString& MainFrame::GetProductLink() const
 {
     return g_productLink;
@@ -194,9 +206,12 @@ bool MainFrame::SetNewBook(const BookPtr& book)
         return false;
     }
     ShowSidePanes();
-    m_tabManager->CloseTabsBesideCurrent();
-    m_tabManager->CloseAllTabs();
+    // A tab the user keeps (its page could not be stored) keeps the book too.
+    const bool closed = m_tabManager->CloseTabsBesideCurrent() && m_tabManager->CloseAllTabs();
     ForgetRemovedTabs();
+    if (!closed) {
+        return false;
+    }
     m_book = book;
     m_bookBrowser->AttachBookAndOpenFirst(m_book);
     m_tableOfContents->SetBook(m_book);

@@ -30,6 +30,9 @@ public:
               const wxSize& size);
     ~MainFrame() override;
 
+    /// Destroys the window once no chapter call waits for the engine.
+    bool Destroy() override;
+
     /// Copies the book's new modified flag (data points to a bool).
     void OnSubjectNotify(PvoSubject* subject, void* data) override;
 
@@ -47,15 +50,17 @@ public:
     const wxString& GetHelpAddress() const;
 
     /// Makes the book current: panes shown, tabs closed (their pages stored
-    /// first), browser and table of contents rebuilt. False, nothing changed,
-    /// for an empty pointer or a book whose package document cannot be read.
+    /// first), browser and table of contents rebuilt. False, the book kept,
+    /// for an empty pointer, a book whose package document cannot be read,
+    /// or when the user kept a tab whose page could not be stored.
     bool SetNewBook(const BookPtr& book);
     /// Loads an ".epub" or HTML file as the current book.
     void LoadFile(const wxString& path);
     /// Writes the book to the path; false when nothing was saved.
     bool SaveFile(const wxString& path, bool updateTitle);
-    /// Starts a new book with one blank chapter.
-    void StartNewBook();
+    /// Starts a new book with one blank chapter; false when the current
+    /// book stays (see SetNewBook).
+    bool StartNewBook();
     /// Sets the current file and the window title.
     void SetCurrentFile(const wxString& path);
 

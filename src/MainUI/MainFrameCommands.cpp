@@ -284,7 +284,10 @@ void MainFrame::ReopenCurrentTab()
     if (index < 0) {
         return;
     }
-    m_tabManager->CloseTab(index, false);
+    // A page that could not be stored, and that the user keeps, is not reloaded.
+    if (!m_tabManager->CloseTab(index, false)) {
+        return;
+    }
     m_tabManager->OpenResource(resource, false);
 }
 

@@ -93,7 +93,9 @@ void MainFrame::OnNew(wxCommandEvent&)
     if (!MaybeSave()) {
         return;
     }
-    StartNewBook();
+    if (!StartNewBook()) {
+        return;
+    }
     m_statusBar->SetStatusText("New file created.", 0);
 }
 
@@ -164,14 +166,17 @@ void MainFrame::LoadFile(const wxString& path)
     }
 }
 
-void MainFrame::StartNewBook()
+bool MainFrame::StartNewBook()
 {
     BookPtr book(new Book);
     book->Attach(this);
     book->AddNewBlankHtmlFile();
-    SetNewBook(book);
+    if (!SetNewBook(book)) {
+        return false;
+    }
     book->SetModified(false);
     SetCurrentFile(wxString());
+    return true;
 }
 
 void MainFrame::OnSave(wxCommandEvent&)

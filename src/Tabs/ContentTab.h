@@ -64,6 +64,9 @@ public:
     virtual bool SaveContent() { return false; }
     /// True when the tab shows a page of its own that SaveContent should be able to store.
     virtual bool HasStorablePage() const { return false; }
+    /// True while a call of the tab waits for its engine: the tab must not
+    /// be closed or destroyed before that call has returned.
+    virtual bool IsWaitingForEngine() const { return false; }
     /// Shows the resource's current content.
     virtual void LoadContent() {}
 

@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -122,6 +123,7 @@ void FlowTab::LoadContent()
     m_loadPending = false;
     m_pageLoaded = false;
     m_previewLoaded = false;
+    m_showsErrorPage = false;
     if (!ShowCopy(false)) {
         RemoveDisplayCopy();
     }
@@ -176,6 +178,37 @@ void FlowTab::OnEditablePageLoaded()
     m_view->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
     m_view->SetEditable(true);
     m_pageLoaded = true;
+    // Not from inside the engine's own event: its answer to the question
+    // would have to come through the very dispatch that is running.
+    CallAfter([this] { CheckForErrorPage(); });
+}
+
+bool FlowTab::CheckForErrorPage()
+{
+    if (m_showsErrorPage) {
+        return true;
+    }
+    if (!InEditState() || !m_pageLoaded || !m_view->ShowsParserErrorPage()) {
+        return false;
+    }
+    TakeErrorPage();
+    return true;
+}
+
+void FlowTab::TakeErrorPage()
+{
+    m_showsErrorPage = true;
+    // Typing into the report would look like editing the chapter.
+    m_view->SetEditable(false);
+    wxMessageBox(wxString::Format("The HTML engine could not read \"%s\" and shows its error page in its place. "
+                                  "The chapter keeps its text; nothing of this tab is stored into it.",
+                                  GetFilename()),
+                 "Information", wxOK | wxICON_INFORMATION, this);
+}
+
+bool FlowTab::IsWaitingForEngine() const
+{
+    return m_view && m_view->IsWaitingForScript();
 }
 
 void FlowTab::OnPreviewPageLoaded()
@@ -207,7 +240,12 @@ bool FlowTab::ShowPreview()
 
 bool FlowTab::SaveContent()
 {
-    if (!InEditState() || !m_pageLoaded) {
+    if (!InEditState() || !m_pageLoaded || m_showsErrorPage) {
+        return false;
+    }
+    // The error page holds the chapter only up to the parser's first error:
+    // storing it would cut the chapter there.
+    if (CheckForErrorPage()) {
         return false;
     }
     wxString page = m_view->PageSource();

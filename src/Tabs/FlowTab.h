@@ -53,7 +53,10 @@ public:
     /// text unchanged, before the tab's own page has loaded or when the
     /// page cannot be read.
     bool SaveContent() override;
-    bool HasStorablePage() const override { return InEditState() && m_pageLoaded; }
+    /// False for the engine's error page: it is not the chapter, and the
+    /// chapter keeps its own text.
+    bool HasStorablePage() const override { return InEditState() && m_pageLoaded && !m_showsErrorPage; }
+    bool IsWaitingForEngine() const override;
     /// Writes the display copy and loads it, storing the edits on show
     /// first; does nothing unless a load is pending. A copy that cannot be
     /// written leaves the tab unloaded.
@@ -128,6 +131,9 @@ public:
 
     /// Whether the tab's own page has loaded and is editable.
     bool IsPageLoaded() const { return m_pageLoaded; }
+    /// Whether the engine could not parse the chapter and shows its error
+    /// page in its place; such a page is never stored.
+    bool ShowsEngineErrorPage() const { return m_showsErrorPage; }
     /// Whether the preview has loaded and is shown read-only.
     bool IsPreviewLoaded() const { return m_previewLoaded; }
     /// The path of the copy on show (editable or preview); empty before the first load.
@@ -142,6 +148,9 @@ private:
     void OnPageLoaded(wxWebViewEvent& event);
     void OnEditablePageLoaded();
     void OnPreviewPageLoaded();
+    /// Asks the page whether it is the engine's error page; true when it is.
+    bool CheckForErrorPage();
+    void TakeErrorPage();
     bool ShowCopy(bool forPreview);
     bool ShowPreview();
     bool InEditState() const { return m_viewState == EditState && m_view; }
@@ -156,6 +165,7 @@ private:
     bool m_closing = false;
     bool m_pageLoaded = false;     // the loaded event for our own editable copy has come
     bool m_previewLoaded = false;  // the loaded event for our own preview copy has come
+    bool m_showsErrorPage = false; // the engine could not parse the copy on show
     bool m_waitCursor = false;     // the wait cursor of construction is still shown
     wxString m_displayPath;
     wxString m_displayUrl;

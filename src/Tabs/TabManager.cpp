@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "ResourceObjects/HTMLResource.h"
@@ -135,22 +136,44 @@ std::vector<ContentTab*> TabManager::SaveAllTabs()
     return unstored;
 }
 
-void TabManager::CloseTab(int index, bool allowLast)
+bool TabManager::CloseTab(int index, bool allowLast)
 {
     const size_t count = m_notebook->GetPageCount();
     if (count == 0 || (!allowLast && count < 2) || index < 0 ||
         static_cast<size_t>(index) >= count) {
-        return;
+        return false;
     }
-    if (ContentTab* tab = GetTab(index)) {
-        tab->SaveContent();
+    wxWindow* page = m_notebook->GetPage(index);
+    ContentTab* tab = GetTab(index);
+    if (tab && tab->IsWaitingForEngine()) {
+        // Its page cannot be read before the call returns, nor its view go.
+        CallAfter([this, page, allowLast] {
+            const int now = m_notebook->GetPageIndex(page);
+            if (now != wxNOT_FOUND) {
+                CloseTab(now, allowLast);
+            }
+        });
+        return false;
     }
-    RemoveTab(m_notebook->GetPage(index));
+    if (tab && !StoreBeforeClosing(tab)) {
+        return false;
+    }
+    RemoveTab(page);
+    return true;
 }
 
-void TabManager::CloseCurrentTab()
+bool TabManager::CloseCurrentTab()
 {
-    CloseTab(m_notebook->GetSelection(), false);
+    return CloseTab(m_notebook->GetSelection(), false);
+}
+
+bool TabManager::StoreBeforeClosing(ContentTab* tab)
+{
+    if (!tab || tab->SaveContent() || !tab->HasStorablePage()) {
+        return true;
+    }
+    return wxMessageBox(wxString::Format("Close anyway? The edits in \"%s\" are lost.", tab->GetFilename()),
+                        "Question", wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
 void TabManager::RemoveTabAt(int index)
@@ -167,6 +190,10 @@ void TabManager::RemoveTab(wxWindow* tab)
     if (index == wxNOT_FOUND) {
         return;
     }
+    if (ContentTab* content = GetTab(index); content && content->IsWaitingForEngine()) {
+        CallAfter([this, tab] { RemoveTab(tab); });
+        return;
+    }
     const int count = static_cast<int>(m_notebook->GetPageCount());
     if (count > 1) {
         m_notebook->SetSelection((index + 1) % count);
@@ -174,33 +201,42 @@ void TabManager::RemoveTab(wxWindow* tab)
     m_notebook->DeletePage(index);
 }
 
-void TabManager::CloseOtherTabs(int index)
+bool TabManager::CloseOtherTabs(int index)
 {
     const int count = static_cast<int>(m_notebook->GetPageCount());
     if (count < 2 || index < 0 || index >= count) {
-        return;
+        return true;
     }
     for (int i = index + 1; i < count; ++i) {
-        CloseTab(index + 1, false);
+        if (!CloseTab(index + 1, false)) {
+            return false;
+        }
     }
     for (int i = 0; i < index; ++i) {
-        CloseTab(0, false);
+        if (!CloseTab(0, false)) {
+            return false;
+        }
     }
+    return true;
 }
 
-void TabManager::CloseTabsBesideCurrent()
+bool TabManager::CloseTabsBesideCurrent()
 {
-    CloseOtherTabs(m_notebook->GetSelection());
+    return CloseOtherTabs(m_notebook->GetSelection());
 }
 
-void TabManager::CloseAllTabs()
+bool TabManager::CloseAllTabs()
 {
     while (m_notebook->GetPageCount() > 0) {
-        if (ContentTab* tab = GetTab(0)) {
-            tab->SaveContent();
+        ContentTab* tab = GetTab(0);
+        // A tab that has to wait cannot be stored now; the command that was
+        // closing everything stops rather than lose or cut its page.
+        if (tab && (tab->IsWaitingForEngine() || !StoreBeforeClosing(tab))) {
+            return false;
         }
         RemoveTab(m_notebook->GetPage(0));
     }
+    return true;
 }
 
 void TabManager::OnPageClose(wxAuiNotebookEvent& event)
@@ -209,8 +245,22 @@ void TabManager::OnPageClose(wxAuiNotebookEvent& event)
         event.Veto();
         return;
     }
-    if (ContentTab* tab = GetTab(event.GetSelection())) {
-        tab->SaveContent();
+    ContentTab* tab = GetTab(event.GetSelection());
+    if (tab && tab->IsWaitingForEngine()) {
+        // The notebook would destroy the page at once; close it once the call has returned.
+        event.Veto();
+        wxWindow* page = tab;
+        CallAfter([this, page] {
+            const int index = m_notebook->GetPageIndex(page);
+            if (index != wxNOT_FOUND) {
+                CloseTab(index, false);
+            }
+        });
+        return;
+    }
+    if (tab && !StoreBeforeClosing(tab)) {
+        event.Veto();
+        return;
     }
     event.Skip();
 }

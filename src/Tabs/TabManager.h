@@ -9,7 +9,9 @@ class Resource;
 
 /// The centre pane of the main frame: one notebook whose pages are the open
 /// chapter tabs, at most one per chapter. Closing a tab stores its page into
-/// its chapter first; the notebook's close button never closes the last tab.
+/// its chapter first; a page that cannot be stored closes only when the user
+/// agrees to lose its edits. The notebook's close button never closes the
+/// last tab. A tab whose call waits for its engine is closed after that call.
 class TabManager : public wxPanel
 {
 public:
@@ -40,19 +42,30 @@ public:
     /// whose shown page could not be stored, in page order.
     std::vector<ContentTab*> SaveAllTabs();
     /// Stores and removes the tab; refused for the last tab unless allowLast.
-    void CloseTab(int index, bool allowLast = false);
+    /// True when the tab was closed; false when it stays (refused, kept by
+    /// the user because its page could not be stored, or closed later
+    /// because one of its calls waits for its engine).
+    bool CloseTab(int index, bool allowLast = false);
     /// CloseTab on the selected page, never the last one.
-    void CloseCurrentTab();
+    bool CloseCurrentTab();
     /// Removes the tab without storing it; nothing when there is no page.
     void RemoveTabAt(int index);
-    /// Selects the next page, then removes and destroys the tab's page.
+    /// Selects the next page, then removes and destroys the tab's page; a
+    /// tab whose call waits for its engine goes once that call has returned.
     void RemoveTab(wxWindow* tab);
-    /// Stores and removes every tab but the one at the index.
-    void CloseOtherTabs(int index);
+    /// Stores and removes every tab but the one at the index. False when a
+    /// tab stayed, and the closing stopped there.
+    bool CloseOtherTabs(int index);
     /// CloseOtherTabs on the selected page.
-    void CloseTabsBesideCurrent();
-    /// Stores and removes every tab, the last one included.
-    void CloseAllTabs();
+    bool CloseTabsBesideCurrent();
+    /// Stores and removes every tab, the last one included. False when a
+    /// tab stayed, and the closing stopped there.
+    bool CloseAllTabs();
+    /// Stores the tab's page before the tab closes or reloads. True when it
+    /// was stored, when the tab has no page of its own to store (not loaded
+    /// yet, or the engine's error page), or when the user agreed to lose the
+    /// edits; false when the user keeps the tab.
+    bool StoreBeforeClosing(ContentTab* tab);
 
     /// The notebook, for the main frame's page-change handling.
     wxAuiNotebook* GetNotebook() const { return m_notebook; }

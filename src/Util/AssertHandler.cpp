@@ -4,17 +4,19 @@
 #include <wx/debug.h>
 #include <wx/string.h>
 
+#include "Util/Log.h"
+
 namespace {
 void ReportAndContinue(const wxString& file, int line, const wxString& func,
                        const wxString& cond, const wxString& msg)
 {
-    // A modal assertion dialog would stop an unattended run (and the tests
-    // under Xvfb); the report is enough to find the place again.
-    std::fprintf(stderr, "Assertion failed: %s in %s at %s:%d%s%s\n",
-                 static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(func.utf8_str()),
-                 static_cast<const char*>(file.utf8_str()), line,
-                 msg.empty() ? "" : ": ", static_cast<const char*>(msg.utf8_str()));
+    // A modal assertion dialog would stop the editor in the middle of the
+    // user's work (and an unattended run); the report is enough to find the
+    // place again.
+    const wxString report = wxString::Format("Assertion failed: %s in %s at %s:%d%s%s", cond, func, file, line,
+                                             msg.empty() ? "" : ": ", msg);
+    WriteLog(report);
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(report.utf8_str()));
 }
 } // namespace
 

@@ -88,7 +88,11 @@ bool PvoWebView::CallScript(const wxString& body, wxString* result) const
     // change" to the caller; the toolkit's warning would reach the user as a dialog.
     wxLogNull quiet;
     wxString output;
-    if (!RunScript(Scripts::Guarded(body), &output) || !output.StartsWith("K")) {
+    // Not the toolkit's RunScript: it spins the main loop with the user's
+    // input live, so a click or a key would run another command inside this
+    // one's wait. The engine's own call keeps that input until the answer.
+    if (!WebEngine(GetNativeBackend()).RunScript(Scripts::Guarded(body), &output) ||
+        !output.StartsWith("K")) {
         return false;
     }
     if (result) {
@@ -107,6 +111,11 @@ wxString PvoWebView::PageSource() const
 {
     wxString source;
     return CallScript(Scripts::PageSource(), &source) ? source : wxString();
+}
+
+bool PvoWebView::ShowsParserErrorPage() const
+{
+    return CallScriptForTrue(Scripts::HasParserError());
 }
 
 wxString PvoWebView::GetPageSource() const

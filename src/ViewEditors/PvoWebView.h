@@ -11,10 +11,10 @@
 /// optional lock that keeps the view on one page.
 ///
 /// Every page script runs through one guarded call: a script asked for while
-/// another script or an event-loop yield is in progress fails at once (the
-/// toolkit waits for script results by spinning the loop, and a nested wait
-/// would never end). A failed call changes nothing and answers false or an
-/// empty text. Update-UI handlers should use QuerySelectionState and
+/// another script or an event-loop yield is in progress fails at once (a
+/// nested wait would never end). While a call waits for the engine, the
+/// user's input is held and runs after it. A failed call changes nothing
+/// and answers false or an empty text. Update-UI handlers should use QuerySelectionState and
 /// QuerySelectionValue, which read a cache the page keeps current.
 ///
 /// The web-view events (navigating, navigated, loaded, error, new window,
@@ -35,8 +35,16 @@ public:
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = 0, const wxString& name = wxASCII_STR(wxWebViewNameStr)) override;
 
+    /// Whether a page script of this view is waiting for the engine now; the
+    /// view must not go before it has returned.
+    bool IsWaitingForScript() const { return m_scriptRunning; }
+
     /// The live document element's markup (edits included); empty on failure.
     wxString PageSource() const;
+    /// Whether the page on show is the engine's error page for a document
+    /// its parser refused (a "parsererror" element and the page up to the
+    /// first error); false when the page cannot be asked.
+    bool ShowsParserErrorPage() const;
     /// Same as PageSource: the toolkit's own answer is the file as loaded.
     wxString GetPageSource() const override;
     /// The body's rendered text; empty on failure.

@@ -130,6 +130,13 @@ wxString PageSource()
            " return copy.outerHTML;";
 }
 
+wxString HasParserError()
+{
+    // The engine's XML parser puts this element into the page it could not
+    // parse: its message, then the part of the page before the first error.
+    return "return document.getElementsByTagNameNS('*', 'parsererror').length > 0 ? '1' : '0';";
+}
+
 wxString PageText() { return "return document.body ? document.body.innerText : '';"; }
 
 wxString HasSelection()

@@ -24,6 +24,8 @@ wxString StateReporter();
 wxString StateReport();
 
 wxString PageSource();
+/// Returns "1" when the page is the engine's report of a page it could not parse.
+wxString HasParserError();
 wxString PageText();
 wxString HasSelection();
 wxString SelectedText();

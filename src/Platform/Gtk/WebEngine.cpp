@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "Platform/Gtk/HeldUserInput.h"
+
 namespace {
 
 WebKitWebView* AsWebView(void* nativeView)
@@ -20,6 +22,34 @@ const char* CommandName(WebEngine::EditingCommand command)
     case WebEngine::EditingCommand::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
     }
     return nullptr;
+}
+
+// One script call's answer, filled in by the engine's callback.
+struct ScriptCall
+{
+    volatile bool done = false;
+    bool completed = false;
+    wxString answer;
+};
+
+void OnScriptAnswered(GObject* source, GAsyncResult* outcome, gpointer data)
+{
+    auto* call = static_cast<ScriptCall*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
+    if (value) {
+        if (jsc_value_is_string(value)) {
+            char* text = jsc_value_to_string(value);
+            call->answer = wxString::FromUTF8(text);
+            call->completed = true;
+            g_free(text);
+        }
+        g_object_unref(value);
+    }
+    if (error) {
+        g_error_free(error);
+    }
+    call->done = true;
 }
 
 } // namespace
@@ -70,5 +100,33 @@ bool WebEngine::SetDefaultCharset(const char* charset) const
         return false;
     }
     webkit_settings_set_default_charset(settings, charset);
+    return true;
+}
+
+bool WebEngine::RunScript(const wxString& script, wxString* result) const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    if (!view) {
+        return false;
+    }
+    // The engine answers exactly once, cancelled or not, and the wait below
+    // lasts until it has: the call's record can live on this stack. The
+    // reference keeps the engine's view alive for the answer even if its
+    // window goes meanwhile.
+    ScriptCall call;
+    g_object_ref(view);
+    {
+        HeldUserInput held;
+        webkit_web_view_evaluate_javascript(view, script.utf8_str(), -1, nullptr, nullptr, nullptr,
+                                            OnScriptAnswered, &call);
+        held.RunUntil(call.done);
+    }
+    g_object_unref(view);
+    if (!call.completed) {
+        return false;
+    }
+    if (result) {
+        *result = call.answer;
+    }
     return true;
 }

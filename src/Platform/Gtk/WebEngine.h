@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 /// The few engine calls that the toolkit's web view does not offer, or offers
 /// only by spinning the main loop. Wraps the view's native backend pointer
 /// (what wxWebView::GetNativeBackend answers); a null pointer makes every
@@ -21,6 +23,13 @@ public:
 
     /// Sets the character set assumed for pages that declare none.
     bool SetDefaultCharset(const char* charset) const;
+
+    /// Runs the script in the page and waits for its answer. While it waits
+    /// the user's input is held (HeldUserInput), so no command can run
+    /// inside the wait. True, and the answer in result, when the script
+    /// completed with a string; false when it threw, was refused or
+    /// answered something else.
+    bool RunScript(const wxString& script, wxString* result) const;
 
 private:
     void* m_nativeView;
