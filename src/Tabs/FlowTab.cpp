@@ -359,10 +359,6 @@ void FlowTab::SetFontSize(const wxString& size)
     }
 }
 
-bool FlowTab::IsFontNameExplicit() const
-{
-    return InEditState() && m_view->IsSelectionFontExplicit();
-}
 void FlowTab::SetForeColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("ForeColor", colour); }
 void FlowTab::SetBackColor(const wxString& colour) { if (InEditState()) m_view->RunCommandWithValue("BackColor", colour); }
 void FlowTab::SetPageColor(const wxString& colour) { if (InEditState()) m_view->SetDocumentBackColour(colour); }

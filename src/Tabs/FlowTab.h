@@ -87,8 +87,6 @@ public:
     void SetPageColor(const wxString& colour);
     void SetTextColor(const wxString& colour);
     wxString GetFontName() const;
-    /// True when the selection's face is set by the chapter, not the engine's default.
-    bool IsFontNameExplicit() const;
     wxString GetFontSize() const;
     wxString GetForeColor() const;
     wxString GetBackColor() const;

@@ -303,11 +303,6 @@ bool PvoWebView::SetSelectionFontPoints(int points)
     return done;
 }
 
-bool PvoWebView::IsSelectionFontExplicit() const
-{
-    return CallScriptForTrue(Scripts::FontFaceIsExplicit());
-}
-
 bool PvoWebView::InsertLink(const wxString& url)
 {
     return WrapSelection("a", "href", url);

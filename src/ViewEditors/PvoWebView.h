@@ -102,8 +102,6 @@ public:
     /// Gives the selection a font size in points; false when there is no
     /// selection in the page or the engine refused.
     bool SetSelectionFontPoints(int points);
-    /// True when the selection's font face comes from the page itself.
-    bool IsSelectionFontExplicit() const;
     /// Replaces the selection with <element attribute="value">text</element>,
     /// text being the selection's plain text or, when that is empty, the value.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);

@@ -202,24 +202,6 @@ wxString FontSizeInPoints(int points)
         points));
 }
 
-wxString FontFaceIsExplicit()
-{
-    // A face is the selection's own when an element around it names one,
-    // or when a style sheet gives it a face other than its parent's; the
-    // engine's default face is neither.
-    return WithHelpers(
-        "var r = Q.range(); if (!r) { return '0'; }"
-        " var n = r.startContainer; if (n.nodeType !== 1) { n = n.parentNode; }"
-        " for (; n && n.nodeType === 1 && n !== document.documentElement; n = n.parentNode) {"
-        "   if (n.style && n.style.fontFamily) { return '1'; }"
-        "   if (n.getAttribute && n.getAttribute('face')) { return '1'; }"
-        "   var p = n.parentNode;"
-        "   if (p && p.nodeType === 1 && getComputedStyle(n).fontFamily !== getComputedStyle(p).fontFamily) {"
-        "     return '1'; }"
-        " }"
-        " return '0';");
-}
-
 wxString SetDocumentColour(const char* which, const wxString& colour)
 {
     return wxString("if (!document.body) { return '0'; } document.") + which +

@@ -39,8 +39,6 @@ wxString ExecCommand(const wxString& command, const wxString& value, bool withVa
 wxString InsertHtmlAtSelection(const wxString& markup);
 /// Returns "1" when the selection got the size in CSS points.
 wxString FontSizeInPoints(int points);
-/// Returns "1" when the selection's face is set by the page, not the engine's default.
-wxString FontFaceIsExplicit();
 /// "bg" or "fg" colour of the document.
 wxString SetDocumentColour(const char* which, const wxString& colour);
 wxString GetDocumentColour(const char* which);

@@ -30,6 +30,11 @@ bool IsUserInput(const GdkEvent* event)
     }
 }
 
+void HandleNormally(GdkEvent* event, gpointer)
+{
+    gtk_main_do_event(event);
+}
+
 void HoldOrHandle(GdkEvent* event, gpointer)
 {
     if (IsUserInput(event)) {
@@ -58,7 +63,7 @@ HeldUserInput::~HeldUserInput()
     if (--g_depth > 0) {
         return;
     }
-    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+    gdk_event_handler_set(HandleNormally, nullptr, nullptr);
     std::vector<GdkEvent*> held;
     held.swap(g_held);
     for (GdkEvent* event : held) {
