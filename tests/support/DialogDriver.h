@@ -8,6 +8,8 @@
 #include <wx/app.h>
 #include <wx/ctrlsub.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -140,6 +142,20 @@ inline void Click(wxDialog& dialog, wxWindowID id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+/// Types the text into the cell's editor and leaves the editor open, as a
+/// user who clicks a button before pressing Enter does.
+inline void TypeIntoGridCell(wxGrid& grid, int row, int col, const wxString& text)
+{
+    grid.SetGridCursor(row, col);
+    grid.EnableCellEditControl();
+    ASSERT_TRUE(grid.IsCellEditControlShown());
+    wxGridCellEditor* editor = grid.GetCellEditor(row, col);
+    auto* field = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+    editor->DecRef();
+    ASSERT_NE(field, nullptr);
+    field->SetValue(text);
 }
 
 /// The three ways a user ends a dialog.
