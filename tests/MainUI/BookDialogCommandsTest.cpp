@@ -110,6 +110,17 @@ protected:
         return wxTreeItemId();
     }
 
+    // Dialogs the commands made and did not destroy.
+    int LeftDialogs()
+    {
+        wxTheApp->Yield(true);
+        int left = 0;
+        for (wxWindow* child : m_frame->GetChildren()) {
+            left += wxDynamicCast(child, wxDialog) != nullptr ? 1 : 0;
+        }
+        return left;
+    }
+
     TestSupport::ScopedTempDir m_folder;
 };
 
@@ -144,6 +155,11 @@ TEST_F(BookDialogCommands, TocOkWithoutAnEditLeavesBothNcxFilesByteIdentical)
         EXPECT_EQ(TestSupport::ReadBytes(book->GetSourceNcxPath()), sourceBefore);
     }
     EXPECT_TRUE(m_dialogs.Messages().empty());
+    // Cancelled too, the dialog goes.
+    m_dialogs.Queue(InLoop([](wxDialog& dialog) { TestSupport::End(dialog, TestSupport::Ending::Cancel); }));
+    Send(CommandId::EditToc, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(TestSupport::ReadBytes(book->GetNcxPath()), ownBefore);
+    EXPECT_EQ(LeftDialogs(), 0);
 }
 
 TEST_F(BookDialogCommands, ATypedTocTitleSurvivesSaveAndReopenAndTheBookPassesEpubcheck)
@@ -219,9 +235,15 @@ TEST_F(BookDialogCommands, ValidateListsOnlyTheImagesNoChapterReferenceReaches)
     for (const wxString& finding : package) {
         expected.push_back(finding.utf8_string());
     }
-    expected.push_back(std::string("OEBPS/Images/a.png|") + UnusedMessage);
-    expected.push_back(std::string("OEBPS/Images/c d.png|") + UnusedMessage);
+    // In the "Book Browser"'s order of the images.
+    for (Resource* image : m_frame->GetBookBrowser()->GetImageResources()) {
+        if (image->GetFilename() != "banana.png") {
+            expected.push_back(("OEBPS/Images/" + image->GetFilename()).utf8_string() + "|" + UnusedMessage);
+        }
+    }
+    ASSERT_EQ(expected.size(), package.size() + 2);
     EXPECT_EQ(rows, expected);
+    EXPECT_EQ(LeftDialogs(), 0);
 }
 
 TEST_F(BookDialogCommands, APageThatCannotBeStoredStopsValidateAndNamesItsChapter)
@@ -241,27 +263,34 @@ TEST_F(BookDialogCommands, ActivatingAnImageOpensTheViewerOnThatExactFile)
 {
     m_frame->StartNewBook();
     ASSERT_TRUE(WaitForTabs(1));
-    // "banana.png" comes first and holds "na.png" in its name.
-    AddImages({"banana.png", "na.png"});
-    wxImage wide(300, 40);
-    ASSERT_TRUE(wide.SaveFile(m_frame->GetBookBrowser()->FindResourceByFilename("na.png")->GetFullPath(),
-                              wxBITMAP_TYPE_PNG));
-    const wxTreeItemId item = BrowserItem("na.png");
-    ASSERT_TRUE(item.IsOk());
+    // Each name lies inside the next; the folder's order is not by name, so
+    // whichever comes first, a look-up by substring opens a wrong one.
+    const char* const names[] = {"a.png", "na.png", "ana.png", "banana.png"};
+    AddImages({"a.png", "na.png", "ana.png", "banana.png"});
+    for (int i = 0; i < 4; ++i) {
+        wxImage picture(100 + i, 40);
+        ASSERT_TRUE(picture.SaveFile(m_frame->GetBookBrowser()->FindResourceByFilename(names[i])->GetFullPath(),
+                                     wxBITMAP_TYPE_PNG));
+    }
     CustomSortTreeCtrl* tree = m_frame->GetBookBrowser()->GetTree();
-    tree->SelectItem(item);
-
-    wxString fileLine;
-    wxString infoLine;
-    m_dialogs.Queue(InLoop([&](wxDialog& dialog) {
-        auto& viewer = dynamic_cast<DlgShowImage&>(dialog);
-        fileLine = viewer.GetFileLine()->GetLabelText();
-        infoLine = viewer.GetInfoLine()->GetLabelText();
-        TestSupport::End(dialog, TestSupport::Ending::Ok);
-    }));
-    wxTreeEvent activation(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
-    tree->GetEventHandler()->ProcessEvent(activation);
-    EXPECT_EQ(fileLine, "FileName : Images/na.png");
-    EXPECT_TRUE(infoLine.StartsWith("300x40 px | ")) << infoLine;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        const wxTreeItemId item = BrowserItem(names[i]);
+        ASSERT_TRUE(item.IsOk());
+        tree->SelectItem(item);
+        wxString fileLine;
+        wxString infoLine;
+        m_dialogs.Queue(InLoop([&](wxDialog& dialog) {
+            auto& viewer = dynamic_cast<DlgShowImage&>(dialog);
+            fileLine = viewer.GetFileLine()->GetLabelText();
+            infoLine = viewer.GetInfoLine()->GetLabelText();
+            TestSupport::End(dialog, TestSupport::Ending::Ok);
+        }));
+        wxTreeEvent activation(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+        tree->GetEventHandler()->ProcessEvent(activation);
+        EXPECT_EQ(fileLine, wxString("FileName : Images/") + names[i]);
+        EXPECT_TRUE(infoLine.StartsWith(wxString::Format("%dx40 px | ", 100 + i))) << infoLine;
+    }
     EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u) << "an image opens no tab";
+    EXPECT_EQ(LeftDialogs(), 0);
 }
