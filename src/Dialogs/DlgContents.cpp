@@ -397,12 +397,12 @@ void DlgContents::OnChapter(wxCommandEvent&)
     }
 }
 
-void DlgContents::OnOk(wxCommandEvent&)
+void DlgContents::OnOk(wxCommandEvent& event)
 {
     CommitCellEdit();
     const int duplicate = FindDuplicateTitle();
     if (duplicate == -1) {
-        EndModal(wxID_OK);
+        DialogFrame::EndModalOk(*this, event);
         return;
     }
     ShowRefusal("Don't type repeat string.");
