@@ -18,6 +18,7 @@
 #include "MainUI/TableOfContents.h"
 #include "MainUI/TocEntry.h"
 #include "ResourceObjects/OPFResource.h"
+#include "ResourceObjects/Resource.h"
 #include "Tabs/FlowTab.h"
 #include "support/DialogDriver.h"
 #include "support/TestSupport.h"
@@ -263,15 +264,26 @@ TEST_F(BookDialogCommands, ActivatingAnImageOpensTheViewerOnThatExactFile)
 {
     m_frame->StartNewBook();
     ASSERT_TRUE(WaitForTabs(1));
-    // Each name lies inside the next; the folder's order is not by name, so
-    // whichever comes first, a look-up by substring opens a wrong one.
-    const char* const names[] = {"a.png", "na.png", "ana.png", "banana.png"};
-    AddImages({"a.png", "na.png", "ana.png", "banana.png"});
+    // Each name lies inside the one before it. The folder lists the images in
+    // the registry's order, which their random identifiers decide, so the
+    // names are given after that order: every name comes after the names
+    // that hold it, and a look-up by substring opens a wrong file for three
+    // of the four whatever the identifiers are.
+    const char* const names[] = {"banana.png", "ana.png", "na.png", "a.png"};
+    AddImages({"p1.png", "p2.png", "p3.png", "p4.png"});
+    const std::vector<Resource*> images = m_frame->GetBookBrowser()->GetImageResources();
+    ASSERT_EQ(images.size(), 4u);
     for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(images[i]->Rename(names[i]));
         wxImage picture(100 + i, 40);
-        ASSERT_TRUE(picture.SaveFile(m_frame->GetBookBrowser()->FindResourceByFilename(names[i])->GetFullPath(),
-                                     wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(picture.SaveFile(images[i]->GetFullPath(), wxBITMAP_TYPE_PNG));
     }
+    m_frame->GetBookBrowser()->RebuildKeepingExpansion();
+    std::vector<wxString> listed;
+    for (Resource* image : m_frame->GetBookBrowser()->GetImageResources()) {
+        listed.push_back(image->GetFilename());
+    }
+    ASSERT_EQ(listed, (std::vector<wxString>(std::begin(names), std::end(names))));
     CustomSortTreeCtrl* tree = m_frame->GetBookBrowser()->GetTree();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
