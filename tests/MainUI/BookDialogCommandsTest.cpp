@@ -304,5 +304,14 @@ TEST_F(BookDialogCommands, ActivatingAnImageOpensTheViewerOnThatExactFile)
         EXPECT_TRUE(infoLine.StartsWith(wxString::Format("%dx40 px | ", 100 + i))) << infoLine;
     }
     EXPECT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u) << "an image opens no tab";
+
+    // An item whose label names no image of the book opens no viewer at all,
+    // not the viewer on some other image.
+    const wxTreeItemId ghost = tree->AppendItem(tree->GetItemParent(BrowserItem("a.png")), "ghost.png");
+    tree->SelectItem(ghost);
+    const int shownBefore = m_dialogs.DialogCount();
+    wxTreeEvent activation(wxEVT_TREE_ITEM_ACTIVATED, tree, ghost);
+    tree->GetEventHandler()->ProcessEvent(activation);
+    EXPECT_EQ(m_dialogs.DialogCount(), shownBefore);
     EXPECT_EQ(LeftDialogs(), 0);
 }
