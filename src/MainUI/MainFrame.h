@@ -177,7 +177,10 @@ private:
     void OnTocSelChanged(wxTreeEvent& event);
     void UpdateFileCounts();
     void ReloadBookBrowser(const BookPtr& book);
+    /// The full path of the book's image of that exact file name; empty when it has none.
     wxString FindImagePath(const wxString& name) const;
+    /// A check result for every image that no chapter's reference resolves to.
+    wxArrayString FindUnusedImages() const;
     /// The NCX whose entries the table-of-contents commands read.
     wxString TocSourceNcxPath() const;
     void ShowSidePanes();

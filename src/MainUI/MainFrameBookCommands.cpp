@@ -1,6 +1,7 @@
 // The main frame's commands on the book as a whole and its handlers of the
 // two side panes' tree events.
 
+#include <set>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
@@ -8,10 +9,17 @@
 
 #include "BookModel/FileKinds.h"
 #include "BookModel/FolderKeeper.h"
+#include "Dialogs/DlgCheckEPUB.h"
+#include "Dialogs/DlgContents.h"
+#include "Dialogs/DlgShowImage.h"
+#include "Dialogs/OwnedDialog.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/MainFrame.h"
 #include "MainUI/TableOfContents.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
+#include "SourceUpdates/ReferencedFiles.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
 #include "Util/AppConstants.h"
@@ -50,9 +58,86 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnMetadata(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnEditToc(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnValidate(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
+
+void MainFrame::OnEditToc(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    wxArrayString names;
+    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+        names.Add(chapter->GetFilename());
+    }
+    OwnedDialog<DlgContents> dialog(new DlgContents(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                                    wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER));
+    dialog->SetHtmlFiles(names);
+    std::vector<TocEntry> entries;
+    TableOfContents::ReadEntriesFromNcx(entries, TocSourceNcxPath());
+    dialog->SetEntries(entries);
+    // Rewriting an unchanged table would still renumber its points and drop
+    // their other attributes: only an edit is written.
+    if (dialog->ShowModal() != wxID_OK || !dialog->HasChanges()) {
+        return;
+    }
+    std::vector<TocEntry> edited;
+    dialog->GetEntries(edited);
+    TableOfContents::WriteEntriesToNcx(edited, m_book->GetNcxPath());
+    TableOfContents::WriteEntriesToNcx(edited, m_book->GetSourceNcxPath());
+    m_tocMuted = true;
+    m_tableOfContents->RefreshFromFile(m_book->GetNcxPath());
+    m_tocMuted = false;
+}
+
+void MainFrame::OnValidate(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    // The search reads the chapters' texts, so every open page goes into its chapter first.
+    const std::vector<ContentTab*> unstored = m_tabManager->SaveAllTabs();
+    if (!unstored.empty()) {
+        wxMessageBox(wxString::Format("The page of \"%s\" could not be stored into its chapter, so the book "
+                                      "was not checked.",
+                                      unstored.front()->GetFilename()),
+                     PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
+        return;
+    }
+    OwnedDialog<DlgCheckEPUB> dialog(new DlgCheckEPUB(this, wxID_ANY, "CheckEPUB", wxDefaultPosition,
+                                                      wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER));
+    wxArrayString results = m_book->GetOpfResource()->CheckStructure();
+    for (const wxString& unused : FindUnusedImages()) {
+        results.Add(unused);
+    }
+    dialog->AddResults(results);
+    dialog->ShowModal();
+}
+
+wxArrayString MainFrame::FindUnusedImages() const
+{
+    std::set<wxString> used;
+    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+        auto* html = dynamic_cast<HTMLResource*>(chapter);
+        if (!html || chapter->Type() != Resource::HTMLResourceType) {
+            continue;
+        }
+        const std::set<wxString> named =
+            ReferencedFiles::BookPaths(html->GetText(), chapter->GetBookRelativePath().BeforeLast('/'));
+        used.insert(named.begin(), named.end());
+    }
+    wxArrayString results;
+    for (Resource* image : m_bookBrowser->GetImageResources()) {
+        const wxString name = image->GetFilename();
+        if (IsImageFileName(name) && used.count(image->GetBookRelativePath()) == 0) {
+            results.Add("OEBPS/Images/" + name + "|" +
+                        wxString::Format("This resource is present in the OPF <mainfest>,but it's not "
+                                         "reachable(it's unused)."));
+        }
+    }
+    return results;
+}
 
 void MainFrame::OnShowBookBrowser(wxCommandEvent&)
 {
@@ -90,7 +175,13 @@ void MainFrame::OnBrowserItemActivated(wxTreeEvent& event)
         return;
     }
     if (IsImageFileName(label)) {
-        // The image viewer is not part of this build; the image stays in the tree.
+        OwnedDialog<DlgShowImage> viewer(new DlgShowImage(this, wxID_ANY, "Show Image", wxDefaultPosition,
+                                                          wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER));
+        const wxString path = FindImagePath(label);
+        if (!path.empty()) {
+            viewer->ShowImage(path);
+            viewer->ShowModal();
+        }
         return;
     }
     m_statusBar->SetStatusText(label, 0);
@@ -126,14 +217,13 @@ void MainFrame::UpdateFileCounts()
 
 wxString MainFrame::FindImagePath(const wxString& name) const
 {
-    wxString path;
+    // By the exact file name: "a.png" must not open "banana.png".
     for (Resource* image : m_bookBrowser->GetImageResources()) {
-        path = image->GetFullPath();
-        if (path.Contains(name)) {
-            return path;
+        if (image->GetFilename() == name) {
+            return image->GetFullPath();
         }
     }
-    return path;
+    return wxString();
 }
 
 wxString MainFrame::TocSourceNcxPath() const

@@ -126,10 +126,21 @@ void AppendEntry(std::vector<TocEntry>& entries, const wxXmlNode* navPoint, cons
     if (!PointLabel(navPoint, title)) {
         return;
     }
-    wxString link = LinkFromSrc(PointSrc(navPoint));
-    if (!link.empty()) {
-        entries.push_back(TocEntry{title, link, level});
+    const wxString src = PointSrc(navPoint);
+    wxString link = LinkFromSrc(src);
+    if (link.empty()) {
+        return;
     }
+    TocEntry entry(title, link, level, src);
+    // The editor shows two levels; what lies deeper goes back under its entry.
+    if (level != "1") {
+        for (const wxXmlNode* child = navPoint->GetChildren(); child; child = child->GetNext()) {
+            if (IsElement(child, NCX_NAVPOINT)) {
+                entry.deeperPoints.push_back(std::make_shared<const wxXmlNode>(*child));
+            }
+        }
+    }
+    entries.push_back(std::move(entry));
 }
 
 void RemoveNavPoints(wxXmlNode* root)
@@ -155,11 +166,30 @@ std::unique_ptr<wxXmlNode> MakeElement(const wxString& name)
     return std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, name);
 }
 
-std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t number)
+void SetPointNumber(wxXmlNode& point, std::size_t number)
+{
+    point.DeleteAttribute("id");
+    point.DeleteAttribute("playOrder");
+    point.AddAttribute("id", wxString::Format("navPoint-%d", static_cast<int>(number)));
+    point.AddAttribute("playOrder", wxString::Format("%d", static_cast<int>(number)));
+}
+
+// Kept points are numbered on with the rest, so no id or play order is
+// written twice.
+void RenumberKeptPoints(wxXmlNode& point, std::size_t& number)
+{
+    for (wxXmlNode* child = point.GetChildren(); child; child = child->GetNext()) {
+        if (IsElement(child, NCX_NAVPOINT)) {
+            SetPointNumber(*child, ++number);
+            RenumberKeptPoints(*child, number);
+        }
+    }
+}
+
+std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t& number)
 {
     std::unique_ptr<wxXmlNode> point = MakeElement(NCX_NAVPOINT);
-    point->AddAttribute("id", wxString::Format("navPoint-%d", static_cast<int>(number)));
-    point->AddAttribute("playOrder", wxString::Format("%d", static_cast<int>(number)));
+    SetPointNumber(*point, ++number);
 
     std::unique_ptr<wxXmlNode> text = MakeElement(TextName);
     text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), entry.title));
@@ -168,8 +198,15 @@ std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t numbe
     point->AddChild(label.release());
 
     std::unique_ptr<wxXmlNode> content = MakeElement(NCX_CONTENT);
-    content->AddAttribute(SrcName, entry.link);
+    content->AddAttribute(SrcName, entry.src.empty() ? entry.link : entry.src);
     point->AddChild(content.release());
+
+    for (const std::shared_ptr<const wxXmlNode>& kept : entry.deeperPoints) {
+        auto copy = std::make_unique<wxXmlNode>(*kept);
+        SetPointNumber(*copy, ++number);
+        RenumberKeptPoints(*copy, number);
+        point->AddChild(copy.release());
+    }
     return point;
 }
 
@@ -343,20 +380,21 @@ bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, co
     if (!navMap) {
         return SaveXmlFile(document, path);
     }
+    std::size_t number = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::unique_ptr<wxXmlNode> point = MakeNavPoint(entries[i], i + 1);
-        i = WriteChildNavPoints(point.get(), entries, i);
+        std::unique_ptr<wxXmlNode> point = MakeNavPoint(entries[i], number);
+        i = WriteChildNavPoints(point.get(), entries, i, number);
         navMap->AddChild(point.release());
     }
     return SaveXmlFile(document, path);
 }
 
 std::size_t TableOfContents::WriteChildNavPoints(wxXmlNode* parent, const std::vector<TocEntry>& entries,
-                                                 std::size_t index)
+                                                 std::size_t index, std::size_t& number)
 {
     std::size_t last = index;
     for (std::size_t i = index + 1; i < entries.size() && entries[i].level != "1"; ++i) {
-        parent->AddChild(MakeNavPoint(entries[i], i + 1).release());
+        parent->AddChild(MakeNavPoint(entries[i], number).release());
         last = i;
     }
     return last;

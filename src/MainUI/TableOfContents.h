@@ -60,13 +60,15 @@ public:
     /// gives "Chapter 1.html".
     static wxString LinkFileName(const wxString& link);
 
-    /// Appends the two-level rows of the NCX file's navMap (deeper points are
-    /// not read; a point without label or src gives no row). False, and the
+    /// Appends the two-level rows of the NCX file's navMap, each with the src
+    /// it was read with; points deeper than level 2 are kept inside their
+    /// level-2 entry (a point without label or src gives no row). False, and the
     /// vector untouched, when the path is empty or the file is missing or broken.
     static bool ReadEntriesFromNcx(std::vector<TocEntry>& entries, const wxString& path);
     /// Replaces the navPoints of the file's navMap with the entries, numbered
-    /// 1, 2, 3 ... over both levels; the first entry is top-level whatever its
-    /// level. False, and the file unchanged, when the path is empty or the
+    /// 1, 2, 3 ... over every point written (kept deeper points included);
+    /// an entry's own src is written where it has one, else its link; the
+    /// first entry is top-level whatever its level. False, and the file unchanged, when the path is empty or the
     /// file is missing, broken or cannot be written.
     static bool WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path);
     /// Removes every navPoint child of every navMap of the file, keeping the
@@ -79,8 +81,10 @@ private:
     wxString GetBookNcxText() const;
     void ParseNcx(const wxString& text);
     void AddNavPointItems(const wxXmlNode* node, const wxTreeItemId& parent);
+    /// Appends the level-2 points that follow entry `index`; `number` is the
+    /// last number given, moved on for every point written.
     static std::size_t WriteChildNavPoints(wxXmlNode* parent, const std::vector<TocEntry>& entries,
-                                           std::size_t index);
+                                           std::size_t index, std::size_t& number);
 
     BookPtr m_book;
     bool m_muted = false;

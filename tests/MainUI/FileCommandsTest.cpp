@@ -418,18 +418,6 @@ TEST_F(FileCommands, TheFontDialogsApplyTheFaceAndSizePicked)
     EXPECT_TRUE(stored.Contains("12pt")) << stored;
 }
 
-namespace {
-
-// A tab showing a page that cannot be stored, as when the engine stops answering.
-class UnstorableTab : public ContentTab
-{
-public:
-    using ContentTab::ContentTab;
-    bool SaveContent() override { return false; }
-    bool HasStorablePage() const override { return true; }
-};
-
-} // namespace
 
 TEST_F(FileCommands, ATabThatCannotStoreItsPageStopsTheSave)
 {

@@ -10,6 +10,7 @@
 
 #include "MainUI/FileChooser.h"
 #include "MainUI/MainFrame.h"
+#include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
 #include "support/EngineWait.h"
 
@@ -63,6 +64,15 @@ private:
     std::deque<Action> m_actions;
     std::vector<wxString> m_messages;
     int m_dialogs = 0;
+};
+
+/// A tab showing a page that cannot be stored, as when the engine stops answering.
+class UnstorableTab : public ContentTab
+{
+public:
+    using ContentTab::ContentTab;
+    bool SaveContent() override { return false; }
+    bool HasStorablePage() const override { return true; }
 };
 
 /// A main frame as the program builds it, with dialogs and file choosers

@@ -346,6 +346,50 @@ TEST_F(TableOfContentsTest, WrittenNavMapReadsBackAsTheSameRows)
     }
 }
 
+TEST_F(TableOfContentsTest, ReadEntriesGoBackWithTheirOwnSrcAndTheirDeeperPoints)
+{
+    TestSupport::WriteBytes(
+        m_ncxPath,
+        Ncx(DocTitle("Livre"),
+            Point("Un", "Text/ch1.xhtml",
+                  Point("Un.a", "text/ch2.xhtml#s1",
+                        Point("Profond", "Text/deep.xhtml", Point("Plus profond", "Text/deeper.xhtml")) +
+                            Point("Profond 2", "Text/deep2.xhtml"))) +
+                Point("Deux", "Text/Caf%C3%A9.xhtml")));
+    std::vector<TocEntry> entries;
+    ASSERT_TRUE(TableOfContents::ReadEntriesFromNcx(entries, m_ncxPath));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].src, "text/ch2.xhtml#s1");
+    EXPECT_EQ(entries[1].deeperPoints.size(), 2u);
+    EXPECT_TRUE(entries[0].deeperPoints.empty());
+
+    // The editor hands unchanged rows back with "Text/" before their link;
+    // their own src is what gets written, and a new row writes its link.
+    for (TocEntry& entry : entries) {
+        entry.link = "Text/" + entry.link;
+    }
+    entries.push_back(TocEntry("Trois", "Text/Trois%20%C3%A9.xhtml", "1"));
+    ASSERT_TRUE(TableOfContents::WriteEntriesToNcx(entries, m_ncxPath));
+
+    m_toc->RefreshFromFile(m_ncxPath);
+    const std::vector<wxString> rows = {
+        "Un <Text/ch1.xhtml>",           "  Un.a <text/ch2.xhtml#s1>", "    Profond <Text/deep.xhtml>",
+        "      Plus profond <Text/deeper.xhtml>", "    Profond 2 <Text/deep2.xhtml>", "Deux <Text/Caf%C3%A9.xhtml>",
+        "Trois <Text/Trois%20%C3%A9.xhtml>"};
+    EXPECT_EQ(Rows(), rows);
+
+    // Every point written, kept ones included, has its own id and play order, in reading order.
+    const std::string written = TestSupport::ReadBytes(m_ncxPath);
+    for (int number = 1; number <= 7; ++number) {
+        const std::string id = "id=\"navPoint-" + std::to_string(number) + "\" playOrder=\"" +
+                               std::to_string(number) + "\"";
+        EXPECT_NE(written.find(id), std::string::npos) << id << "\n" << written;
+    }
+    EXPECT_EQ(written.find("navPoint-8"), std::string::npos) << written;
+    EXPECT_EQ(written.find("id=\"p\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("Text/Text/"), std::string::npos) << written;
+}
+
 TEST_F(TableOfContentsTest, WritingIntoAnUnusableFileChangesNothing)
 {
     const std::vector<TocEntry> entries = {{"A", "Text/a.xhtml", "1"}};

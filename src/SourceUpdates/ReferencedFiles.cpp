@@ -1,0 +1,73 @@
+#include "SourceUpdates/ReferencedFiles.h"
+
+#include <wx/regex.h>
+
+#include "SourceUpdates/ReferencePaths.h"
+#include "Util/UriText.h"
+
+namespace {
+
+// The character references an attribute value may hide a file name's
+// characters behind; the rest of the name is percent-decoded.
+wxString UnescapeAttribute(wxString value)
+{
+    value.Replace("&quot;", "\"");
+    value.Replace("&apos;", "'");
+    value.Replace("&#39;", "'");
+    value.Replace("&lt;", "<");
+    value.Replace("&gt;", ">");
+    value.Replace("&amp;", "&");
+    return value;
+}
+
+void AddResolved(std::set<wxString>& paths, wxString reference, const wxString& referrerFolder)
+{
+    reference = UnescapeAttribute(reference.Strip(wxString::both));
+    reference = reference.BeforeFirst('#').BeforeFirst('?');
+    if (reference.empty() || reference.StartsWith("/") || ReferencePaths::CarriesScheme(reference)) {
+        return;
+    }
+    const wxString joined = referrerFolder.empty() ? reference : referrerFolder + "/" + reference;
+    const wxString path = ReferencePaths::NormalisePath(PercentDecode(joined));
+    if (path.empty() || path.StartsWith("../") || path == ReferencePaths::ParentFolderName) {
+        return;
+    }
+    paths.insert(path);
+}
+
+} // namespace
+
+std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxString& referrerFolder)
+{
+    static const wxRegEx attribute(
+        "(^|[[:space:]])(src|href|xlink:href|poster|data)[[:space:]]*=[[:space:]]*(\"([^\"]*)\"|'([^']*)')",
+        wxRE_EXTENDED | wxRE_ICASE);
+    static const wxRegEx cssUrl("url\\([[:space:]]*(\"([^\"]*)\"|'([^']*)'|([^)\"']*))[[:space:]]*\\)",
+                                wxRE_EXTENDED | wxRE_ICASE);
+    std::set<wxString> paths;
+    const struct {
+        const wxRegEx& pattern;
+        size_t groups[3];
+    } searches[] = {{attribute, {4, 5, 0}}, {cssUrl, {2, 3, 4}}};
+    const wxWCharBuffer buffer = text.wc_str();
+    const wchar_t* const characters = buffer.data();
+    const size_t total = wxWcslen(characters);
+    for (const auto& search : searches) {
+        size_t offset = 0;
+        size_t start = 0;
+        size_t length = 0;
+        while (offset < total &&
+               search.pattern.Matches(characters + offset, offset == 0 ? 0 : wxRE_NOTBOL, total - offset) &&
+               search.pattern.GetMatch(&start, &length, 0) && length > 0) {
+            for (size_t group : search.groups) {
+                size_t groupStart = 0;
+                size_t groupLength = 0;
+                if (group != 0 && search.pattern.GetMatch(&groupStart, &groupLength, group)) {
+                    AddResolved(paths, wxString(characters + offset + groupStart, groupLength), referrerFolder);
+                }
+            }
+            offset += start + length;
+        }
+    }
+    return paths;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <set>
+#include <wx/string.h>
+
+// Which book files a text refers to: every src, href, xlink:href, poster and
+// data attribute and every CSS url(...) inside it, resolved the way a reading
+// system resolves it, so that "a.png" is never taken for "banana.png".
+namespace ReferencedFiles {
+
+/// The book-relative paths ("Images/a.png") of the files the text's
+/// references name, resolved against the referring file's folder ("Text");
+/// references with a scheme, bare fragments and paths that climb out of the
+/// book give nothing.
+std::set<wxString> BookPaths(const wxString& text, const wxString& referrerFolder);
+
+} // namespace ReferencedFiles
