@@ -117,6 +117,7 @@ void AboutDialogBase::DrawBackground(wxDC& dc)
 void AboutDialogBase::CreateSkinnedButton(wxWindowID id, const wxPoint& pos, const wxSize& size, const char* normal,
                                           const char* hover, const char* pressed)
 {
+    wxLogNull quiet;
     auto* button = new KxBitmapButton(this, id, pos, size, wxNO_BORDER);
     button->SetNormalBitmap(LoadThemeBitmapPtr(normal, wxBITMAP_TYPE_PNG));
     button->SetHoverBitmap(LoadThemeBitmapPtr(hover, wxBITMAP_TYPE_PNG));
