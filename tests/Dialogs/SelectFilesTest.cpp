@@ -9,9 +9,11 @@
 
 #include "BookModel/Book.h"
 #include "BookModel/FolderKeeper.h"
+#include "Dialogs/PreviewFixture.h"
 #include "Dialogs/SelectFiles.h"
 #include "MainUI/FileChooser.h"
 #include "ResourceObjects/Resource.h"
+#include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 #include "support/DialogDriver.h"
 #include "support/TestSupport.h"
@@ -20,7 +22,7 @@ namespace {
 
 using TestSupport::DialogPtr;
 
-class SelectFilesTest : public ::testing::Test
+class SelectFilesTest : public PreviewFixture
 {
 protected:
     void SetUp() override
@@ -38,25 +40,13 @@ protected:
     void TearDown() override
     {
         FileChooser::SetMultiAnswerer({});
-        m_frame->Destroy();
-        wxTheApp->Yield(true);
-    }
-
-    /// A PNG of the size under the scratch folder, in the subfolder.
-    wxString MakePng(const wxString& relative, int width, int height)
-    {
-        const wxString path = m_sources.Join(relative);
-        TestSupport::WriteBytes(path, "");
-        wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 10, 120, 200);
-        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-        return path;
+        PreviewFixture::TearDown();
     }
 
     /// An image of the book.
     Resource* AddImage(const wxString& name, int width, int height)
     {
-        Resource* image = m_book->GetFolderKeeper().AddFile(MakePng("book/" + name, width, height), true);
+        Resource* image = m_book->GetFolderKeeper().AddFile(WriteImage("book/" + name, width, height), true);
         EXPECT_EQ(image->GetFilename(), name);
         return image;
     }
@@ -99,6 +89,19 @@ protected:
         return false;
     }
 
+    /// The natural width of the image the preview pane shows, once it is the expected one.
+    static wxString PreviewImageWidth(wxDialog& dialog, int expected)
+    {
+        for (wxWindow* splitter : dialog.GetChildren()) {
+            for (wxWindow* pane : splitter->GetChildren()) {
+                if (auto* view = wxDynamicCast(pane, PvoWebView)) {
+                    return WaitForImageWidth(*view, expected);
+                }
+            }
+        }
+        return "no preview";
+    }
+
     void ClickOtherFiles(wxDialog& dialog)
     {
         wxWindow* button = dialog.FindWindow(2);
@@ -108,8 +111,6 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 
-    wxFrame* m_frame = nullptr;
-    TestSupport::ScopedTempDir m_sources;
     BookPtr m_book;
     wxArrayString m_answer;   // the paths the next file dialog answers
     std::vector<FileChooser::Request> m_requests;
@@ -164,11 +165,11 @@ TEST_F(SelectFilesTest, OtherFilesAppendsNewNamesReportsTakenOnesAndSelectsTheLa
 {
     Resource* a = AddImage("a.png", 30, 30);
     Resource* c = AddImage("c.png", 30, 30);
-    const wxString b1 = MakePng("one/b.png", 10, 10);
-    const wxString b2 = MakePng("two/b.png", 12, 12);
-    const wxString outsideA = MakePng("one/a.png", 10, 10);
-    const wxString outsideC = MakePng("two/c.png", 10, 10);
-    const wxString upperA = MakePng("two/A.png", 14, 7);
+    const wxString b1 = WriteImage("one/b.png", 10, 10);
+    const wxString b2 = WriteImage("two/b.png", 12, 12);
+    const wxString outsideA = WriteImage("one/a.png", 10, 10);
+    const wxString outsideC = WriteImage("two/c.png", 10, 10);
+    const wxString upperA = WriteImage("two/A.png", 14, 7);
 
     DialogPtr<SelectFiles> dialog = MakeDialog({a, c}, "");
     m_answer = Strings({outsideA, b1, b2, outsideC, upperA});
@@ -184,6 +185,8 @@ TEST_F(SelectFilesTest, OtherFilesAppendsNewNamesReportsTakenOnesAndSelectsTheLa
     EXPECT_EQ(dialog->GetSelectedNames(), Strings({"A.png"}));
     EXPECT_TRUE(ShowsText(*dialog, "5 files."));
     EXPECT_TRUE(ShowsTextStartingWith(*dialog, "14x7 px | "));
+    // The engine shows the added file, the last row.
+    EXPECT_EQ(PreviewImageWidth(*dialog, 14), "14");
 
     // One taken name alone, then a cancelled dialog, which changes nothing.
     m_answer = Strings({outsideA});
@@ -207,7 +210,7 @@ TEST_F(SelectFilesTest, TypingInTheFilterKeepsEveryRow)
 TEST_F(SelectFilesTest, OkInTheModalLoopHandsBackTheSelectedAndListedFiles)
 {
     Resource* a = AddImage("a.png", 30, 30);
-    const wxString added = MakePng("one/new.png", 10, 10);
+    const wxString added = WriteImage("one/new.png", 10, 10);
     DialogPtr<SelectFiles> dialog = MakeDialog({a}, "");
     m_driver.Queue([&](wxDialog& d) {
         m_answer = Strings({added});
