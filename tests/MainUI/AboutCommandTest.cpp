@@ -6,6 +6,7 @@
 #include "Controls/KxHyperLinkCtrl.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/FrameFixture.h"
+#include "support/HiddenThemeArchive.h"
 
 namespace {
 
@@ -38,4 +39,28 @@ TEST_F(AboutCommand, HelpPageAboutShowsTheBoxWithTheProductLinkWithoutABook)
     EXPECT_EQ(shownLink, m_frame->GetProductLink());
     EXPECT_EQ(shownSize, wxSize(400, 300));
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), m_frame->GetProductLink());
+}
+
+TEST_F(AboutCommand, WithoutTheThemeArchiveTheBoxIsPlainAndItsButtonsLieInside)
+{
+    MakeFrame();
+    TestSupport::HiddenThemeArchive hidden;
+    wxSize shownSize;
+    std::vector<wxRect> buttons;
+    m_dialogs.Queue([&](wxDialog& dialog) {
+        shownSize = dialog.GetSize();
+        for (wxWindowID id : {2, static_cast<int>(wxID_OK)}) {
+            if (wxWindow* button = dialog.FindWindow(id)) {
+                buttons.push_back(button->GetRect());
+            }
+        }
+        return 0;
+    });
+    Send(CommandId::About, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_dialogs.DialogCount(), 1);
+    EXPECT_EQ(shownSize, wxSize(400, 300));
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const wxRect& button : buttons) {
+        EXPECT_TRUE(wxRect(shownSize).Contains(button)) << button.x << "," << button.y;
+    }
 }
