@@ -1,6 +1,7 @@
 // The main frame's commands on the book as a whole and its handlers of the
 // two side panes' tree events.
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
@@ -79,7 +80,12 @@ void MainFrame::OnShowTableOfContents(wxCommandEvent&)
 void MainFrame::OnAbout(wxCommandEvent&)
 {
     m_statusBar->SetStatusText(GetProductLink(), 0);
-    wxBitmap skin = LoadThemeBitmap("image/base/background.png", wxBITMAP_TYPE_PNG);
+    wxBitmap skin;
+    {
+        // A damaged skin leaves the plain box, with no error window over it.
+        wxLogNull quiet;
+        skin = LoadThemeBitmap("image/base/background.png", wxBITMAP_TYPE_PNG);
+    }
     // Without its skin the box still needs a size that holds its controls,
     // or it could not be seen, let alone closed.
     const wxSize size = skin.IsOk() ? skin.GetSize() : AboutBoxSizeWithoutSkin;
