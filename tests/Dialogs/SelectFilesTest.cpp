@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -16,6 +17,7 @@
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 #include "support/DialogDriver.h"
+#include "support/PlainCLocale.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -180,6 +182,7 @@ TEST_F(SelectFilesTest, OtherFilesAppendsNewNamesReportsTakenOnesAndSelectsTheLa
     EXPECT_EQ(m_requests[0].filter, "Image files (*.png;*.jpg)|*.png;*.jpg");
     ASSERT_EQ(m_driver.Messages().size(), 1u);
     EXPECT_EQ(m_driver.Messages().back(), "\"a.png\",\r\n\"c.png\" has been existed!");
+    EXPECT_EQ(m_driver.Captions().back(), "Information");
     EXPECT_EQ(dialog->GetListedNames(), Strings({"a.png", "c.png", "b.png", "b.png", "A.png"}));
     EXPECT_EQ(dialog->GetListedPaths(), Strings({a->GetFullPath(), c->GetFullPath(), b1, b2, upperA}));
     EXPECT_EQ(dialog->GetSelectedNames(), Strings({"A.png"}));
@@ -222,4 +225,23 @@ TEST_F(SelectFilesTest, OkInTheModalLoopHandsBackTheSelectedAndListedFiles)
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     EXPECT_EQ(dialog->GetSelectedNames(), Strings({"new.png"}));
     EXPECT_EQ(dialog->GetListedPaths(), Strings({a->GetFullPath(), added}));
+}
+
+TEST_F(SelectFilesTest, NamesAndPathsBeyondAsciiComeBackWholeUnderThePlainCLocale)
+{
+    const wxString bookName = wxString::FromUTF8("\xC3\x9C" "ber Kapitel.png");
+    Resource* book = AddImage(bookName, 20, 20);
+    const wxString added = WriteImage(wxString::FromUTF8("fremd/Bild \xC3\xA4 \xE2\x80\x94 1.png"), 10, 10);
+    const wxString taken = WriteImage("fremd/" + bookName, 10, 10);
+
+    TestSupport::PlainCLocale plain;
+    DialogPtr<SelectFiles> dialog = MakeDialog({book}, bookName);
+    EXPECT_EQ(dialog->GetSelectedNames(), Strings({bookName}));
+    m_answer = Strings({added, taken});
+    ClickOtherFiles(*dialog);
+    EXPECT_EQ(dialog->GetListedNames(), Strings({bookName, wxFileName(added).GetFullName()}));
+    EXPECT_EQ(dialog->GetListedPaths(), Strings({book->GetFullPath(), added}));
+    EXPECT_EQ(dialog->GetSelectedNames(), Strings({wxFileName(added).GetFullName()}));
+    ASSERT_EQ(m_driver.Messages().size(), 1u);
+    EXPECT_EQ(m_driver.Messages().back(), "\"" + bookName + "\" has been existed!");
 }

@@ -1,4 +1,3 @@
-#include <clocale>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,11 +11,13 @@
 #include "Dialogs/SelectHyperlink.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "support/DialogDriver.h"
+#include "support/PlainCLocale.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using TestSupport::DialogPtr;
+using TestSupport::PlainCLocale;
 using TestSupport::ShowModalDriven;
 
 // A chapter whose elements carry the identifiers, in document order.
@@ -29,18 +30,6 @@ std::string ChapterWithIds(const std::vector<wxString>& ids)
     }
     return page + "</body></html>";
 }
-
-// Switches the process to the plain C locale, where every text converted
-// through the locale loses its letters beyond ASCII.
-class PlainCLocale
-{
-public:
-    PlainCLocale() : m_saved(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "C"); }
-    ~PlainCLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
-
-private:
-    std::string m_saved;
-};
 
 class SelectHyperlinkTest : public ::testing::Test
 {
