@@ -10,6 +10,12 @@ FileChooser::Answerer& InstalledAnswerer()
     return answerer;
 }
 
+FileChooser::MultiAnswerer& InstalledMultiAnswerer()
+{
+    static FileChooser::MultiAnswerer answerer;
+    return answerer;
+}
+
 } // namespace
 
 void FileChooser::SetAnswerer(Answerer answerer)
@@ -34,4 +40,23 @@ wxString FileChooser::ChooseFileToSave(wxWindow* parent, const wxString& title, 
         return InstalledAnswerer()(Request{true, title, folder, name, filter});
     }
     return wxFileSelector(title, folder, name, extension, filter, wxFD_SAVE, parent);
+}
+
+void FileChooser::SetMultiAnswerer(MultiAnswerer answerer)
+{
+    InstalledMultiAnswerer() = std::move(answerer);
+}
+
+wxArrayString FileChooser::ChooseFilesToOpen(wxWindow* parent, const wxString& title, const wxString& folder,
+                                             const wxString& filter)
+{
+    if (InstalledMultiAnswerer()) {
+        return InstalledMultiAnswerer()(Request{false, title, folder, wxString(), filter});
+    }
+    wxFileDialog dialog(parent, title, folder, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    wxArrayString paths;
+    if (dialog.ShowModal() == wxID_OK) {
+        dialog.GetPaths(paths);
+    }
+    return paths;
 }

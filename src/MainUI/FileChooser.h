@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -28,6 +29,14 @@ public:
     /// The file to open (it must exist); empty when cancelled.
     static wxString ChooseFileToOpen(wxWindow* parent, const wxString& title, const wxString& folder,
                                      const wxString& filter);
+    /// Answers a request for several files with their paths; none stands for Cancel.
+    using MultiAnswerer = std::function<wxArrayString(const Request&)>;
+    /// Installs the answerer of `ChooseFilesToOpen`; an empty one puts the dialog back.
+    static void SetMultiAnswerer(MultiAnswerer answerer);
+    /// The files to open (each must exist), in the dialog's order; none when cancelled.
+    static wxArrayString ChooseFilesToOpen(wxWindow* parent, const wxString& title, const wxString& folder,
+                                           const wxString& filter);
+
     /// The file to save to, with the default extension offered; empty when cancelled.
     static wxString ChooseFileToSave(wxWindow* parent, const wxString& title, const wxString& folder,
                                      const wxString& name, const wxString& extension, const wxString& filter);

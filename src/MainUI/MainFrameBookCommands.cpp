@@ -2,12 +2,16 @@
 // two side panes' tree events.
 
 #include <set>
+
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include "BookModel/FileKinds.h"
+#include "Controls/AboutDialog.h"
+#include "Controls/ThemeBitmap.h"
 #include "BookModel/FolderKeeper.h"
 #include "Dialogs/DlgCheckEPUB.h"
 #include "Dialogs/DlgContents.h"
@@ -25,6 +29,8 @@
 #include "Util/AppConstants.h"
 
 namespace {
+
+const wxSize AboutBoxSizeWithoutSkin(400, 300);
 
 bool IsImageFileName(const wxString& name)
 {
@@ -160,6 +166,21 @@ void MainFrame::OnShowTableOfContents(wxCommandEvent&)
 void MainFrame::OnAbout(wxCommandEvent&)
 {
     m_statusBar->SetStatusText(GetProductLink(), 0);
+    wxBitmap skin;
+    {
+        // A damaged skin leaves the plain box, with no error window over it.
+        wxLogNull quiet;
+        skin = LoadThemeBitmap("image/base/background.png", wxBITMAP_TYPE_PNG);
+    }
+    // Without its skin the box still needs a size that holds its controls,
+    // or it could not be seen, let alone closed.
+    const wxSize size = skin.IsOk() ? skin.GetSize() : AboutBoxSizeWithoutSkin;
+    AboutDialog about;
+    about.SetProductLink(GetProductLink());
+    if (about.CreateSkinned(skin.IsOk() ? &skin : nullptr, nullptr, wxID_ANY, _("About"), wxDefaultPosition, size,
+                            wxBORDER_NONE | wxFRAME_SHAPED)) {
+        about.ShowModal();
+    }
 }
 
 void MainFrame::OnHelp(wxCommandEvent&)

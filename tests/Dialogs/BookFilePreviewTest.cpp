@@ -6,23 +6,11 @@
 #include "Dialogs/PreviewFixture.h"
 #include "ResourceObjects/Resource.h"
 #include "Util/ImagePreviewPage.h"
+#include "support/LogCatcher.h"
 
 namespace {
 
-// Keeps every message the program logs while it lives.
-class LogCatcher : public wxLog
-{
-public:
-    LogCatcher() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCatcher() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { messages.push_back(text); }
-
-private:
-    wxLog* m_previous;
-};
+using TestSupport::LogCatcher;
 
 const wxSize CoverCaps(263, 347);
 

@@ -14,6 +14,7 @@
 #include "Dialogs/DialogFrame.h"
 #include "Dialogs/DlgFontName.h"
 #include "Dialogs/DlgFontSize.h"
+#include "Dialogs/SelectFiles.h"
 #include "support/DialogDriver.h"
 #include "support/TestSupport.h"
 
@@ -35,31 +36,10 @@ const long OpenerStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 // A dialog whose row ends it on an activated item of its list 0.
 const wchar_t* const ListActivatedClass = L"SelectFiles";
 
-// Stands in for that dialog while its class is not part of the program: a
-// bare dialog answering to the class's name, so the frame applies its row.
-class ListActivatedStandIn : public wxDialog
-{
-public:
-    wxClassInfo* GetClassInfo() const override
-    {
-        static wxClassInfo info(ListActivatedClass, wxCLASSINFO(wxDialog), nullptr,
-                                static_cast<int>(sizeof(ListActivatedStandIn)), nullptr);
-        return &info;
-    }
-};
-
-// The dialog of that class without its controls, made by the frame's create step.
+// The dialog of that class, made by its own create step on the frame's.
 DialogPtr<wxDialog> MakeListActivatedDialog(wxWindow* parent)
 {
-    wxDialog* dialog = nullptr;
-    const wxClassInfo* real = wxClassInfo::FindClass(ListActivatedClass);
-    if (real != nullptr && real->IsDynamic() && real->IsKindOf(wxCLASSINFO(wxDialog))) {
-        dialog = static_cast<wxDialog*>(real->CreateObject());
-    } else {
-        dialog = new ListActivatedStandIn;
-    }
-    DialogFrame::Create(*dialog, parent, wxID_ANY, "", wxDefaultPosition, wxSize(200, 150), OpenerStyle);
-    return DialogPtr<wxDialog>(dialog);
+    return DialogPtr<wxDialog>(new SelectFiles(parent, wxID_ANY, "", wxDefaultPosition, wxSize(200, 150), OpenerStyle));
 }
 
 void ActivateListItem(wxDialog& dialog, wxWindowID listId)

@@ -23,6 +23,7 @@
 #include "MainUI/RibbonBuilder.h"
 #include "Util/AppConstants.h"
 #include "support/EngineWait.h"
+#include "support/HiddenThemeArchive.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -234,16 +235,7 @@ std::vector<Bar*> BarsOf(wxRibbonPage* page)
     return bars;
 }
 
-// While it lives, the file system finds no local files, so the theme
-// archive reads as missing, exactly as for a program installed without it.
-class HiddenThemeArchive
-{
-public:
-    HiddenThemeArchive() { wxLocalFSHandler::Chroot("/nonexistent-root-hiding-the-theme-archive"); }
-    ~HiddenThemeArchive() { wxLocalFSHandler::Chroot(wxEmptyString); }
-    HiddenThemeArchive(const HiddenThemeArchive&) = delete;
-    HiddenThemeArchive& operator=(const HiddenThemeArchive&) = delete;
-};
+using TestSupport::HiddenThemeArchive;
 
 class RibbonTest : public ::testing::Test
 {

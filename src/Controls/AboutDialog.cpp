@@ -1,0 +1,3 @@
+#include "Controls/AboutDialog.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(AboutDialog, AboutDialogBase);
