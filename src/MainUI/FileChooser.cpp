@@ -10,11 +10,36 @@ FileChooser::Answerer& InstalledAnswerer()
     return answerer;
 }
 
+FileChooser::MultiAnswerer& InstalledMultiAnswerer()
+{
+    static FileChooser::MultiAnswerer answerer;
+    return answerer;
+}
+
 } // namespace
 
 void FileChooser::SetAnswerer(Answerer answerer)
 {
     InstalledAnswerer() = std::move(answerer);
+}
+
+void FileChooser::SetMultiAnswerer(MultiAnswerer answerer)
+{
+    InstalledMultiAnswerer() = std::move(answerer);
+}
+
+wxArrayString FileChooser::ChooseFilesToOpen(wxWindow* parent, const wxString& title, const wxString& filter)
+{
+    if (InstalledMultiAnswerer()) {
+        return InstalledMultiAnswerer()(Request{false, title, wxString(), wxString(), filter});
+    }
+    wxFileDialog dialog(parent, title, wxEmptyString, wxEmptyString, filter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    wxArrayString paths;
+    if (dialog.ShowModal() == wxID_OK) {
+        dialog.GetPaths(paths);
+    }
+    return paths;
 }
 
 wxString FileChooser::ChooseFileToOpen(wxWindow* parent, const wxString& title, const wxString& folder,

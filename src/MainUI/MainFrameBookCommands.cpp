@@ -1,6 +1,7 @@
 // The main frame's commands on the book as a whole and its handlers of the
 // two side panes' tree events.
 
+#include <exception>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
@@ -8,6 +9,7 @@
 
 #include "BookModel/FileKinds.h"
 #include "BookModel/FolderKeeper.h"
+#include "Dialogs/MetaEditor.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/MainFrame.h"
 #include "MainUI/TableOfContents.h"
@@ -15,6 +17,7 @@
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
 #include "Util/AppConstants.h"
+#include "Xml/XmlFailureText.h"
 
 namespace {
 
@@ -39,9 +42,41 @@ void MainFrame::OnAddBlankHtml(wxCommandEvent&)
     m_statusBar->SetStatusText("Add New Blank Html.", 0);
 }
 
+void MainFrame::OnAddExistingFiles(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    try {
+        m_bookBrowser->AddFilesFromDisk(false);
+    } catch (...) {
+        // The files added before the failure stay; the tree shows them.
+        wxMessageBox(wxString::Format("The files could not all be added: %s",
+                                      DescribeXmlFailure(std::current_exception())),
+                     "Information", wxOK | wxICON_INFORMATION);
+        m_bookBrowser->RebuildKeepingExpansion();
+    }
+}
+
+void MainFrame::OnMetadata(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    // The caption ends in a full-width colon (U+FF1A), written as UTF-8 so that it
+    // shows the same under any locale.
+    auto* editor = new MetaEditor(this, wxID_ANY, wxString::FromUTF8("Metadata Editor\xEF\xBC\x9A"),
+                                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+    if (editor->AttachBook(m_book)) {
+        editor->ShowModal();
+    }
+    editor->Destroy();
+}
+
 // Commands whose dialogs this build does not have yet: they keep to the rule
 // that a book command needs an open book, and do nothing more.
-void MainFrame::OnAddExistingFiles(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnAddImageFiles(wxCommandEvent&) {}
 void MainFrame::OnDelete(wxCommandEvent&) {}
 void MainFrame::OnRename(wxCommandEvent&) {}
@@ -49,7 +84,6 @@ void MainFrame::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnMetadata(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnEditToc(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnValidate(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }

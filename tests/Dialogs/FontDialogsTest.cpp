@@ -1,128 +1,30 @@
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/modalhook.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include "Dialogs/DialogFrame.h"
 #include "Dialogs/DlgFontName.h"
 #include "Dialogs/DlgFontSize.h"
+#include "support/DialogDriving.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-const long ModalTimeoutMs = 10000;
-
-// Ends a modal loop that the test failed to end, so a broken dialog fails
-// the test instead of hanging the run.
-class Watchdog : public wxTimer
-{
-public:
-    void Arm(wxDialog* dialog)
-    {
-        m_dialog = dialog;
-        StartOnce(ModalTimeoutMs);
-    }
-    void Notify() override
-    {
-        ADD_FAILURE() << "the modal dialog was still open after " << ModalTimeoutMs << " ms";
-        if (m_dialog && m_dialog->IsModal()) {
-            m_dialog->EndModal(wxID_ABORT);
-        }
-    }
-
-private:
-    wxDialog* m_dialog = nullptr;
-};
-
-// Runs the action inside the modal loop of every dialog shown while it lives,
-// the way a user would act on the dialog on screen.
-class ModalDriver : public wxModalDialogHook
-{
-public:
-    explicit ModalDriver(std::function<void(wxDialog&)> action) : m_action(std::move(action)) { Register(); }
-    ~ModalDriver() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_watchdog.Arm(dialog);
-        dialog->CallAfter([this, dialog] { m_action(*dialog); });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_watchdog.Stop(); }
-
-private:
-    std::function<void(wxDialog&)> m_action;
-    Watchdog m_watchdog;
-};
-
-int ShowModalDriven(wxDialog& dialog, std::function<void(wxDialog&)> action)
-{
-    ModalDriver driver(std::move(action));
-    return dialog.ShowModal();
-}
+using TestSupport::Click;
+using TestSupport::DialogPtr;
+using TestSupport::End;
+using TestSupport::Ending;
+using TestSupport::Pick;
+using TestSupport::ShowModalDriven;
 
 wxListBox* FaceList(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(0), wxListBox); }
 wxTextCtrl* FaceField(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(1), wxTextCtrl); }
 wxComboBox* SizeBox(wxDialog& dialog) { return wxDynamicCast(dialog.FindWindow(0), wxComboBox); }
-
-// What the toolkit sends when the user picks the item at the index.
-void Pick(wxControlWithItems* control, wxEventType type, int index)
-{
-    if (index >= 0) {
-        control->SetSelection(index);
-    }
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(index);
-    if (index >= 0) {
-        event.SetString(control->GetString(static_cast<unsigned>(index)));
-    }
-    control->ProcessWindowEvent(event);
-}
-
-void Click(wxDialog& dialog, wxWindowID id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
-enum class Ending { Ok, CloseBox, Cancel };
-
-void End(wxDialog& dialog, Ending ending)
-{
-    switch (ending) {
-    case Ending::Ok:
-        Click(dialog, wxID_OK);
-        break;
-    case Ending::CloseBox:
-        dialog.Close();
-        break;
-    case Ending::Cancel:
-        Click(dialog, wxID_CANCEL);
-        break;
-    }
-}
-
-struct DialogDeleter {
-    void operator()(wxDialog* dialog) const
-    {
-        dialog->Destroy();
-        wxTheApp->Yield(true);
-    }
-};
-template <class T> using DialogPtr = std::unique_ptr<T, DialogDeleter>;
 
 const long OpenerStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 
