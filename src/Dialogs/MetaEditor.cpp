@@ -53,7 +53,13 @@ bool IsIdentifierCode(const wxString& code)
 
 wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
-    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, LabelSize);
+    auto* label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, LabelSize);
+    // The theme's font may need more room than the fixed size gives: the
+    // label grows to its text rather than cutting it off.
+    wxSize room = label->GetBestSize();
+    room.IncTo(LabelSize);
+    label->SetMinSize(room);
+    return label;
 }
 
 // The placeholder of a column that means nothing for the row is no text.

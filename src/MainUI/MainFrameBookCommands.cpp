@@ -51,11 +51,15 @@ void MainFrame::OnAddExistingFiles(wxCommandEvent&)
     try {
         m_bookBrowser->AddFilesFromDisk(false);
     } catch (...) {
-        // The files added before the failure stay; the tree shows them.
         wxMessageBox(wxString::Format("The files could not all be added: %s",
                                       DescribeXmlFailure(std::current_exception())),
                      "Information", wxOK | wxICON_INFORMATION);
-        m_bookBrowser->RebuildKeepingExpansion();
+        // The files added before the failure are in the book; the tree shows
+        // them when the package document still reads.
+        try {
+            m_bookBrowser->RebuildKeepingExpansion();
+        } catch (...) {
+        }
     }
 }
 

@@ -176,7 +176,9 @@ TEST(FolderKeeper, AGivenMediaTypeIsTheManifestItemsAndAPageMapStaysOutOfTheSpin
                                    FolderKeeper::FileRole::NotChapter);
     Add(keeper, source, "plain.xml", "<a/>", true);
     const wxString text = keeper.GetOpfResource()->GetText();
-    EXPECT_TRUE(text.Contains("href=\"Misc/page-map.xml\" media-type=\"application/oebps-page-map+xml\"")) << text;
+    EXPECT_TRUE(text.Contains("href=\"Misc/page-map.xml\" id=\"page-map.xml\" "
+                              "media-type=\"application/oebps-page-map+xml\" />"))
+        << text;
     EXPECT_EQ(ReadBytes(map->GetFullPath()), pageMap);
     // Only the plain XML file, a chapter by its extension, reads in the spine.
     EXPECT_EQ(keeper.GetOpfResource()->GetSpineIDRefs().size(), 1u);

@@ -191,6 +191,16 @@ TEST_F(AddFiles, AMalformedPageIsReportedAndLeftOutWhileTheOthersComeIn)
     EXPECT_EQ(Find("broken.html"), nullptr);
     EXPECT_NE(Find("fine.xhtml"), nullptr);
     EXPECT_FALSE(Package().Contains("broken.html")) << Package();
+
+    // A package document gone bad stops the command with its reason, not the program.
+    OPFResource* opf = m_frame->GetBook()->GetOpfResource();
+    const wxString good = opf->GetText();
+    opf->SetText("this is no package document");
+    m_dialogs.ClearMessages();
+    AddExisting(Paths({m_folder.Join("fine.xhtml")}));
+    opf->SetText(good);
+    ASSERT_EQ(m_dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("line 1, column")) << m_dialogs.LastMessage();
 }
 
 TEST_F(AddFiles, APageMapIsKeptAsItIsOutsideTheSpineAndARefusedExtensionEndsTheOperation)

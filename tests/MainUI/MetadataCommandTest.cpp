@@ -94,6 +94,8 @@ TEST_F(MetadataCommand, CancelLeavesThePackageByteIdentical)
 TEST_F(MetadataCommand, AMalformedPackageGivesItsReasonAndNoEditor)
 {
     m_frame->GetBook()->GetOpfResource()->SetText("this is no package document");
+    // The message, then an editor that should not come.
+    m_dialogs.Queue(wxID_OK);
     m_dialogs.QueueInLoop([](wxDialog& d) { End(d, Ending::Cancel); });
     Send(CommandId::Metadata, wxEVT_RIBBONBUTTONBAR_CLICKED);
     EXPECT_EQ(m_dialogs.DialogCount(), 1);
