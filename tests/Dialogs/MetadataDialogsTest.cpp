@@ -295,6 +295,33 @@ TEST_F(MetadataDialogs, AddBasicAndAddRoleAppendRowsThatOkWritesWithATypedValue)
     EXPECT_TRUE(book->IsModified());
 }
 
+TEST_F(MetadataDialogs, AnEmptyAuthorTakesItsFileAsTextAndAnEmptyTitleWritesNoTitle)
+{
+    BookPtr book = BookWith({Record("title", "Old title"), Record("aut", "Old Name", "", "creator"),
+                             Record("language", "en")});
+    DialogPtr<MetaEditor> editor = MakeEditor(book);
+    Run(*editor, [](wxDialog& d) {
+        FieldOf(d, 0)->Clear();
+        FieldOf(d, 1)->Clear();
+        FieldOf(d, 2)->SetValue("Doe, Jane");
+        End(d, Ending::Ok);
+    });
+    std::vector<MetadataEntry> written = book->GetDublinCoreMetadata();
+    bool title = false;
+    int authors = 0;
+    for (const MetadataEntry& record : written) {
+        title = title || record.name == "title";
+        if (record.name == "aut") {
+            ++authors;
+            EXPECT_EQ(record.value.MakeString(), "Doe, Jane");
+            EXPECT_EQ(record.fileAs, "Doe, Jane");
+            EXPECT_EQ(record.elementKind, "creator");
+        }
+    }
+    EXPECT_FALSE(title);
+    EXPECT_EQ(authors, 1);
+}
+
 TEST_F(MetadataDialogs, RemoveDeletesTheSelectedRowOnlyAndNothingWithoutASelection)
 {
     BookPtr book = BookWith({Record("subject", "One"), Record("subject", "Two"), Record("subject", "Three"),
