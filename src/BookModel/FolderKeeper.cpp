@@ -152,11 +152,12 @@ Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role)
     return resource;
 }
 
-Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString&, FileRole role)
+Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType,
+                                FileRole role)
 {
     Resource* resource = CopyIn(sourcePath, role);
     if (addToPackage) {
-        m_opf->AddResource(*resource);
+        m_opf->AddResource(*resource, mediaType);
     }
     return resource;
 }

@@ -37,7 +37,8 @@ public:
     };
 
     /// Copies the file into its folder under a name unique in the book and
-    /// registers it; with addToPackage it is entered in the package document.
+    /// registers it; with addToPackage it is entered in the package document,
+    /// under the media type given or else the one of its extension.
     /// Never null; a source that cannot be copied still gives a resource.
     Resource* AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType = wxString(),
                       FileRole role = FileRole::ByExtension);

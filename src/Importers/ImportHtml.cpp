@@ -68,6 +68,7 @@ BookPtr ImportHtml::LoadBook()
     Added added;
     AddReferencedFiles(*document, added);
     HTMLResource* chapter = AddSourceAsHtmlResource(GetSourcePath());
+    m_chapter = chapter;
     UpdateReferences(chapter, added);
     // A new book's default NCX names a chapter it does not have; its
     // one entry is the page. An attached book keeps its own table of contents.

@@ -26,6 +26,9 @@ public:
     /// The book with the page added as a chapter; call only after
     /// CheckWellFormed found no error. Null when the page cannot be parsed.
     BookPtr LoadBook() override;
+    /// The chapter the last LoadBook made (its name may differ from the
+    /// page's when the book already had one); null before or when none was made.
+    HTMLResource* GetChapter() const { return m_chapter; }
 
 private:
     struct Added
@@ -46,4 +49,5 @@ private:
     bool m_reuseExistingFiles = false;
     bool m_ownBook = true;
     wxString m_sourceText;
+    HTMLResource* m_chapter = nullptr;
 };

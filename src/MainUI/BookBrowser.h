@@ -10,6 +10,7 @@
 
 class Resource;
 class wxMenu;
+class wxProgressDialog;
 
 /// Sent by the "Book Browser" to itself after a right click on an item: the
 /// menu opens from the event loop, once the click's own handling is over.
@@ -87,6 +88,19 @@ public:
     /// Tells the user that the name may not hold the characters.
     static void ShowInvalidNameMessage(const wxString& name, const wxString& characters);
 
+    /// "Add Existing Files": the files picked in the file dialog come into the
+    /// book (pages as chapters with the style sheets and media they
+    /// reference; with mediaOnly only media files), the tree is rebuilt and
+    /// the last chapter opened. The paths that were added.
+    wxArrayString AddFilesFromDisk(bool mediaOnly);
+    /// "Add Image File": the media files picked come into the book, the tree
+    /// is rebuilt with its folders open as they were. The paths that were added.
+    wxArrayString AddImagesFromDisk();
+    /// Brings the media files among the paths into the book; a name the book
+    /// has already is left as it is. For each path, the name the book holds
+    /// for it (empty for a file that is no media file); the tree is not rebuilt.
+    wxArrayString AddFilesToBook(const wxArrayString& paths);
+
     /// Removes the selected file item, the file from the working folder and
     /// the resource from the registry; folders and the package files stay.
     void DeleteSelectedFile();
@@ -106,6 +120,20 @@ private:
         VideoFolder,
         FolderCount
     };
+
+    struct AddRules;
+    struct AddOutcome
+    {
+        wxArrayString added; ///< the paths that came in, in order
+        wxArrayString names; ///< per path handled, the name the book holds for it, or empty
+        bool stopped = false; ///< a refused extension ended the operation
+    };
+    AddOutcome AddPaths(const wxArrayString& paths, const AddRules& rules, wxProgressDialog& progress);
+    /// A path whose file name the book has: a media file replaced on request, other files refused.
+    wxString AddUnderExistingName(const wxString& path, const wxString& name, bool media, const AddRules& rules,
+                                  AddOutcome& outcome);
+    /// The page as a new chapter; null, with the reason told, when it is not well formed.
+    Resource* ImportChapter(const wxString& path);
 
     void AttachBookAndOpen(const BookPtr& book, bool openLast);
     /// Expands "Text", selects its first or last chapter and queues its activation.

@@ -23,6 +23,11 @@ void FileChooser::SetAnswerer(Answerer answerer)
     InstalledAnswerer() = std::move(answerer);
 }
 
+void FileChooser::SetMultiAnswerer(MultiAnswerer answerer)
+{
+    InstalledMultiAnswerer() = std::move(answerer);
+}
+
 wxString FileChooser::ChooseFileToOpen(wxWindow* parent, const wxString& title, const wxString& folder,
                                        const wxString& filter)
 {
@@ -40,11 +45,6 @@ wxString FileChooser::ChooseFileToSave(wxWindow* parent, const wxString& title, 
         return InstalledAnswerer()(Request{true, title, folder, name, filter});
     }
     return wxFileSelector(title, folder, name, extension, filter, wxFD_SAVE, parent);
-}
-
-void FileChooser::SetMultiAnswerer(MultiAnswerer answerer)
-{
-    InstalledMultiAnswerer() = std::move(answerer);
 }
 
 wxArrayString FileChooser::ChooseFilesToOpen(wxWindow* parent, const wxString& title, const wxString& folder,

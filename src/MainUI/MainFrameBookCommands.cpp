@@ -1,6 +1,7 @@
 // The main frame's commands on the book as a whole and its handlers of the
 // two side panes' tree events.
 
+#include <exception>
 #include <set>
 
 #include <wx/log.h>
@@ -17,6 +18,7 @@
 #include "Dialogs/DlgContents.h"
 #include "Dialogs/DlgShowImage.h"
 #include "Dialogs/OwnedDialog.h"
+#include "Dialogs/MetaEditor.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/MainFrame.h"
 #include "MainUI/TableOfContents.h"
@@ -27,6 +29,7 @@
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
 #include "Util/AppConstants.h"
+#include "Xml/XmlFailureText.h"
 
 namespace {
 
@@ -53,9 +56,45 @@ void MainFrame::OnAddBlankHtml(wxCommandEvent&)
     m_statusBar->SetStatusText("Add New Blank Html.", 0);
 }
 
+void MainFrame::OnAddExistingFiles(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    try {
+        m_bookBrowser->AddFilesFromDisk(false);
+    } catch (...) {
+        wxMessageBox(wxString::Format("The files could not all be added: %s",
+                                      DescribeXmlFailure(std::current_exception())),
+                     "Information", wxOK | wxICON_INFORMATION);
+        // The files added before the failure are in the book; the tree shows
+        // them when the package document still reads.
+        try {
+            m_bookBrowser->RebuildKeepingExpansion();
+        } catch (...) {
+        }
+    }
+}
+
+void MainFrame::OnMetadata(wxCommandEvent&)
+{
+    if (m_tabManager->GetTabCount() == 0) {
+        ShowNoBookMessage();
+        return;
+    }
+    // The caption ends in a full-width colon (U+FF1A), written as UTF-8 so that it
+    // shows the same under any locale.
+    auto* editor = new MetaEditor(this, wxID_ANY, wxString::FromUTF8("Metadata Editor\xEF\xBC\x9A"),
+                                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+    if (editor->AttachBook(m_book)) {
+        editor->ShowModal();
+    }
+    editor->Destroy();
+}
+
 // Commands whose dialogs this build does not have yet: they keep to the rule
 // that a book command needs an open book, and do nothing more.
-void MainFrame::OnAddExistingFiles(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnAddImageFiles(wxCommandEvent&) {}
 void MainFrame::OnDelete(wxCommandEvent&) {}
 void MainFrame::OnRename(wxCommandEvent&) {}
@@ -63,7 +102,6 @@ void MainFrame::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnMetadata(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 
 void MainFrame::OnEditToc(wxCommandEvent&)
@@ -89,8 +127,16 @@ void MainFrame::OnEditToc(wxCommandEvent&)
     }
     std::vector<TocEntry> edited;
     dialog->GetEntries(edited);
-    TableOfContents::WriteEntriesToNcx(edited, m_book->GetNcxPath());
-    TableOfContents::WriteEntriesToNcx(edited, m_book->GetSourceNcxPath());
+    // The save copies the source NCX into the book, so the edit is only kept
+    // once that file took it; the panel's file follows only then.
+    for (const wxString& path : {m_book->GetSourceNcxPath(), m_book->GetNcxPath()}) {
+        if (!TableOfContents::WriteEntriesToNcx(edited, path)) {
+            wxMessageBox(wxString::Format("The table of contents could not be written to \"%s\".",
+                                          path),
+                         PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
+            return;
+        }
+    }
     m_tocMuted = true;
     m_tableOfContents->RefreshFromFile(m_book->GetNcxPath());
     m_tocMuted = false;

@@ -329,9 +329,13 @@ wxString OPFResource::UniqueIdAmong(const wxString& preferred, const std::set<wx
 
 // --- Manifest -----------------------------------------------------------
 
-void OPFResource::AddResource(const Resource& resource)
+void OPFResource::AddResource(const Resource& resource, const wxString& mediaType)
 {
-    AddResources({&resource});
+    wxMutexLocker lock(GetMutex());
+    DomDocumentPtr document = ParseDocument();
+    std::set<wxString> ids = CollectIds(document.get());
+    AppendItem(document.get(), resource, ids, mediaType);
+    Store(document);
 }
 
 void OPFResource::AddResources(const std::vector<const Resource*>& resources)
@@ -345,13 +349,14 @@ void OPFResource::AddResources(const std::vector<const Resource*>& resources)
     Store(document);
 }
 
-void OPFResource::AppendItem(DOMDocument* doc, const Resource& resource, std::set<wxString>& ids) const
+void OPFResource::AppendItem(DOMDocument* doc, const Resource& resource, std::set<wxString>& ids,
+                             const wxString& mediaType) const
 {
     wxString id = UniqueIdAmong(MakeValidXmlId(resource.GetFilename()), ids);
     ids.insert(id);
+    const wxString type = mediaType.empty() ? GetResourceMimetype(resource) : mediaType;
     GetManifestElement(doc)->appendChild(CreateOpfElement(
-        doc, "item",
-        {{"id", id}, {"href", PercentEncodePath(resource.GetBookRelativePath())}, {"media-type", GetResourceMimetype(resource)}}));
+        doc, "item", {{"id", id}, {"href", PercentEncodePath(resource.GetBookRelativePath())}, {"media-type", type}}));
     if (resource.Type() == HTMLResourceType) {
         AppendSpineItemref(doc, id);
     }

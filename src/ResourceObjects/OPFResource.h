@@ -73,8 +73,9 @@ public:
     static wxString GetUniqueID(const wxString& preferred, const xercesc::DOMDocument* document);
 
     // --- Manifest -------------------------------------------------------
-    /// Adds the resource's item, and for a chapter its itemref at the end of the spine.
-    void AddResource(const Resource& resource);
+    /// Adds the resource's item, and for a chapter its itemref at the end of the
+    /// spine; the media type is the extension's unless one is given.
+    void AddResource(const Resource& resource, const wxString& mediaType = wxString());
     /// AddResource for many resources in one edit of the package document, in order.
     void AddResources(const std::vector<const Resource*>& resources);
     /// Removes the resource's first item, a cover meta pointing at it, and a chapter's itemref.
@@ -154,7 +155,8 @@ private:
     wxArrayString GetFilesInFolder() const;
     static Element* FindCoverMeta(const xercesc::DOMDocument* document);
     static void AppendSpineItemref(xercesc::DOMDocument* document, const wxString& idref);
-    void AppendItem(xercesc::DOMDocument* document, const Resource& resource, std::set<wxString>& ids) const;
+    void AppendItem(xercesc::DOMDocument* document, const Resource& resource, std::set<wxString>& ids,
+                    const wxString& mediaType = wxString()) const;
     static wxString UniqueIdAmong(const wxString& preferred, const std::set<wxString>& ids);
     static std::set<wxString> CollectIds(const xercesc::DOMDocument* document);
 

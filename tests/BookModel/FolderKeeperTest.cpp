@@ -166,6 +166,24 @@ TEST(FolderKeeper, AddingToThePackageEntersManifestAndSpine)
     EXPECT_EQ(opf->GetSpineIndex(*chapter), 0);
 }
 
+TEST(FolderKeeper, AGivenMediaTypeIsTheManifestItemsAndAPageMapStaysOutOfTheSpine)
+{
+    FolderKeeper keeper;
+    ScopedTempDir source;
+    const std::string pageMap = "<page-map xmlns=\"http://www.idpf.org/2007/opf\"/>";
+    WriteBytes(source.Join("page-map.xml"), pageMap);
+    Resource* map = keeper.AddFile(source.Join("page-map.xml"), true, "application/oebps-page-map+xml",
+                                   FolderKeeper::FileRole::NotChapter);
+    Add(keeper, source, "plain.xml", "<a/>", true);
+    const wxString text = keeper.GetOpfResource()->GetText();
+    EXPECT_TRUE(text.Contains("href=\"Misc/page-map.xml\" id=\"page-map.xml\" "
+                              "media-type=\"application/oebps-page-map+xml\" />"))
+        << text;
+    EXPECT_EQ(ReadBytes(map->GetFullPath()), pageMap);
+    // Only the plain XML file, a chapter by its extension, reads in the spine.
+    EXPECT_EQ(keeper.GetOpfResource()->GetSpineIDRefs().size(), 1u);
+}
+
 TEST(FolderKeeper, ChaptersInReadingOrder)
 {
     FolderKeeper keeper;

@@ -1,15 +1,11 @@
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/modalhook.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include "Dialogs/DialogFrame.h"
 #include "Dialogs/DlgFontName.h"

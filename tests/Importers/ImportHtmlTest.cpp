@@ -111,6 +111,29 @@ TEST(ImportHtml, AddingToAnOpenBookReusesItsFilesAndKeepsItsMetadata)
     EXPECT_FALSE(opf.Contains("Page title")) << opf;
 }
 
+TEST(ImportHtml, ASecondPageOfTheSameNameGetsAChapterOfItsOwn)
+{
+    ScopedTempDir one;
+    ScopedTempDir two;
+    WriteBytes(one.Join("same.html"), PageHead + "</head><body><p>first copy</p></body></html>");
+    WriteBytes(two.Join("same.html"), PageHead + "</head><body><p>second copy</p></body></html>");
+    BookPtr book(new Book);
+    HTMLResource* chapters[2] = {nullptr, nullptr};
+    const wxString paths[2] = {one.Join("same.html"), two.Join("same.html")};
+    for (int i = 0; i < 2; ++i) {
+        ImportHtml importer(paths[i]);
+        EXPECT_EQ(importer.GetChapter(), nullptr);
+        importer.AttachBook(book, true);
+        importer.LoadBook();
+        chapters[i] = importer.GetChapter();
+        ASSERT_NE(chapters[i], nullptr);
+    }
+    EXPECT_EQ(chapters[0]->GetFilename(), "same.html");
+    EXPECT_NE(chapters[1]->GetFilename(), "same.html");
+    EXPECT_NE(ReadBytes(chapters[0]->GetFullPath()).find("first copy"), std::string::npos);
+    EXPECT_NE(ReadBytes(chapters[1]->GetFullPath()).find("second copy"), std::string::npos);
+}
+
 TEST(ImportHtml, MalformedPageIsReportedByTheCheck)
 {
     ScopedTempDir dir;

@@ -210,6 +210,34 @@ TEST_F(BookDialogCommands, ATypedTocTitleSurvivesSaveAndReopenAndTheBookPassesEp
     EXPECT_EQ(report.errors, 0) << report.output.utf8_string();
 }
 
+TEST_F(BookDialogCommands, ATocEditTheSourceNcxCannotTakeIsReportedAndThePanelKeepsTheOldTitles)
+{
+    OpenPandocBook();
+    const BookPtr book = m_frame->GetBook();
+    std::vector<TocEntry> before;
+    TableOfContents::ReadEntriesFromNcx(before, book->GetSourceNcxPath());
+    ASSERT_EQ(before.size(), 5u);
+    const std::string ownBefore = TestSupport::ReadBytes(book->GetNcxPath());
+
+    m_dialogs.Queue(InLoop([&](wxDialog& dialog) {
+        auto& contents = dynamic_cast<DlgContents&>(dialog);
+        TestSupport::TypeIntoGridCell(*contents.GetGrid(), 1, 1, "Lost title");
+        // The file the save reads goes bad while the dialog is open.
+        TestSupport::WriteBytes(book->GetSourceNcxPath(), "<ncx><navMap>");
+        TestSupport::Click(dialog, 12);
+    }));
+    Send(CommandId::EditToc, wxEVT_RIBBONBUTTONBAR_CLICKED);
+
+    ASSERT_EQ(m_dialogs.Messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.Messages()[0], wxString::Format("The table of contents could not be written to \"%s\".",
+                                                        book->GetSourceNcxPath()));
+    EXPECT_EQ(TestSupport::ReadBytes(book->GetNcxPath()), ownBefore);
+    wxTreeCtrl* tree = m_frame->GetTableOfContents()->GetTreeCtrl();
+    const std::vector<wxString> panel = TreeTitles(*tree, tree->GetRootItem());
+    ASSERT_EQ(panel.size(), 5u);
+    EXPECT_EQ(panel[1], before[1].title);
+}
+
 TEST_F(BookDialogCommands, ValidateListsOnlyTheImagesNoChapterReferenceReaches)
 {
     m_frame->StartNewBook();

@@ -1,70 +1,18 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include "MainUI/FileChooser.h"
 #include "MainUI/MainFrame.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
+#include "support/DialogDriver.h"
 #include "support/EngineWait.h"
 
-/// Answers every modal dialog in place of a person: message boxes and the
-/// other dialogs are never shown; each gets the next queued answer, or OK
-/// (Cancel for dialogs that are not message boxes) when the queue is empty.
-/// Records the text of every message box.
-class DialogAnswerer : public wxModalDialogHook
-{
-public:
-    /// Runs on the dialog before its answer is returned; answers its result.
-    using Action = std::function<int(wxDialog&)>;
-
-    DialogAnswerer() { Register(); }
-    ~DialogAnswerer() override { Unregister(); }
-
-    /// Queues the id the next dialog returns (wxID_YES, wxID_NO, wxID_CANCEL, wxID_OK).
-    void Queue(int answer)
-    {
-        m_actions.push_back([answer](wxDialog&) { return answer; });
-    }
-    /// Queues an action for the next dialog.
-    void Queue(Action action) { m_actions.push_back(std::move(action)); }
-
-    const std::vector<wxString>& Messages() const { return m_messages; }
-    wxString LastMessage() const { return m_messages.empty() ? wxString() : m_messages.back(); }
-    void ClearMessages() { m_messages.clear(); }
-    /// Drops the answers no dialog has taken.
-    void ClearQueue() { m_actions.clear(); }
-    /// How many dialogs were shown, message boxes included.
-    int DialogCount() const { return m_dialogs; }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++m_dialogs;
-        auto* message = dynamic_cast<wxMessageDialogBase*>(dialog);
-        if (message) {
-            m_messages.push_back(message->GetMessage());
-        }
-        if (!m_actions.empty()) {
-            Action action = std::move(m_actions.front());
-            m_actions.pop_front();
-            return action(*dialog);
-        }
-        return message ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::deque<Action> m_actions;
-    std::vector<wxString> m_messages;
-    int m_dialogs = 0;
-};
+using TestSupport::DialogAnswerer;
 
 /// A tab showing a page that cannot be stored, as when the engine stops answering.
 class UnstorableTab : public ContentTab
@@ -91,6 +39,15 @@ protected:
             m_paths.pop_front();
             return path;
         });
+        FileChooser::SetMultiAnswerer([this](const FileChooser::Request& request) {
+            m_requests.push_back(request);
+            if (m_pathLists.empty()) {
+                return wxArrayString();
+            }
+            wxArrayString paths = m_pathLists.front();
+            m_pathLists.pop_front();
+            return paths;
+        });
     }
 
     void TearDown() override
@@ -100,6 +57,7 @@ protected:
             wxTheApp->Yield(true);
         }
         FileChooser::SetAnswerer({});
+        FileChooser::SetMultiAnswerer({});
     }
 
     /// A new main frame, shown, with the program's geometry.
@@ -125,6 +83,7 @@ protected:
 
     DialogAnswerer m_dialogs;
     std::deque<wxString> m_paths;   // answers of the file choosers, in order
+    std::deque<wxArrayString> m_pathLists; // answers of the choosers of several files, in order
     std::vector<FileChooser::Request> m_requests;
     MainFrame* m_frame = nullptr;
 };

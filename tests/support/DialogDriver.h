@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 #include <wx/app.h>
@@ -41,6 +42,89 @@ public:
 
 private:
     wxDialog* m_dialog = nullptr;
+};
+
+/// Watchdogs for the modal loops that are running, nested ones included.
+class ModalWatch
+{
+public:
+    /// Lets the dialog's loop run and runs the action inside it, from the loop.
+    void RunInLoop(wxDialog* dialog, std::function<void(wxDialog&)> action)
+    {
+        auto& watchdog = m_watchdogs[dialog];
+        watchdog = std::make_unique<ModalWatchdog>();
+        watchdog->Arm(dialog);
+        dialog->CallAfter([dialog, action] { action(*dialog); });
+    }
+    /// The loop of the dialog ended.
+    void Ended(wxDialog* dialog) { m_watchdogs.erase(dialog); }
+
+private:
+    std::map<wxDialog*, std::unique_ptr<ModalWatchdog>> m_watchdogs;
+};
+
+/// Answers every modal dialog in place of a person: message boxes and the
+/// other dialogs are never shown; each gets the next queued answer, or OK
+/// (Cancel for dialogs that are not message boxes) when the queue is empty.
+/// A dialog whose own handlers are under test is queued with QueueInLoop and
+/// runs in its real modal loop. Records the text of every message box.
+class DialogAnswerer : public wxModalDialogHook
+{
+public:
+    /// Runs on the dialog before its answer is returned; answers its result,
+    /// or wxID_NONE to let the dialog run.
+    using Action = std::function<int(wxDialog&)>;
+
+    DialogAnswerer() { Register(); }
+    ~DialogAnswerer() override { Unregister(); }
+
+    /// Queues the id the next dialog returns (wxID_YES, wxID_NO, wxID_CANCEL, wxID_OK).
+    void Queue(int answer)
+    {
+        m_actions.push_back([answer](wxDialog&) { return answer; });
+    }
+    /// Queues an action for the next dialog.
+    void Queue(Action action) { m_actions.push_back(std::move(action)); }
+    /// Queues an action that the next dialog runs inside its own modal loop;
+    /// the action ends the dialog as a user would (or the watchdog does).
+    void QueueInLoop(std::function<void(wxDialog&)> action)
+    {
+        m_actions.push_back([this, action](wxDialog& dialog) {
+            m_watch.RunInLoop(&dialog, action);
+            return static_cast<int>(wxID_NONE);
+        });
+    }
+
+    const std::vector<wxString>& Messages() const { return m_messages; }
+    wxString LastMessage() const { return m_messages.empty() ? wxString() : m_messages.back(); }
+    void ClearMessages() { m_messages.clear(); }
+    /// Drops the answers no dialog has taken.
+    void ClearQueue() { m_actions.clear(); }
+    /// How many dialogs were shown, message boxes included.
+    int DialogCount() const { return m_dialogs; }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++m_dialogs;
+        auto* message = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (message) {
+            m_messages.push_back(message->GetMessage());
+        }
+        if (!m_actions.empty()) {
+            Action action = std::move(m_actions.front());
+            m_actions.pop_front();
+            return action(*dialog);
+        }
+        return message ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog* dialog) override { m_watch.Ended(dialog); }
+
+private:
+    std::deque<Action> m_actions;
+    std::vector<wxString> m_messages;
+    int m_dialogs = 0;
+    ModalWatch m_watch;
 };
 
 /// Drives the dialogs shown modally while it lives. Each dialog that is not

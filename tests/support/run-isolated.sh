@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one test binary with a fresh temporary HOME, under C.UTF-8, and with
+# Runs one test binary with a fresh temporary HOME, under C.UTF-8 (unless
+# QUILLERY_TEST_LOCALE names another locale), and with
 # --xvfb inside its own X server.
 set -u
 xvfb=0
@@ -14,8 +15,9 @@ export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/.runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-export LANG=C.UTF-8
-export LC_ALL=C.UTF-8
+# QUILLERY_TEST_LOCALE runs the binary under another locale, such as C.
+export LANG="${QUILLERY_TEST_LOCALE:-C.UTF-8}"
+export LC_ALL="${QUILLERY_TEST_LOCALE:-C.UTF-8}"
 unset XDG_DOCUMENTS_DIR
 
 if [ "$xvfb" = 1 ]; then
