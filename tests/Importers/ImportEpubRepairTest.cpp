@@ -390,6 +390,33 @@ TEST_F(ImportEpubRepairTest, RepeatedIdsAndFilesLeaveOneItemPerFileAndEachChapte
     EXPECT_EQ(Count(saved.opf, "id=\"b.xhtml1\""), 1) << saved.opf;
 }
 
+TEST_F(ImportEpubRepairTest, OfItemsNamingOneFileTheFirstStaysAndNoItemrefNamesAnItemThatLeft)
+{
+    // Ids that sort before the first item's, so that only document order keeps the first.
+    BookFiles files = BookFiles::Standard();
+    files.Replace("OEBPS/content.opf", "  </metadata>", "    <meta name=\"cover\" content=\"img\"/>\n  </metadata>");
+    files.Replace("OEBPS/content.opf", "  </manifest>",
+                  "    <item id=\"gone\" href=\"Text/gone.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"gone2\" href=\"Text/gone.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-first\" href=\"Text/./ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-second\" href=\"Text/./ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-img\" href=\"Images/./pic.png\" media-type=\"image/png\"/>\n"
+                  "  </manifest>");
+    files.Replace("OEBPS/content.opf", "  </spine>",
+                  "    <itemref idref=\"gone\"/>\n    <itemref idref=\"gone2\"/>\n    <itemref idref=\"a-second\"/>\n"
+                  "  </spine>");
+    Saved saved = OpenAndSave(files);
+    ASSERT_TRUE(saved.outcome.book);
+
+    EXPECT_EQ(saved.package.spine, Names({"ch1.xhtml", "ch2.xhtml"})) << saved.opf;
+    for (const char* kept : {"id=\"ch2\"", "id=\"img\"", "idref=\"ch2\"", "content=\"img\""}) {
+        EXPECT_EQ(Count(saved.opf, kept), 1) << kept << "\n" << saved.opf;
+    }
+    for (const char* gone : {"gone", "a-first", "a-second", "a-img"}) {
+        EXPECT_FALSE(saved.opf.Contains(gone)) << gone << "\n" << saved.opf;
+    }
+}
+
 TEST_F(ImportEpubRepairTest, AnArchiveWithBackslashSeparatorsOpensAsItsFolders)
 {
     std::vector<EpubTest::ZipEntry> entries;
