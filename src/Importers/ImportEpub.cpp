@@ -315,6 +315,12 @@ bool ImportEpub::LoadPackageAndNcxText()
     MainIdentifierRepair::Repair(*document, ReadNcxUid());
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
+    const wxString mainIdentifier = GetBook()->GetOpfResource()->GetMainIdentifierValue();
+    if (m_ncxRegenerated && !mainIdentifier.empty()) {
+        // The new NCX was made before the package had its main identifier;
+        // it carries that identifier now (only its placeholder is replaced).
+        GetBook()->GetNcxResource()->SetMainID(mainIdentifier);
+    }
     GetBook()->SetSourceNcxPath(m_ncxPath);
     return true;
 }

@@ -280,6 +280,29 @@ TEST_F(ImportEpubRepairTest, APackageWithoutMainIdentifierKeepsItsReadingOrderMe
     }
 }
 
+TEST_F(ImportEpubRepairTest, ANewNcxCarriesTheMainIdentifierThePackageWasGiven)
+{
+    for (const std::string& identifiers : {std::string("    <dc:identifier>isbn-123</dc:identifier>\n"), std::string()}) {
+        SCOPED_TRACE(identifiers.empty() ? "no identifier at all" : "identifier without id");
+        BookFiles files = CoverFirst(identifiers);
+        files.Remove("toc.ncx");
+        files.Replace("content.opf",
+                      "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n", "");
+        Saved saved = OpenAndSave(files);
+        ASSERT_TRUE(saved.outcome.book);
+
+        const wxString ncx = wxString::FromUTF8(saved.entries["OEBPS/toc.ncx"]);
+        wxRegEx meta("<meta[^>]*name=\"dtb:uid\"[^>]*>");
+        ASSERT_TRUE(meta.Matches(ncx)) << ncx;
+        const wxString uidMeta = meta.GetMatch(ncx, 0);
+        wxRegEx content("content=\"([^\"]*)\"");
+        ASSERT_TRUE(content.Matches(uidMeta)) << ncx;
+        const wxString main = MainIdentifierOf(saved.opf);
+        EXPECT_EQ(content.GetMatch(uidMeta, 1), main) << ncx << "\n" << saved.opf;
+        EXPECT_TRUE(identifiers.empty() ? main.StartsWith("urn:uuid:") : main == "isbn-123") << saved.opf;
+    }
+}
+
 TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd)
 {
     wxArrayString toCheck;
