@@ -468,9 +468,9 @@ void ImportEpub::KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths)
             continue;
         }
         auto* chapter = static_cast<HTMLResource*>(resource);
-        wxString text = HtmlCleaner::WithDoctype(chapter->GetText(), HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
-        text.Replace("&nbsp;", "&#160;");
-        chapter->SetText(text);
+        // Every later store of the chapter (its tab, reference updates) keeps it too.
+        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
+        chapter->SetText(chapter->GetText());
     }
 }
 

@@ -9,7 +9,9 @@
 #include "Exporters/EpubPackageView.h"
 #include "Exporters/ExporterFactory.h"
 #include "Importers/EpubTestSupport.h"
+#include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "Xml/HtmlCleaner.h"
 #include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
@@ -325,6 +327,16 @@ TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd
         EXPECT_FALSE(ncx.empty());
         EXPECT_FALSE(ncx.Contains("<!DOCTYPE")) << ncx;
         EXPECT_TRUE(saved.opf.Contains("version=\"3.0\"")) << saved.opf;
+
+        // A later store of the cleaned chapter (its tab, a rename) keeps what the import kept.
+        for (const char* name : {"one.xhtml", "two.xhtml"}) {
+            auto* chapter = static_cast<HTMLResource*>(saved.outcome.book->GetFolderKeeper().FindResourceByFilename(name));
+            ASSERT_NE(chapter, nullptr);
+            const wxString before = chapter->GetText();
+            chapter->SetText(HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(before)));
+            EXPECT_EQ(HtmlCleaner::DoctypeOf(chapter->GetText()), HtmlCleaner::DoctypeOf(before)) << chapter->GetText();
+            EXPECT_FALSE(chapter->GetText().Contains("&nbsp;")) << chapter->GetText();
+        }
     }
     wxString why;
     if (!EpubCheckRunner::Available(why)) {
@@ -351,6 +363,12 @@ TEST_F(ImportEpubRepairTest, Epub2ChaptersStillGetTheXhtml11Doctype)
     const wxString two = wxString::FromUTF8(saved.entries["OEBPS/Text/ch2.xhtml"]);
     EXPECT_TRUE(two.Contains("-//W3C//DTD XHTML 1.1//EN")) << two;
     EXPECT_TRUE(two.Contains("&nbsp;")) << two;
+
+    auto* chapter = static_cast<HTMLResource*>(saved.outcome.book->GetFolderKeeper().FindResourceByFilename("ch2.xhtml"));
+    ASSERT_NE(chapter, nullptr);
+    chapter->SetText(HtmlCleaner::Clean(chapter->GetText()));
+    EXPECT_TRUE(chapter->GetText().Contains("-//W3C//DTD XHTML 1.1//EN")) << chapter->GetText();
+    EXPECT_TRUE(chapter->GetText().Contains("&nbsp;")) << chapter->GetText();
 }
 
 TEST_F(ImportEpubRepairTest, NcxItemsTheSpineDoesNotTakeLeaveThePackageAndTheBooksNcxIsKept)
