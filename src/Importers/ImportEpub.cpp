@@ -1,5 +1,6 @@
 #include "Importers/ImportEpub.h"
 
+#include <algorithm>
 #include <exception>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -268,10 +269,16 @@ void ImportEpub::RestoreObfuscatedFonts()
 
 void ImportEpub::LeaveOutUnusableItems()
 {
+    // In document order, so that of several items naming one file the first stays.
+    std::vector<wxString> ids;
+    for (const auto& item : m_manifest) {
+        ids.push_back(item.first);
+    }
+    std::sort(ids.begin(), ids.end(),
+              [this](const wxString& a, const wxString& b) { return m_itemIndex[a] < m_itemIndex[b]; });
     std::map<wxString, wxString> idByPath;
-    for (auto it = m_manifest.begin(); it != m_manifest.end();) {
-        const wxString& id = it->first;
-        const wxString& href = it->second;
+    for (const wxString& id : ids) {
+        const wxString href = m_manifest[id];
         wxString path = ResolvePackageHref(href);
         wxString problem;
         if (path.empty()) {
@@ -288,14 +295,19 @@ void ImportEpub::LeaveOutUnusableItems()
         } else if (taken == idByPath.end()) {
             idByPath[path] = id;
             m_manifestPaths[id] = path;
-            ++it;
             continue;
         } else {
             // A second href for a file already taken stands for that file's item.
             MergeItemInto(index, taken->second);
         }
+        // Items merged into this one earlier go where it goes.
+        for (PackagePruner::ItemEdit& edit : m_itemEdits) {
+            if (edit.action == PackagePruner::ItemEdit::Action::Merge && edit.id == id) {
+                edit = m_itemEdits[index];
+            }
+        }
         m_mediaTypes.erase(id);
-        it = m_manifest.erase(it);
+        m_manifest.erase(id);
     }
 }
 
@@ -310,6 +322,12 @@ bool ImportEpub::LoadPackageAndNcxText()
     MainIdentifierRepair::Repair(*document, ReadNcxUid());
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
+    const wxString mainIdentifier = GetBook()->GetOpfResource()->GetMainIdentifierValue();
+    if (m_ncxRegenerated && !mainIdentifier.empty()) {
+        // The new NCX was made before the package had its main identifier;
+        // it carries that identifier now (only its placeholder is replaced).
+        GetBook()->GetNcxResource()->SetMainID(mainIdentifier);
+    }
     GetBook()->SetSourceNcxPath(m_ncxPath);
     return true;
 }
@@ -457,9 +475,9 @@ void ImportEpub::KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths)
             continue;
         }
         auto* chapter = static_cast<HTMLResource*>(resource);
-        wxString text = HtmlCleaner::WithDoctype(chapter->GetText(), HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
-        text.Replace("&nbsp;", "&#160;");
-        chapter->SetText(text);
+        // Every later store of the chapter (its tab, reference updates) keeps it too.
+        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
+        chapter->SetText(chapter->GetText());
     }
 }
 

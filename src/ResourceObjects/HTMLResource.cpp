@@ -4,6 +4,7 @@
 
 #include "Util/TextFiles.h"
 #include "Util/Utf16.h"
+#include "Xml/HtmlCleaner.h"
 
 namespace {
 
@@ -46,7 +47,19 @@ bool HTMLResource::LoadFromDisk()
 
 void HTMLResource::SetText(const wxString& text)
 {
-    TextResource::SetText(text);
+    if (!m_keepsDoctype || text.empty()) {
+        TextResource::SetText(text);
+        return;
+    }
+    wxString kept = HtmlCleaner::WithDoctype(text, m_keptDoctype);
+    kept.Replace("&nbsp;", "&#160;");
+    TextResource::SetText(kept);
+}
+
+void HTMLResource::KeepDoctype(const wxString& doctype)
+{
+    m_keepsDoctype = true;
+    m_keptDoctype = doctype;
 }
 
 wxArrayString HTMLResource::GetPathsToLinkedResources() const

@@ -15,11 +15,20 @@ public:
     bool SaveToDisk(bool bookWideSave = false) override;
     /// Reads the file and sets it as the chapter's text.
     bool LoadFromDisk() override;
-    /// Sets the chapter's text.
+    /// Sets the chapter's text; a chapter that keeps its DOCTYPE gets that
+    /// one back in place of the cleaner's, and "&nbsp;" written "&#160;".
     virtual void SetText(const wxString& text);
+    /// From now on every text set keeps this DOCTYPE (none when it is empty):
+    /// in an EPUB 3 book the cleaner's XHTML 1.1 DOCTYPE does not belong, and
+    /// without an XHTML DTD nothing declares "&nbsp;".
+    void KeepDoctype(const wxString& doctype);
 
     /// The style sheets (link elements without rel or with rel "stylesheet")
     /// and then the images the chapter references, as written. Raises the XML
     /// library's parse exception when the text is not well-formed.
     wxArrayString GetPathsToLinkedResources() const;
+
+private:
+    bool m_keepsDoctype = false;
+    wxString m_keptDoctype;
 };

@@ -9,7 +9,9 @@
 #include "Exporters/EpubPackageView.h"
 #include "Exporters/ExporterFactory.h"
 #include "Importers/EpubTestSupport.h"
+#include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "Xml/HtmlCleaner.h"
 #include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
@@ -280,6 +282,29 @@ TEST_F(ImportEpubRepairTest, APackageWithoutMainIdentifierKeepsItsReadingOrderMe
     }
 }
 
+TEST_F(ImportEpubRepairTest, ANewNcxCarriesTheMainIdentifierThePackageWasGiven)
+{
+    for (const std::string& identifiers : {std::string("    <dc:identifier>isbn-123</dc:identifier>\n"), std::string()}) {
+        SCOPED_TRACE(identifiers.empty() ? "no identifier at all" : "identifier without id");
+        BookFiles files = CoverFirst(identifiers);
+        files.Remove("toc.ncx");
+        files.Replace("content.opf",
+                      "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n", "");
+        Saved saved = OpenAndSave(files);
+        ASSERT_TRUE(saved.outcome.book);
+
+        const wxString ncx = wxString::FromUTF8(saved.entries["OEBPS/toc.ncx"]);
+        wxRegEx meta("<meta[^>]*name=\"dtb:uid\"[^>]*>");
+        ASSERT_TRUE(meta.Matches(ncx)) << ncx;
+        const wxString uidMeta = meta.GetMatch(ncx, 0);
+        wxRegEx content("content=\"([^\"]*)\"");
+        ASSERT_TRUE(content.Matches(uidMeta)) << ncx;
+        const wxString main = MainIdentifierOf(saved.opf);
+        EXPECT_EQ(content.GetMatch(uidMeta, 1), main) << ncx << "\n" << saved.opf;
+        EXPECT_TRUE(identifiers.empty() ? main.StartsWith("urn:uuid:") : main == "isbn-123") << saved.opf;
+    }
+}
+
 TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd)
 {
     wxArrayString toCheck;
@@ -302,6 +327,16 @@ TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd
         EXPECT_FALSE(ncx.empty());
         EXPECT_FALSE(ncx.Contains("<!DOCTYPE")) << ncx;
         EXPECT_TRUE(saved.opf.Contains("version=\"3.0\"")) << saved.opf;
+
+        // A later store of the cleaned chapter (its tab, a rename) keeps what the import kept.
+        for (const char* name : {"one.xhtml", "two.xhtml"}) {
+            auto* chapter = static_cast<HTMLResource*>(saved.outcome.book->GetFolderKeeper().FindResourceByFilename(name));
+            ASSERT_NE(chapter, nullptr);
+            const wxString before = chapter->GetText();
+            chapter->SetText(HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(before)));
+            EXPECT_EQ(HtmlCleaner::DoctypeOf(chapter->GetText()), HtmlCleaner::DoctypeOf(before)) << chapter->GetText();
+            EXPECT_FALSE(chapter->GetText().Contains("&nbsp;")) << chapter->GetText();
+        }
     }
     wxString why;
     if (!EpubCheckRunner::Available(why)) {
@@ -328,6 +363,12 @@ TEST_F(ImportEpubRepairTest, Epub2ChaptersStillGetTheXhtml11Doctype)
     const wxString two = wxString::FromUTF8(saved.entries["OEBPS/Text/ch2.xhtml"]);
     EXPECT_TRUE(two.Contains("-//W3C//DTD XHTML 1.1//EN")) << two;
     EXPECT_TRUE(two.Contains("&nbsp;")) << two;
+
+    auto* chapter = static_cast<HTMLResource*>(saved.outcome.book->GetFolderKeeper().FindResourceByFilename("ch2.xhtml"));
+    ASSERT_NE(chapter, nullptr);
+    chapter->SetText(HtmlCleaner::Clean(chapter->GetText()));
+    EXPECT_TRUE(chapter->GetText().Contains("-//W3C//DTD XHTML 1.1//EN")) << chapter->GetText();
+    EXPECT_TRUE(chapter->GetText().Contains("&nbsp;")) << chapter->GetText();
 }
 
 TEST_F(ImportEpubRepairTest, NcxItemsTheSpineDoesNotTakeLeaveThePackageAndTheBooksNcxIsKept)
@@ -388,6 +429,33 @@ TEST_F(ImportEpubRepairTest, RepeatedIdsAndFilesLeaveOneItemPerFileAndEachChapte
     EXPECT_EQ(manifest, Names({"b.xhtml", "ch1.xhtml", "ch2.xhtml", "pic.png", "style.css", "toc.ncx"})) << saved.opf;
     EXPECT_EQ(Count(saved.opf, "id=\"ch1\""), 1) << saved.opf;
     EXPECT_EQ(Count(saved.opf, "id=\"b.xhtml1\""), 1) << saved.opf;
+}
+
+TEST_F(ImportEpubRepairTest, OfItemsNamingOneFileTheFirstStaysAndNoItemrefNamesAnItemThatLeft)
+{
+    // Ids that sort before the first item's, so that only document order keeps the first.
+    BookFiles files = BookFiles::Standard();
+    files.Replace("OEBPS/content.opf", "  </metadata>", "    <meta name=\"cover\" content=\"img\"/>\n  </metadata>");
+    files.Replace("OEBPS/content.opf", "  </manifest>",
+                  "    <item id=\"gone\" href=\"Text/gone.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"gone2\" href=\"Text/gone.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-first\" href=\"Text/./ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-second\" href=\"Text/./ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"a-img\" href=\"Images/./pic.png\" media-type=\"image/png\"/>\n"
+                  "  </manifest>");
+    files.Replace("OEBPS/content.opf", "  </spine>",
+                  "    <itemref idref=\"gone\"/>\n    <itemref idref=\"gone2\"/>\n    <itemref idref=\"a-second\"/>\n"
+                  "  </spine>");
+    Saved saved = OpenAndSave(files);
+    ASSERT_TRUE(saved.outcome.book);
+
+    EXPECT_EQ(saved.package.spine, Names({"ch1.xhtml", "ch2.xhtml"})) << saved.opf;
+    for (const char* kept : {"id=\"ch2\"", "id=\"img\"", "idref=\"ch2\"", "content=\"img\""}) {
+        EXPECT_EQ(Count(saved.opf, kept), 1) << kept << "\n" << saved.opf;
+    }
+    for (const char* gone : {"gone", "a-first", "a-second", "a-img"}) {
+        EXPECT_FALSE(saved.opf.Contains(gone)) << gone << "\n" << saved.opf;
+    }
 }
 
 TEST_F(ImportEpubRepairTest, AnArchiveWithBackslashSeparatorsOpensAsItsFolders)

@@ -112,6 +112,34 @@ TEST_F(FlowTabTest, BoldOnASelectionEndsUpInTheStoredChapter)
     EXPECT_FALSE(stored.Contains("file://")) << stored;
 }
 
+TEST_F(FlowTabTest, AChapterThatKeepsItsDoctypeIsStoredWithItAndEveryOtherGetsXhtml11)
+{
+    // An EPUB 3 chapter without DOCTYPE, as its import marks it, and the same chapter unmarked.
+    for (bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "keeps no DOCTYPE" : "not marked");
+        HTMLResource* chapter = AddChapter(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Three</title></head>\n"
+            "<body><p id=\"first\">Plain words</p><p>a&#160;b</p></body></html>\n");
+        if (keeps) {
+            chapter->KeepDoctype(wxString());
+        }
+        FlowTab* tab = OpenAndWait(chapter);
+        ASSERT_TRUE(tab && tab->IsPageLoaded());
+        SelectContentsOf(tab, "document.getElementById('first')");
+        tab->ExecBold();
+
+        ASSERT_TRUE(tab->SaveContent());
+        const wxString stored = chapter->GetText();
+        EXPECT_TRUE(stored.Contains("<b>Plain words</b>") || stored.Contains("<strong>Plain words</strong>"))
+            << stored;
+        EXPECT_EQ(stored.Contains("<!DOCTYPE"), !keeps) << stored;
+        EXPECT_EQ(stored.Contains("&nbsp;"), !keeps) << stored;
+        EXPECT_EQ(stored.Contains("a&#160;b"), keeps) << stored;
+        m_tabs->CloseAllTabs();
+    }
+}
+
 TEST_F(FlowTabTest, StoringBeforeTheTabHasLoadedChangesNothing)
 {
     HTMLResource* chapter = AddChapter();
