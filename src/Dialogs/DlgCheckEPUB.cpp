@@ -4,17 +4,14 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include "Dialogs/ColumnGrid.h"
 #include "Dialogs/DialogFrame.h"
 
 namespace {
 
 const wxWindowID GridId = 0;
 
-struct Column {
-    const char* label;
-    int width;
-};
-const Column Columns[] = {{"File", 150}, {"Line", 0}, {"Message", 600}};
+const GridColumn Columns[] = {{"File", 150}, {"Line", 0}, {"Message", 600}};
 const int FileColumn = 0;
 const int MessageColumn = 2;
 
@@ -56,15 +53,7 @@ void DlgCheckEPUB::CreateControls()
     inner->AddGrowableCol(0);
     inner->AddGrowableRow(0);
 
-    m_grid = new wxGrid(this, GridId, wxDefaultPosition, wxSize(780, 400), wxWANTS_CHARS);
-    m_grid->CreateGrid(0, static_cast<int>(WXSIZEOF(Columns)), wxGrid::wxGridSelectRows);
-    m_grid->SetColLabelSize(20);
-    m_grid->SetRowLabelSize(20);
-    m_grid->UseNativeColHeader(true);
-    for (int col = 0; col < static_cast<int>(WXSIZEOF(Columns)); ++col) {
-        m_grid->SetColLabelValue(col, Columns[col].label);
-        m_grid->SetColSize(col, Columns[col].width);
-    }
+    m_grid = MakeColumnGrid(this, GridId, wxSize(780, 400), Columns, WXSIZEOF(Columns));
     m_grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     // The file and message are for reading; a typed-over finding would mislead.
     m_grid->EnableEditing(false);

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "Dialogs/ColumnGrid.h"
 #include "Dialogs/DialogFrame.h"
 #include "Dialogs/DlgContentsEdit.h"
 #include "Dialogs/OwnedDialog.h"
@@ -28,11 +29,7 @@ const int LevelColumn = 0;
 const int TitleColumn = 1;
 const int LinkColumn = 2;
 
-struct Column {
-    const char* label;
-    int width;
-};
-const Column Columns[] = {{"Level", 50}, {"Table of Contents Entry Title", 300}, {"Link to", 145}};
+const GridColumn Columns[] = {{"Level", 50}, {"Table of Contents Entry Title", 300}, {"Link to", 145}};
 
 const wxString TopLevel = "1";
 const wxString SubLevel = "2";
@@ -87,15 +84,7 @@ void DlgContents::CreateControls()
     auto* gridBox = new wxFlexGridSizer(1, 1, 0, 0);
     gridBox->AddGrowableCol(0);
     gridBox->AddGrowableRow(0);
-    m_grid = new wxGrid(this, GridId, wxDefaultPosition, wxSize(550, 300), wxWANTS_CHARS);
-    m_grid->CreateGrid(0, static_cast<int>(WXSIZEOF(Columns)), wxGrid::wxGridSelectRows);
-    m_grid->SetColLabelSize(20);
-    m_grid->SetRowLabelSize(20);
-    m_grid->UseNativeColHeader(true);
-    for (int col = 0; col < static_cast<int>(WXSIZEOF(Columns)); ++col) {
-        m_grid->SetColLabelValue(col, Columns[col].label);
-        m_grid->SetColSize(col, Columns[col].width);
-    }
+    m_grid = MakeColumnGrid(this, GridId, wxSize(550, 300), Columns, WXSIZEOF(Columns));
     m_grid->SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     gridBox->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     body->Add(gridBox, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
