@@ -9,6 +9,7 @@
 //   epub_roundtrip_bench --pandoc [--chapters N] [--runs N] [--keep FOLDER]
 //   epub_roundtrip_bench --scale [--runs N]
 //   epub_roundtrip_bench --large-chapter [--runs N]
+//   epub_roundtrip_bench --pandoc [--chapters N] --write book.epub
 //
 // --pandoc measures a book shaped as pandoc writes EPUB 2 (1,000 chapters
 // unless --chapters says otherwise): a title page, chapters with a heading,
@@ -18,7 +19,8 @@
 // should stay flat; --large-chapter measures one chapter of 5,000, 10,000 and
 // 20,000 paragraphs (an image every 100) and prints the time per paragraph.
 // --runs gives the median of that many opens and saves. --keep copies each
-// saved book into the folder, for a look or a validator.
+// saved book into the folder, for a look or a validator. --write only writes
+// the pandoc-shaped book to the file (for window_open_bench).
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -247,6 +249,8 @@ BookFiles SyntheticFiles(int chapters, int images)
 // Pictures the size of a photograph in a book: a 1,000-chapter book with
 // its 20 images then zips to about 6 MB.
 const int PandocImageBytes = 200 * 1024;
+// The many pictures of one long chapter are small ones.
+const int ChapterImageBytes = 16 * 1024;
 
 const char* const PandocStyleElement = "  <style type=\"text/css\">\n"
                                        "    code{white-space: pre-wrap;}\n"
@@ -349,7 +353,7 @@ BookFiles PandocFiles(int chapters, int paragraphs, int imageChapters, int image
                                                            : 0;
         const std::string text = PandocChapter(i, chapters, paragraphs, images, used);
         for (int image = images; image < images + used; ++image) {
-            files.emplace_back("EPUB/media/" + PandocImageName(image), Image(random, PandocImageBytes));
+            files.emplace_back("EPUB/media/" + PandocImageName(image), Image(random, imageParagraphs > 0 ? ChapterImageBytes : PandocImageBytes));
             manifest += "    <item id=\"file" + std::to_string(image) + "_png\" href=\"media/" +
                 PandocImageName(image) + "\" media-type=\"image/png\" />\n";
         }
@@ -576,6 +580,7 @@ int main(int argc, char** argv)
     bool scale = false;
     bool largeChapter = false;
     wxString keepFolder;
+    wxString writePath;
     std::vector<wxString> books;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -587,6 +592,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--keep" && i + 1 < argc) {
             keepFolder = wxFileName(wxString::FromUTF8(argv[++i])).GetAbsolutePath();
+        } else if (argument == "--write" && i + 1 < argc) {
+            writePath = wxFileName(wxString::FromUTF8(argv[++i])).GetAbsolutePath();
         } else if (argument == "--pandoc") {
             pandoc = true;
         } else if (argument == "--scale") {
@@ -603,6 +610,12 @@ int main(int argc, char** argv)
     const std::set<wxString> before = ScratchFolders();
     int failures = 0;
     Figures figures;
+    if (!writePath.empty()) {
+        TempFolder scratch;
+        const int count = chapters > 0 ? chapters : 1000;
+        failures += WriteEpub(scratch.GetPath() + "/book", writePath, PandocFiles(count, 8, 50, 0)) ? 0 : 1;
+        pandoc = false;
+    }
     if (pandoc) {
         const int count = chapters > 0 ? chapters : 1000;
         failures += MeasureGenerated(PandocFiles(count, 8, 50, 0), "pandoc-" + std::to_string(count), keepFolder,
@@ -648,7 +661,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
         }
     }
-    if (books.empty() && !pandoc && !scale && !largeChapter) {
+    if (books.empty() && !pandoc && !scale && !largeChapter && writePath.empty()) {
         const int count = chapters > 0 ? chapters : 2000;
         Clock::time_point start = Clock::now();
         BookFiles files = SyntheticFiles(count, images);
