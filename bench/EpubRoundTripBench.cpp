@@ -8,7 +8,7 @@
 //   epub_roundtrip_bench [--chapters N] [--images N] [--runs N] [--keep FOLDER] [book.epub ...]
 //   epub_roundtrip_bench --pandoc [--chapters N] [--runs N] [--keep FOLDER]
 //   epub_roundtrip_bench --scale [--runs N]
-//   epub_roundtrip_bench --large-chapter [--runs N]
+//   epub_roundtrip_bench --large-chapter [--paragraphs N] [--runs N]
 //   epub_roundtrip_bench --pandoc [--chapters N] --write book.epub
 //
 // --pandoc measures a book shaped as pandoc writes EPUB 2 (1,000 chapters
@@ -17,7 +17,8 @@
 // chapter, an image every 50 chapters, one style sheet. --scale measures that
 // book at 300, 1,000 and 3,000 chapters and prints the time per chapter, which
 // should stay flat; --large-chapter measures one chapter of 5,000, 10,000 and
-// 20,000 paragraphs (an image every 100) and prints the time per paragraph.
+// 20,000 paragraphs (an image every 100), or of N paragraphs, and prints the
+// time per paragraph.
 // --runs gives the median of that many opens and saves. --keep copies each
 // saved book into the folder, for a look or a validator. --write only writes
 // the pandoc-shaped book to the file (for window_open_bench).
@@ -581,6 +582,7 @@ int main(int argc, char** argv)
     bool largeChapter = false;
     wxString keepFolder;
     wxString writePath;
+    std::vector<int> paragraphCounts = {5000, 10000, 20000};
     std::vector<wxString> books;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -600,6 +602,8 @@ int main(int argc, char** argv)
             scale = true;
         } else if (argument == "--large-chapter") {
             largeChapter = true;
+        } else if (argument == "--paragraphs" && i + 1 < argc) {
+            paragraphCounts = {std::max(1, std::atoi(argv[++i]))};
         } else {
             books.push_back(wxFileName(wxString::FromUTF8(argv[i])).GetAbsolutePath());
         }
@@ -645,7 +649,7 @@ int main(int argc, char** argv)
     }
     if (largeChapter) {
         std::vector<std::string> lines;
-        for (int paragraphs : {5000, 10000, 20000}) {
+        for (int paragraphs : paragraphCounts) {
             if (!MeasureGenerated(PandocFiles(1, paragraphs, 0, 100), "chapter-" + std::to_string(paragraphs),
                                   keepFolder, runs, figures)) {
                 ++failures;
