@@ -147,8 +147,8 @@ wxString OPFResource::GetDefaultText()
 DomDocumentPtr OPFResource::ParseDocument() const
 {
     wxString text = GetText();
-    DomDocumentPtr document =
-        DomUtil::LoadTextIntoDocument(text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
+    DomDocumentPtr document = DomUtil::LoadTextIntoDocumentWithoutLocations(
+        text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
     if (!HasBasicStructure(document.get())) {
         document = BuildDocumentFromFolder();
     }
