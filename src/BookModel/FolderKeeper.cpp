@@ -107,6 +107,9 @@ Resource* FolderKeeper::Register(std::unique_ptr<Resource> resource)
 {
     Resource* raw = resource.get();
     m_resources[raw->GetIdentifier()] = raw;
+    if (m_namesGathered) {
+        m_names.insert(raw->GetFilename());
+    }
     m_owned.push_back(std::move(resource));
     return raw;
 }
@@ -203,14 +206,7 @@ bool FolderKeeper::ExistsInBook(const wxString& fileName) const
 
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
 {
-    auto registered = [this](const wxString& name) {
-        for (const auto& entry : m_resources) {
-            if (entry.second->GetFilename() == name) {
-                return true;
-            }
-        }
-        return false;
-    };
+    auto registered = [this](const wxString& name) { return IsRegisteredName(name); };
     if (!registered(wantedName) && !ExistsInBook(wantedName)) {
         return wantedName;
     }
@@ -261,6 +257,21 @@ wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
             return candidate;
         }
     }
+}
+
+bool FolderKeeper::IsRegisteredName(const wxString& name) const
+{
+    // A search of the whole registry per added file made large books
+    // quadratic; the names are kept aside, and gathered again after a rename.
+    if (!m_namesGathered || m_namesRenameCount != Resource::GetRenameCount()) {
+        m_names.clear();
+        for (const auto& entry : m_resources) {
+            m_names.insert(entry.second->GetFilename());
+        }
+        m_namesGathered = true;
+        m_namesRenameCount = Resource::GetRenameCount();
+    }
+    return m_names.count(name) != 0;
 }
 
 Resource* FolderKeeper::FindResourceById(const wxString& identifier) const
@@ -355,6 +366,7 @@ void FolderKeeper::ForgetResource(Resource* resource)
 {
     if (resource != nullptr) {
         m_resources.erase(resource->GetIdentifier());
+        m_namesGathered = false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/object.h>
@@ -86,6 +87,8 @@ private:
     struct Kind;
     const Kind& Classify(const wxString& fileName) const;
     Resource* Register(std::unique_ptr<Resource> resource);
+    /// True when a registered resource has this file name.
+    bool IsRegisteredName(const wxString& name) const;
     bool ExistsInBook(const wxString& fileName) const;
     void CreateInfrastructureFiles();
     Resource* CopyIn(const wxString& sourcePath, FileRole role);
@@ -93,6 +96,10 @@ private:
     OPFResource* m_opf = nullptr;
     NCXResource* m_ncx = nullptr;
     std::map<wxString, Resource*> m_resources;
+    // The file names of the registry, for IsRegisteredName.
+    mutable std::multiset<wxString> m_names;
+    mutable bool m_namesGathered = false;
+    mutable unsigned long m_namesRenameCount = 0;
     // Every object ever made, registered or forgotten: callers may still hold
     // a pointer to a forgotten resource, so objects live as long as the registry.
     std::vector<std::unique_ptr<Resource>> m_owned;

@@ -154,10 +154,22 @@ void BookBrowser::FillTree()
         return;
     }
     const OPFResource* opf = m_book->GetOpfResource();
-    for (Resource* resource : m_book->GetFolderKeeper().ListResources()) {
+    const std::vector<Resource*> resources = m_book->GetFolderKeeper().ListResources();
+    // The spine is read once for the whole tree: once per chapter, the
+    // package document was parsed as many times as the book has chapters.
+    std::vector<const Resource*> chapters;
+    for (const Resource* resource : resources) {
+        if (resource->Type() == Resource::HTMLResourceType) {
+            chapters.push_back(resource);
+        }
+    }
+    const std::vector<int> spineIndexes =
+        opf != nullptr && !chapters.empty() ? opf->GetSpineIndexes(chapters) : std::vector<int>();
+    size_t chapter = 0;
+    for (Resource* resource : resources) {
         int sortKey = 1;
         if (resource->Type() == Resource::HTMLResourceType && opf != nullptr) {
-            sortKey = opf->GetSpineIndex(*resource);
+            sortKey = spineIndexes[chapter++];
         }
         m_tree->AppendItem(ParentForType(resource->Type()), resource->GetFilename(), -1, -1,
                            NewItemData(sortKey, resource->GetIdentifier()));

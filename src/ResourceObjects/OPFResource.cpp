@@ -147,8 +147,8 @@ wxString OPFResource::GetDefaultText()
 DomDocumentPtr OPFResource::ParseDocument() const
 {
     wxString text = GetText();
-    DomDocumentPtr document =
-        DomUtil::LoadTextIntoDocument(text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
+    DomDocumentPtr document = DomUtil::LoadTextIntoDocumentWithoutLocations(
+        text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
     if (!HasBasicStructure(document.get())) {
         document = BuildDocumentFromFolder();
     }
@@ -568,16 +568,32 @@ void OPFResource::RemoveSpineItemrefsByIDRef(const wxString& idref)
 
 int OPFResource::GetSpineIndex(const Resource& resource) const
 {
+    return GetSpineIndexes({&resource}).front();
+}
+
+std::vector<int> OPFResource::GetSpineIndexes(const std::vector<const Resource*>& resources) const
+{
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
-    wxString id = GetManifestIDForResource(resource, document.get());
+    // The first item of an href and the first itemref of an id count, as a
+    // search from the start would find them.
+    std::map<wxString, wxString> idByHref;
+    for (DOMElement* item : Children(GetManifestElement(document.get()))) {
+        idByHref.emplace(ItemHref(item), Attr(item, "id"));
+    }
+    std::map<wxString, int> indexByIdref;
     std::vector<DOMElement*> itemrefs = ElementsNS(document.get(), OpfNamespace, "itemref");
     for (size_t i = 0; i < itemrefs.size(); ++i) {
-        if (Attr(itemrefs[i], "idref") == id) {
-            return static_cast<int>(i);
-        }
+        indexByIdref.emplace(Attr(itemrefs[i], "idref"), static_cast<int>(i));
     }
-    return -1;
+    std::vector<int> indexes;
+    indexes.reserve(resources.size());
+    for (const Resource* resource : resources) {
+        const auto id = idByHref.find(resource->GetBookRelativePath());
+        const auto index = indexByIdref.find(id == idByHref.end() ? wxString() : id->second);
+        indexes.push_back(index == indexByIdref.end() ? -1 : index->second);
+    }
+    return indexes;
 }
 
 wxArrayString OPFResource::GetSpineOrderFilenames() const

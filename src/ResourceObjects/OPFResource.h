@@ -106,6 +106,8 @@ public:
     void RemoveSpineItemrefsByIDRef(const wxString& idref);
     /// The 0-based position of the resource's itemref among all itemrefs; -1 when none.
     int GetSpineIndex(const Resource& resource) const;
+    /// GetSpineIndex of each resource, in order, from one reading of the package document.
+    std::vector<int> GetSpineIndexes(const std::vector<const Resource*>& resources) const;
     /// The file names of the items the itemrefs name, in spine order.
     wxArrayString GetSpineOrderFilenames() const;
     /// Sets the spine's toc attribute (nothing is stored when it is unchanged).

@@ -18,6 +18,12 @@ bool Resource::IsLessThan(const Resource& other) const
     return GetFilename().compare(other.GetFilename()) < 0;
 }
 
+namespace {
+// Every rename counts, so that a list of file names kept elsewhere can tell
+// that it may be out of date (the program starts no thread).
+unsigned long renameCount = 0;
+} // namespace
+
 bool Resource::Rename(const wxString& newFilename)
 {
     if (newFilename.empty() || newFilename.Contains("/") || newFilename == "." || newFilename == "..") {
@@ -36,7 +42,13 @@ bool Resource::Rename(const wxString& newFilename)
     }
     m_fullPath = newPath;
     m_filename = newFilename;
+    ++renameCount;
     return true;
+}
+
+unsigned long Resource::GetRenameCount()
+{
+    return renameCount;
 }
 
 bool Resource::Delete()

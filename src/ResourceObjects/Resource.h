@@ -36,6 +36,8 @@ public:
     /// the name is empty or holds a "/", the name is taken, or the file
     /// system refuses.
     virtual bool Rename(const wxString& newFilename);
+    /// How many renames have succeeded in this process so far.
+    static unsigned long GetRenameCount();
     /// Removes the file from disk (the object stays); false when there was
     /// no file or it could not be removed.
     virtual bool Delete();

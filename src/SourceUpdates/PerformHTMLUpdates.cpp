@@ -2,7 +2,6 @@
 
 #include <wx/tokenzr.h>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "Util/Utf16.h"
@@ -53,9 +52,10 @@ void PerformHTMLUpdates::UpdateStyleTexts()
     if (!document || OriginalPath().empty()) {
         return;
     }
-    xercesc::DOMNodeList* elements = document->getElementsByTagName(u"*");
-    for (XMLSize_t index = 0; index < elements->getLength(); ++index) {
-        xercesc::DOMElement* element = static_cast<xercesc::DOMElement*>(elements->item(index));
+    // A list taken once: the library's live list walks the tree again for
+    // every length query and every item behind the last one it gave, which
+    // made a long chapter quadratic. Only values change below, never the tree.
+    for (xercesc::DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*document, "*")) {
         if (DomUtil::GetNodeName(*element).IsSameAs(StyleName, false)) {
             for (xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
                  child = child->getNextSibling()) {

@@ -22,7 +22,7 @@ PerformXMLUpdates::PerformXMLUpdates(const wxString& text, const ReferenceUpdate
     // A malformed text leaves the updater without a document; Execute then
     // says so by returning null, and the caller keeps the file's text.
     try {
-        m_document = DomUtil::LoadTextIntoDocument(text);
+        m_document = DomUtil::LoadTextIntoDocumentWithoutLocations(text);
     } catch (const xercesc::SAXException&) {
     } catch (const xercesc::XMLException&) {
     } catch (const xercesc::DOMException&) {

@@ -55,6 +55,13 @@ wxString ReadUtf8TextFile(const wxString& path)
         return wxString();
     }
     wxString raw = DecodeUtf8(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
+    if (raw.find('\r') == wxString::npos) {
+        // Most files have LF line ends already: no copy character by character.
+        if (!raw.empty() && !raw.EndsWith("\n")) {
+            raw += '\n';
+        }
+        return raw;
+    }
     wxString text;
     text.reserve(raw.length() + 1);
     for (wxString::const_iterator it = raw.begin(); it != raw.end(); ++it) {

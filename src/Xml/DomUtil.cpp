@@ -4,6 +4,7 @@
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -91,7 +92,10 @@ WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& re
 
 } // namespace
 
-DomDocumentPtr LoadTextIntoDocument(const wxString& text)
+namespace {
+
+template <typename Parser>
+DomDocumentPtr ParseText(const wxString& text)
 {
     // Declared before the parser, so they outlive it.
     XercesExt::EmbeddedEntityResolver resolver;
@@ -102,8 +106,7 @@ DomDocumentPtr LoadTextIntoDocument(const wxString& text)
     // lets warnings and non-fatal errors pass.
     xercesc::HandlerBase raiseFatalErrors;
 
-    XercesExt::LocationAwareDOMParser parser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager,
-                                             EmbeddedGrammarPool::Get());
+    Parser parser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, EmbeddedGrammarPool::Get());
     parser.useScanner(xercesc::XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
     parser.useCachedGrammarInParse(true);
@@ -118,6 +121,21 @@ DomDocumentPtr LoadTextIntoDocument(const wxString& text)
     const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
     parser.parse(*input);
     return WrapDocument(parser.adoptDocument());
+}
+
+} // namespace
+
+DomDocumentPtr LoadTextIntoDocument(const wxString& text)
+{
+    return ParseText<XercesExt::LocationAwareDOMParser>(text);
+}
+
+DomDocumentPtr LoadTextIntoDocumentWithoutLocations(const wxString& text)
+{
+    // The same parse, with the library's own parser: every record attached
+    // to a node is also visited when the document is released, which cost a
+    // chapter's update more than its parse.
+    return ParseText<xercesc::XercesDOMParser>(text);
 }
 
 DomDocumentPtr WrapDocument(xercesc::DOMDocument* document)

@@ -26,6 +26,9 @@ namespace DomUtil {
 /// attributes carry their LocationInfo; malformed text raises the XML
 /// library's SAXParseException (line, column, message) and returns nothing.
 DomDocumentPtr LoadTextIntoDocument(const wxString& text);
+/// LoadTextIntoDocument without the LocationInfo records, for callers that
+/// never ask where a node stood: the same document, built and released faster.
+DomDocumentPtr LoadTextIntoDocumentWithoutLocations(const wxString& text);
 
 /// Takes ownership of the document; a null pointer gives an empty pointer.
 DomDocumentPtr WrapDocument(xercesc::DOMDocument* document);

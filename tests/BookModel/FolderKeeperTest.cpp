@@ -140,6 +140,25 @@ TEST(FolderKeeper, AddingTheSameNameAgainNeverReplacesAFile)
     EXPECT_EQ(ReadBytes(keeper.GetTextFolderPath() + "/copy.html"), "page copy");
 }
 
+TEST(FolderKeeper, NamesTakenByRenameOrFreedByForgettingCountForNewFiles)
+{
+    FolderKeeper keeper;
+    ScopedTempDir source;
+    Resource* first = Add(keeper, source, "a.css");
+    Add(keeper, source, "b.css");
+    EXPECT_EQ(keeper.MakeUniqueFilename("c.css"), "c.css");
+
+    // A registered name whose file is gone from the folder still counts.
+    ASSERT_TRUE(first->Rename("c.css"));
+    wxRemoveFile(first->GetFullPath());
+    EXPECT_EQ(keeper.MakeUniqueFilename("c.css"), "c0001.css");
+    EXPECT_EQ(keeper.MakeUniqueFilename("a.css"), "a.css");
+
+    keeper.ForgetResource(first);
+    EXPECT_EQ(keeper.MakeUniqueFilename("c.css"), "c.css");
+    EXPECT_EQ(Add(keeper, source, "b.css")->GetFilename(), "b0001.css");
+}
+
 TEST(FolderKeeper, MissingSourceStillGivesAResource)
 {
     FolderKeeper keeper;

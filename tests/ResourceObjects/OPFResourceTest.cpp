@@ -369,6 +369,23 @@ TEST_F(OPFResourceTest, SpineIndexCountsEveryItemrefAndIsMinusOneWithoutAnItem)
     EXPECT_EQ(opf->GetSpineIndex(HTMLResource(dir.Path(), InOebps("Text/c.html"))), -1);
 }
 
+TEST_F(OPFResourceTest, SpineIndexesOfManyChaptersTakeTheFirstItemOfAnHref)
+{
+    // The first item of a repeated href counts, even when a later one comes
+    // first in the spine; hrefs are compared decoded.
+    opf->SetText(Package("<item id=\"a\" href=\"Text/a.html\" media-type=\"application/xhtml+xml\"/>\n"
+                         "<item id=\"b\" href=\"Text/b.html\" media-type=\"application/xhtml+xml\"/>\n"
+                         "<item id=\"b2\" href=\"Text/b.html\" media-type=\"application/xhtml+xml\"/>\n"
+                         "<item id=\"c\" href=\"Text/c%20d.html\" media-type=\"application/xhtml+xml\"/>\n",
+                         "<itemref idref=\"b2\"/><itemref idref=\"b\"/><itemref idref=\"c\"/>"
+                         "<itemref idref=\"a\"/><itemref idref=\"b\"/>\n"));
+    const HTMLResource a(dir.Path(), InOebps("Text/a.html"));
+    const HTMLResource b(dir.Path(), InOebps("Text/b.html"));
+    const HTMLResource c(dir.Path(), InOebps("Text/c d.html"));
+    const HTMLResource missing(dir.Path(), InOebps("Text/e.html"));
+    EXPECT_EQ(opf->GetSpineIndexes({&missing, &a, &b, &c}), std::vector<int>({-1, 3, 1, 2}));
+}
+
 TEST_F(OPFResourceTest, SpineOrderFilenamesFollowTheItemrefsAndSkipUnknownIds)
 {
     opf->SetText(Package("<item id=\"a\" href=\"Text/a.html\" media-type=\"application/xhtml+xml\"/>\n"

@@ -269,6 +269,24 @@ TEST(DomUtilLocation, EveryElementAndAttributeCarriesWhereItsStartTagEnded)
     EXPECT_EQ(2u, FirstElement(document, "a")->getAttributes()->getLength());
 }
 
+TEST(DomUtilLocation, AParseWithoutLocationsGivesTheSameDocumentWithoutRecords)
+{
+    const wxString text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                          "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+                          "<body><p class=\"c\">caf&eacute; &amp; <a href=\"x.html#n\">x</a></p></body></html>";
+    const DomDocumentPtr located = DomUtil::LoadTextIntoDocument(text);
+    const DomDocumentPtr plain = DomUtil::LoadTextIntoDocumentWithoutLocations(text);
+    ASSERT_TRUE(located && plain);
+    EXPECT_EQ(DomUtil::GetDomAsString(*plain), DomUtil::GetDomAsString(*located));
+    const xercesc::DOMElement* paragraph = FirstElement(plain, "p");
+    ASSERT_NE(nullptr, paragraph);
+    EXPECT_EQ(nullptr, LocationOf(paragraph));
+    EXPECT_EQ(nullptr, LocationOf(paragraph->getAttributes()->item(0)));
+    EXPECT_THROW(DomUtil::LoadTextIntoDocumentWithoutLocations("<r><a></r>"), xercesc::SAXParseException);
+}
+
 TEST(DomUtilLocation, CopiesAndNewElementsCarryNoRecords)
 {
     const DomDocumentPtr document = DomUtil::LoadTextIntoDocument("<r><a/></r>");
