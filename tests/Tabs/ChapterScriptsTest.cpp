@@ -133,6 +133,13 @@ const Shape Shapes[] = {
     {"an SVG handler after a '>' in a quoted value (XHTML)", true,
      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
      "<image class=\"a>b\" width=\"10\" height=\"10\" xlink:href=\"missing.png\" onerror=\"RUN\"/></svg>"},
+    {"capital letters (HTML)", false, "<p><IMG SRC=\"missing.png\" ONERROR=\"RUN\"></p>"},
+    {"a capital script name (HTML)", false, "<SCRIPT>RUN</SCRIPT>"},
+    {"tabs, line and form feeds between attributes (HTML)", false,
+     "<p><img\tsrc=\"missing.png\"\nonerror\f=\"RUN\"></p>"},
+    {"blanks around '=' (XHTML)", true, "<p><img src=\"missing.png\" onerror\n = \"RUN\"/></p>"},
+    {"a handler on inline SVG itself (HTML)", false, "<svg onload=\"RUN\" width=\"10\" height=\"10\"></svg>"},
+    {"a script written as '<script/>' with its text after (HTML)", false, "<script/>RUN</script>"},
 };
 
 // The script each shape carries: it would add an element, change the title

@@ -8,6 +8,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include "Platform/Gtk/WebEngine.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 #include "support/TestSupport.h"
@@ -210,6 +211,22 @@ TEST_F(PvoWebViewTest, ScriptCallsInsideAnEventLoopYieldFailAtOnce)
     ASSERT_TRUE(called);
     EXPECT_TRUE(source.empty());
     EXPECT_LT(elapsed, 1000);
+}
+
+TEST_F(PvoWebViewTest, AScriptCallTheEngineDoesNotAnswerInTimeFailsAndTheViewGoesOn)
+{
+    LoadEditableChapter();
+    const WebEngine engine(m_view->GetNativeBackend());
+    wxString answer = "unchanged";
+    wxStopWatch clock;
+    // The page stays busy far longer than the call is allowed to wait.
+    EXPECT_FALSE(engine.RunScript(
+        "(function () { const end = Date.now() + 3000; while (Date.now() < end) {} return 'late'; })()",
+        &answer, 200));
+    EXPECT_LT(clock.Time(), 2500);
+    EXPECT_EQ(answer, "unchanged");
+    // The late answer is taken without harm, and the next call is answered.
+    EXPECT_TRUE(WaitFor([this] { return m_view->PageSource().Contains("Plain words"); }));
 }
 
 TEST_F(PvoWebViewTest, LinkTakesThePlainTextOfTheSelectionOrElseItsUrl)

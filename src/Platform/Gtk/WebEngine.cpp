@@ -24,10 +24,15 @@ const char* CommandName(WebEngine::EditingCommand command)
     return nullptr;
 }
 
-// One script call's answer, filled in by the engine's callback.
+// One script call's answer, filled in by the engine's callback. The record
+// lives until the engine has answered: a wait that gives up before then
+// leaves it to the callback, which frees it.
 struct ScriptCall
 {
     volatile bool done = false;
+    volatile bool timedOut = false;
+    bool answered = false;
+    bool abandoned = false;
     bool completed = false;
     wxString answer;
 };
@@ -49,7 +54,20 @@ void OnScriptAnswered(GObject* source, GAsyncResult* outcome, gpointer data)
     if (error) {
         g_error_free(error);
     }
+    if (call->abandoned) {
+        delete call;
+        return;
+    }
+    call->answered = true;
     call->done = true;
+}
+
+gboolean OnScriptTimedOut(gpointer data)
+{
+    auto* call = static_cast<ScriptCall*>(data);
+    call->timedOut = true;
+    call->done = true;
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace
@@ -103,30 +121,37 @@ bool WebEngine::SetDefaultCharset(const char* charset) const
     return true;
 }
 
-bool WebEngine::RunScript(const wxString& script, wxString* result) const
+bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int boundMs) const
 {
     WebKitWebView* view = AsWebView(m_nativeView);
     if (!view) {
         return false;
     }
-    // The engine answers exactly once, cancelled or not, and the wait below
-    // lasts until it has: the call's record can live on this stack. The
-    // reference keeps the engine's view alive for the answer even if its
-    // window goes meanwhile.
-    ScriptCall call;
+    // An engine that never answers (a page busy for good) must not freeze
+    // the program with the user's input held: the wait gives up after the
+    // bound, and the call fails as a refused one would.
+    auto* call = new ScriptCall;
     g_object_ref(view);
+    const guint bound = g_timeout_add(boundMs, OnScriptTimedOut, call);
     {
         HeldUserInput held;
         webkit_web_view_evaluate_javascript(view, script.utf8_str(), -1, nullptr, nullptr, nullptr,
-                                            OnScriptAnswered, &call);
-        held.RunUntil(call.done);
+                                            OnScriptAnswered, call);
+        held.RunUntil(call->done);
     }
     g_object_unref(view);
-    if (!call.completed) {
+    if (!call->answered) {
+        // The engine answers exactly once, later: its callback frees the record.
+        call->abandoned = true;
         return false;
     }
-    if (result) {
-        *result = call.answer;
+    if (!call->timedOut) {
+        g_source_remove(bound);
     }
-    return true;
+    const bool completed = call->completed;
+    if (completed && result) {
+        *result = call->answer;
+    }
+    delete call;
+    return completed;
 }

@@ -28,8 +28,12 @@ public:
     /// the user's input is held (HeldUserInput), so no command can run
     /// inside the wait. True, and the answer in result, when the script
     /// completed with a string; false when it threw, was refused or
-    /// answered something else.
-    bool RunScript(const wxString& script, wxString* result) const;
+    /// answered something else, or when the engine has not answered within
+    /// boundMs milliseconds.
+    bool RunScript(const wxString& script, wxString* result, unsigned int boundMs = ScriptBoundMs) const;
+
+    /// How long a script call waits for the engine by default.
+    static constexpr unsigned int ScriptBoundMs = 30000;
 
 private:
     void* m_nativeView;
