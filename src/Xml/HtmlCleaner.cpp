@@ -297,7 +297,20 @@ wxString TidyAsXml(const wxString& text)
     return RunTidy(text, TidyMode::Xml);
 }
 
+namespace {
+
+wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside);
+
+} // namespace
+
 wxString RunTidy(const wxString& text, TidyMode mode)
+{
+    return RunTidyPass(text, mode, true);
+}
+
+namespace {
+
+wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
 {
     // 1. Nothing to tidy.
     if (text.empty()) {
@@ -322,7 +335,9 @@ wxString RunTidy(const wxString& text, TidyMode mode)
         classPrefix = UnusedClassPrefix(text);
         // Found nowhere in the text, as the prefix is.
         scriptMarker = classPrefix + "script";
-        input = SetScriptTextsAside(text, scriptMarker, scriptTexts);
+        if (scriptsAside) {
+            input = SetScriptTextsAside(text, scriptMarker, scriptTexts);
+        }
     }
     const std::set<std::string> names = ElementNamesIn(text);
     SetTidyOptions(document.Get(), mode, classPrefix, TagsAmong(TidyBlockLevelTags, names),
@@ -345,12 +360,20 @@ wxString RunTidy(const wxString& text, TidyMode mode)
     if (mode == TidyMode::Clean) {
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
         tidied = RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
+        if (!scriptTexts.empty() && tidied.Contains(scriptMarker)) {
+            // Tidy dropped a script element it does not know (one in a
+            // prefixed XHTML namespace): its text must not come back as the
+            // marker, so the chapter is cleaned with its scripts left in place.
+            return RunTidyPass(text, mode, false);
+        }
         tidied = WithChapterDoctype(tidied, text);
     }
 
     // 7.
     return RemoveMetaCharset(tidied);
 }
+
+} // namespace
 
 TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix, const wxString& blockTags,
                        const wxString& inlineTags)

@@ -597,3 +597,18 @@ TEST(HtmlCleanerDoctypeTest, MendsIdentifierWithoutDeclarationButAddsNoBreaks)
     EXPECT_EQ(Utf8(HtmlCleaner::FixDoctypeAndBreaks(text)),
               "<!-- c --><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://x\"><html ></html>");
 }
+
+TEST(HtmlCleanerScriptTest, AScriptTidyDoesNotKnowNeverComesBackAsTheMarker)
+{
+    // A script in a prefixed XHTML namespace is an element Tidy drops; the
+    // text set aside for it must not turn into a paragraph of marker text.
+    const wxString chapter =
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+        "<p>before</p><h:script xmlns:h=\"http://www.w3.org/1999/xhtml\">var seen = 1;</h:script>"
+        "<script type=\"text/javascript\">var other = 2;</script><p>after</p></body></html>";
+    const std::string cleaned = Utf8(HtmlCleaner::Clean(chapter));
+    EXPECT_EQ(cleaned.find("tidyscript"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("var other = 2;"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("before"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("after"), std::string::npos) << cleaned;
+}
