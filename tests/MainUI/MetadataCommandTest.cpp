@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "Exporters/EpubCheckRunner.h"
+#include "BookModel/FolderKeeper.h"
 #include "Importers/ImportEpub.h"
 #include "MainUI/CommandIds.h"
 #include "ResourceObjects/OPFResource.h"
@@ -190,4 +191,20 @@ TEST_F(MetadataCommand, AnEditOfAnOpenedBookIsOfferedForSavingBeforeTheWindowGoe
     const BookPtr reread = importer.LoadBook();
     ASSERT_TRUE(reread);
     EXPECT_TRUE(reread->GetOpfResource()->GetText().Contains("Un titre corrige"));
+}
+
+TEST_F(MetadataCommand, AddingAPageKeepsTheBooksOwnMetadata)
+{
+    // The view's metadata part: the lines from "metadata" up to "manifest".
+    const auto metadataOf = [](const wxString& view) {
+        const size_t start = view.find("metadata");
+        const size_t end = view.find("manifest");
+        return start == wxString::npos || end == wxString::npos ? view : view.substr(start, end - start);
+    };
+    const wxString before = metadataOf(TestSupport::PackageView(Package()));
+    m_pathLists.push_back(wxArrayString(1, TestSupport::SharedPath("corpus/html-page/page.html")));
+    Send(CommandId::AddFiles, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    wxTheApp->Yield(true);
+    ASSERT_NE(m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("page.html"), nullptr);
+    EXPECT_EQ(metadataOf(TestSupport::PackageView(Package())), before);
 }
