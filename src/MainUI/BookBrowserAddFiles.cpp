@@ -16,6 +16,7 @@
 #include "MainUI/BookBrowser.h"
 #include "MainUI/FileChooser.h"
 #include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
 #include "Util/AppConstants.h"
 #include "Util/TextFiles.h"
@@ -61,6 +62,14 @@ bool OverwriteInPlace(Resource& resource, const wxString& sourcePath)
         text->SetText(ReadUtf8TextFile(target));
     }
     return true;
+}
+
+/// Whether the book's file holds every byte of the source: the registry's
+/// copy does not say when it failed.
+bool CopiedWhole(const wxString& sourcePath, const Resource& resource)
+{
+    const wxFileName copy(resource.GetFullPath());
+    return copy.FileExists() && wxFileName(sourcePath).GetSize() == copy.GetSize();
 }
 
 } // namespace
@@ -119,6 +128,17 @@ BookBrowser::AddOutcome BookBrowser::AddPaths(const wxArrayString& paths, const 
             resource = ImportChapter(path);
         } else {
             resource = keeper.AddFile(path, true);
+        }
+        if (resource != nullptr && resource->Type() != Resource::HTMLResourceType &&
+            !CopiedWhole(path, *resource)) {
+            // The registry has already named the file and listed it; a book
+            // must not list a file it does not hold.
+            resource->Delete();
+            keeper.GetOpfResource()->RemoveResource(*resource);
+            keeper.ForgetResource(resource);
+            wxMessageBox(wxString::Format("\"%s\" cannot be added: it could not be copied into the book.", path),
+                         PRODUCT_FULL_NAME, wxOK | wxCENTRE);
+            resource = nullptr;
         }
         if (resource == nullptr) {
             outcome.names.Add(wxString());

@@ -251,3 +251,24 @@ TEST_F(AddFiles, AddingAListGivesForEachPathTheNameTheBookHoldsForIt)
     EXPECT_EQ(ReadBytes(bookRed), redBytes);
     EXPECT_EQ(Find("notes.txt"), nullptr);
 }
+
+TEST_F(AddFiles, AFileThatCannotBeCopiedIsReportedAndLeavesNoItemBehind)
+{
+    // The file went away between the choice and the copy.
+    const wxString gone = m_folder.Join("gone.png");
+    WriteBytes(m_folder.Join("kept.png"), "kept bytes");
+    AddExisting(Paths({gone, m_folder.Join("kept.png")}));
+    ASSERT_EQ(m_dialogs.Messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.LastMessage(), "\"" + gone + "\" cannot be added: it could not be copied into the book.");
+    EXPECT_EQ(Find("gone.png"), nullptr);
+    EXPECT_FALSE(Package().Contains("gone.png")) << Package();
+    ASSERT_NE(Find("kept.png"), nullptr);
+    EXPECT_EQ(ReadBytes(Find("kept.png")->GetFullPath()), "kept bytes");
+
+    m_dialogs.ClearMessages();
+    const wxArrayString names = m_frame->GetBookBrowser()->AddFilesToBook(Paths({gone}));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(Find("gone.png"), nullptr);
+    EXPECT_FALSE(Package().Contains("gone.png")) << Package();
+}

@@ -3,8 +3,11 @@
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/ribbon/buttonbar.h>
+#include <wx/textctrl.h>
 
 #include "Exporters/EpubCheckRunner.h"
+#include "BookModel/FolderKeeper.h"
+#include "Importers/ImportEpub.h"
 #include "MainUI/CommandIds.h"
 #include "ResourceObjects/OPFResource.h"
 #include "support/PackageView.h"
@@ -147,4 +150,61 @@ TEST_F(MetadataCommand, AddedDateIsbnAndTranslatorAreSavedInABookEpubcheckAccept
     const EpubCheckRunner::Report report = EpubCheckRunner::CheckAll(wxArrayString(1, &target))[target];
     ASSERT_TRUE(report.checked);
     EXPECT_EQ(report.errors, 0) << report.output.utf8_string();
+}
+
+TEST_F(MetadataCommand, AnEditOfAnOpenedBookIsOfferedForSavingBeforeTheWindowGoes)
+{
+    const wxString target = m_folder.Join("opened.epub");
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_TRUE(wxFileName::FileExists(target));
+    EditMetadata([](wxDialog& editor) {
+        wxTextCtrl* title = ChildOf<wxTextCtrl>(editor);
+        ASSERT_NE(title, nullptr);
+        title->SetValue("Un titre corrige");
+        End(editor, Ending::Ok);
+    });
+    ASSERT_TRUE(Package().Contains("Un titre corrige")) << Package();
+
+    const wxString question = "The document has been modified.\r\nDo you want to save your changes?";
+    m_dialogs.ClearMessages();
+    m_dialogs.Queue(wxID_CANCEL);
+    EXPECT_FALSE(m_frame->Close());
+    ASSERT_EQ(m_dialogs.Messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.LastMessage(), question);
+
+    m_dialogs.ClearMessages();
+    m_dialogs.Queue(wxID_CANCEL);
+    Send(CommandId::MenuExit, wxEVT_MENU);
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(m_frame->IsBeingDeleted());
+    ASSERT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_EQ(m_dialogs.Messages().front(), question);
+
+    // Yes writes the edit to the book's file before another book is chosen.
+    m_dialogs.ClearMessages();
+    m_dialogs.Queue(wxID_YES);
+    m_paths.push_back(wxString());
+    Send(CommandId::Open, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(m_dialogs.Messages().front(), question);
+    ImportEpub importer(target);
+    const BookPtr reread = importer.LoadBook();
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->GetOpfResource()->GetText().Contains("Un titre corrige"));
+}
+
+TEST_F(MetadataCommand, AddingAPageKeepsTheBooksOwnMetadata)
+{
+    // The view's metadata part: the lines from "metadata" up to "manifest".
+    const auto metadataOf = [](const wxString& view) {
+        const size_t start = view.find("metadata");
+        const size_t end = view.find("manifest");
+        return start == wxString::npos || end == wxString::npos ? view : view.substr(start, end - start);
+    };
+    const wxString before = metadataOf(TestSupport::PackageView(Package()));
+    m_pathLists.push_back(wxArrayString(1, TestSupport::SharedPath("corpus/html-page/page.html")));
+    Send(CommandId::AddFiles, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    wxTheApp->Yield(true);
+    ASSERT_NE(m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("page.html"), nullptr);
+    EXPECT_EQ(metadataOf(TestSupport::PackageView(Package())), before);
 }
