@@ -221,6 +221,8 @@ TEST_F(AboutBox, CornersAreCutRound)
         const wxColour skinMiddle(skin.GetRed(d.GetSize().x / 2, 20), skin.GetGreen(d.GetSize().x / 2, 20),
                                   skin.GetBlue(d.GetSize().x / 2, 20));
         EXPECT_TRUE(WaitFor([&] { return ScreenPixel(middle) == skinMiddle; }, SettleMs));
+        // On a loaded display the shape can reach the screen after the skin.
+        WaitFor([&] { return ScreenPixel(origin) == Backdrop; }, SettleMs);
         corner = ScreenPixel(origin);
         inside = ScreenPixel(origin + wxPoint(8, 8));
         TestSupport::SaveWindowShot(d, "about-box.png");
