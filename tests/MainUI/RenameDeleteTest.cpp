@@ -10,6 +10,8 @@
 #include "MainUI/TableOfContents.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "Tabs/FlowTab.h"
+#include "ViewEditors/PvoWebView.h"
 #include "Util/TextFiles.h"
 #include "support/TestSupport.h"
 
@@ -365,4 +367,58 @@ TEST_F(RenameDelete, DeletingTheChapterOfTheOnlyTabOpensAnotherChapterFirst)
     ContentTab* shown = m_frame->GetTabManager()->GetCurrentTab();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetFilename(), "b.xhtml");
+}
+
+TEST_F(RenameDelete, EditsMadeInATabAreStoredBeforeARenameAndADeleteReadTheChapters)
+{
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->GetFilename(), "a.xhtml");
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    // c's page now shows unused.png too, only in the tab so far.
+    m_frame->GetTabManager()->OpenResource(Find("c.xhtml"));
+    ASSERT_TRUE(WaitForTabs(2));
+    auto* other = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([other] { return other->IsPageLoaded(); }));
+    wxString result;
+    ASSERT_TRUE(other->GetWebView()->RunScript(
+        "document.body.innerHTML = '<p>typed <img src=\"../Images/unused.png\" alt=\"\"/></p>'; 'ok';", &result));
+
+    EXPECT_FALSE(EndEdit("Images", "unused.png", "fresh"));
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_TRUE(Text("c.xhtml").Contains("typed")) << Text("c.xhtml");
+    EXPECT_TRUE(Text("c.xhtml").Contains("../Images/fresh.png")) << Text("c.xhtml");
+
+    // The tab shows the chapter again, and the delete warning names it.
+    ASSERT_TRUE(TestSupport::WaitFor([this] {
+        auto* shown = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+        return shown != nullptr && shown->IsPageLoaded();
+    }));
+    m_dialogs.Queue(wxID_YES);
+    m_dialogs.Queue(wxID_NO);
+    Delete("Images", "fresh.png");
+    EXPECT_TRUE(m_dialogs.LastMessage().StartsWith("\"fresh.png\" is used by the following files: \r\n\"c.xhtml\"\r\n"))
+        << m_dialogs.LastMessage();
+    EXPECT_NE(Find("fresh.png"), nullptr);
+}
+
+TEST_F(RenameDelete, APackageDocumentThatDoesNotParseIsReportedAndNothingIsRenamedOrDeleted)
+{
+    OPFResource& opf = *m_frame->GetBook()->GetOpfResource();
+    opf.SetText("this is no package document");
+    const wxString path = Find("pic.jpg")->GetFullPath();
+
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo"));
+    EXPECT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_NE(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    EXPECT_EQ(Find("photo.jpg"), nullptr);
+    EXPECT_TRUE(Text("a.xhtml").Contains("../Images/pic.jpg"));
+
+    m_dialogs.ClearMessages();
+    Delete("Styles", "style.css");
+    EXPECT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_NE(Find("style.css"), nullptr);
+    EXPECT_TRUE(Item("Styles", "style.css").IsOk());
 }
