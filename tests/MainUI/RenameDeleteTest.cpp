@@ -422,3 +422,28 @@ TEST_F(RenameDelete, APackageDocumentThatDoesNotParseIsReportedAndNothingIsRenam
     EXPECT_NE(Find("style.css"), nullptr);
     EXPECT_TRUE(Item("Styles", "style.css").IsOk());
 }
+
+TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNameTheFileGot)
+{
+    const wxTreeItemId item = Item("Images", "pic.jpg");
+    ASSERT_TRUE(item.IsOk());
+    Tree().SetFocus();
+    Tree().SelectItem(item);
+    Send(CommandId::Rename, wxEVT_MENU);
+    wxTextCtrl* edit = Tree().GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue("photo");
+    // Enter, as the edit control gets it from the keyboard.
+    wxKeyEvent enter(wxEVT_CHAR);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+    wxTheApp->Yield(true);
+
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    ASSERT_NE(Find("photo.jpg"), nullptr);
+    EXPECT_EQ(Tree().GetItemText(item), "photo.jpg");
+    EXPECT_EQ(Item("Images", "photo.jpg"), item);
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
+}
