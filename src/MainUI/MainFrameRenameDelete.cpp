@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -31,7 +32,6 @@
 #include "Util/TextFiles.h"
 #include "Xml/XmlFailureText.h"
 
-#include <wx/aui/auibook.h>
 
 namespace {
 
@@ -138,7 +138,8 @@ void MainFrame::OnRename(wxCommandEvent&)
 {
     const wxString label = m_bookBrowser->GetSelectedItemText();
     if (BookBrowser::IsFileItemName(label) && (IsTextName(label) || IsImageName(label))) {
-        m_bookBrowser->BeginRenameSelected();
+        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+        static_cast<void>(m_bookBrowser->BeginRenameSelected());
     }
 }
 
@@ -214,8 +215,13 @@ bool MainFrame::RenameBookFile(Resource* resource, const wxString& newName)
     } catch (...) {
         // The package document still names the old file: so does the disk again.
         const wxString reason = DescribeXmlFailure(std::current_exception());
-        resource->Rename(oldName);
-        ShowError(wxString::Format("\"%s\" was not renamed: %s", oldName, reason));
+        if (resource->Rename(oldName)) {
+            ShowError(wxString::Format("\"%s\" was not renamed: %s", oldName, reason));
+        } else {
+            ShowError(wxString::Format("The package document could not take the new name \"%s\" (%s), and the "
+                                       "file could not get back its old name \"%s\".",
+                                       newName, reason, oldName));
+        }
         return false;
     }
     FollowRename(resource, oldFullPath, oldBookPath);

@@ -77,6 +77,9 @@ protected:
         package.Replace("\"b.xhtml\"", "\"chap2\"");
         opf.SetText(package);
         WriteUtf8TextFile(wxString::FromUTF8(Ncx), book->GetNcxPath());
+        // As for an imported book, whose NCX the save copies over the book's own.
+        WriteUtf8TextFile(wxString::FromUTF8(Ncx), m_sources.Join("source.ncx"));
+        book->SetSourceNcxPath(m_sources.Join("source.ncx"));
         ASSERT_TRUE(m_frame->SetNewBook(book));
         ASSERT_TRUE(WaitForTabs(1));
         wxTheApp->Yield(true);
@@ -98,6 +101,7 @@ protected:
     }
     wxString Package() const { return m_frame->GetBook()->GetOpfResource()->GetText(); }
     wxString NcxOnDisk() const { return ReadUtf8TextFile(m_frame->GetBook()->GetNcxPath()); }
+    wxString SourceNcx() const { return ReadUtf8TextFile(m_frame->GetBook()->GetSourceNcxPath()); }
 
     /// The item of that label under the folder; invalid when there is none.
     wxTreeItemId Item(const wxString& folder, const wxString& label) const
@@ -263,6 +267,8 @@ TEST_F(RenameDelete, AChapterRenameKeepsItsSpinePlaceAndFollowsInLinksBothNcxAnd
     EXPECT_FALSE(Text("a.xhtml").Contains("b.xhtml")) << Text("a.xhtml");
     EXPECT_TRUE(NcxOnDisk().Contains("src=\"Text/second.xhtml#x\"")) << NcxOnDisk();
     EXPECT_FALSE(NcxOnDisk().Contains("Text/b.xhtml")) << NcxOnDisk();
+    EXPECT_TRUE(SourceNcx().Contains("src=\"Text/second.xhtml#x\"")) << SourceNcx();
+    EXPECT_FALSE(SourceNcx().Contains("Text/b.xhtml")) << SourceNcx();
     EXPECT_TRUE(Item("Text", "second.xhtml").IsOk());
     const int tab = m_frame->GetTabManager()->FindTabForResource(Find("second.xhtml"));
     ASSERT_GE(tab, 0);
@@ -342,13 +348,18 @@ TEST_F(RenameDelete, ADeletedChapterLeavesSpineAndNcxAndItsTabClosesWithAnotherO
     // The entry under c that points at a moves up into c's place.
     EXPECT_FALSE(NcxOnDisk().Contains("Text/c.xhtml")) << NcxOnDisk();
     EXPECT_TRUE(NcxOnDisk().Contains("Text/a.xhtml#y")) << NcxOnDisk();
+    EXPECT_FALSE(SourceNcx().Contains("Text/c.xhtml")) << SourceNcx();
     std::vector<TocEntry> entries;
-    ASSERT_TRUE(TableOfContents::ReadEntriesFromNcx(entries, m_frame->GetBook()->GetNcxPath()));
+    ASSERT_TRUE(TableOfContents::ReadEntriesFromNcx(entries, m_frame->GetBook()->GetSourceNcxPath()));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].title, "A2");
+    EXPECT_EQ(entries[2].level, "1");
 
     m_dialogs.Queue(wxID_YES);
     Delete("Text", "b.xhtml");
     EXPECT_FALSE(Package().Contains("chap2")) << Package();
     EXPECT_FALSE(NcxOnDisk().Contains("Text/b.xhtml")) << NcxOnDisk();
+    EXPECT_FALSE(SourceNcx().Contains("Text/b.xhtml")) << SourceNcx();
 
     // a is the only chapter left: it is never deleted.
     m_dialogs.Queue(wxID_YES);
