@@ -17,6 +17,8 @@ class wxMenu;
 class wxRibbonBar;
 class wxStatusBar;
 class wxTreeEvent;
+class wxTreeItemId;
+class Resource;
 class wxAuiNotebookEvent;
 
 /// The program's only top-level window: the ribbon, the "Book Browser" and
@@ -63,6 +65,13 @@ public:
     bool StartNewBook();
     /// Sets the current file and the window title.
     void SetCurrentFile(const wxString& path);
+
+    /// The name a file renamed from `oldName` to `newName` takes: it keeps its
+    /// old extension, lower-cased when the user changed it; empty when either
+    /// name is empty or the old one has no extension.
+    static wxString KeepExtensionOnRename(const wxString& newName, const wxString& oldName);
+    /// The question asked before deleting an image that chapters use.
+    static wxString BuildDeleteWarning(const wxArrayString& users, const wxString& name);
 
 private:
     void BuildLayout();
@@ -184,6 +193,21 @@ private:
     /// The NCX whose entries the table-of-contents commands read.
     wxString TocSourceNcxPath() const;
     void ShowSidePanes();
+
+    // Renaming and deleting book files.
+    bool ConfirmDelete(const wxString& name);
+    /// The chapters, in "Book Browser" order, whose references resolve to the image.
+    wxArrayString FindFilesUsing(const wxString& name) const;
+    /// Stores every tab's page into its chapter; false, the chapter named, when one could not be stored.
+    bool StoreTabsBefore(const wxString& action);
+    /// Renames the book file with every reference to it; false, nothing changed, when refused.
+    bool RenameBookFile(Resource* resource, const wxString& newName);
+    /// Rewrites the chapters', style sheets' and NCX files' references from the old file to the renamed one.
+    void FollowRename(Resource* renamed, const wxString& oldFullPath, const wxString& oldBookPath);
+    /// Removes the file, everything of the book that names it and its tab.
+    void DeleteBookFile(const wxTreeItemId& item, Resource* resource);
+    /// Shows the NCX the panel reads again, without opening chapters.
+    void RefreshTableOfContents();
     /// Shows the named side pane and lays the window out again.
     void ShowPane(const wxString& name);
 

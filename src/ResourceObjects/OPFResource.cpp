@@ -398,6 +398,42 @@ void OPFResource::RemoveResource(const Resource& resource)
     Store(document);
 }
 
+void OPFResource::RemoveFileEntries(const wxString& bookRelativePath)
+{
+    wxMutexLocker lock(GetMutex());
+    DomDocumentPtr document = ParseDocument();
+    DOMDocument* doc = document.get();
+    // Whatever the file's kind, nothing of the package may name it once it is
+    // gone; imported books give their items ids that are not file names.
+    std::set<wxString> removedIds;
+    for (DOMElement* item : Children(GetManifestElement(doc))) {
+        if (ItemHref(item) == bookRelativePath) {
+            removedIds.insert(Attr(item, "id"));
+            RemoveAndRelease(item);
+        }
+    }
+    removedIds.erase(wxString());
+    for (DOMElement* itemref : Children(GetSpineElement(doc))) {
+        if (removedIds.count(Attr(itemref, "idref")) != 0) {
+            RemoveAndRelease(itemref);
+        }
+    }
+    for (DOMElement* meta : ElementsNS(doc, OpfNamespace, "meta")) {
+        if (Attr(meta, "name") == "cover" && removedIds.count(Attr(meta, "content")) != 0) {
+            RemoveAndRelease(meta);
+        }
+    }
+    if (DOMElement* guide = GetGuideElement(doc)) {
+        for (DOMElement* reference : Children(guide)) {
+            wxString fragment;
+            if (HrefNames(Attr(reference, "href"), bookRelativePath, &fragment)) {
+                RemoveAndRelease(reference);
+            }
+        }
+    }
+    Store(document);
+}
+
 void OPFResource::RenameResourceItem(const wxString& oldBookRelativePath, const Resource& renamed)
 {
     wxMutexLocker lock(GetMutex());

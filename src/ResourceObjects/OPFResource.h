@@ -80,6 +80,10 @@ public:
     void AddResources(const std::vector<const Resource*>& resources);
     /// Removes the resource's first item, a cover meta pointing at it, and a chapter's itemref.
     void RemoveResource(const Resource& resource);
+    /// For a file leaving the book: removes every item with this href (whatever
+    /// the file's kind), the itemrefs and cover metas naming those items' ids
+    /// and the guide references naming the file, fragment or not.
+    void RemoveFileEntries(const wxString& bookRelativePath);
     /// Points the item of a file renamed in the same folder at its new name:
     /// href, id and media type change in place and every itemref, cover meta
     /// and guide reference follows. Adds an item when the old one is missing.

@@ -15,6 +15,7 @@
 #include "ResourceObjects/ImageResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/SVGResource.h"
+#include "Util/UriText.h"
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
 #include "support/TestSupport.h"
@@ -748,5 +749,44 @@ TEST_F(OPFResourceTest, AParseErrorReachesTheCallerAndLeavesTextAndMutexFree)
 
         opf->SetText(OPFResource::GetDefaultText());
         EXPECT_NO_THROW(c.run(*opf));
+    }
+}
+
+TEST_F(OPFResourceTest, RemovingAFileLeavesNothingOfThePackageNamingItWhateverItsKind)
+{
+    struct Case
+    {
+        const char* path;
+        int itemsLeft;
+        int itemrefsLeft;
+        int coverMetasLeft;
+        int guideReferencesLeft;
+    };
+    // Two items name the cover page (ids "p1", "p2", not file names), an SVG is the cover image.
+    const Case cases[] = {
+        {"Text/cover%20page.xhtml", 3, 1, 1, 1},
+        {"Images/cover.svg", 4, 3, 0, 3},
+        {"Styles/style.css", 4, 3, 1, 3},
+        {"Text/other.xhtml", 4, 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        opf->SetText(Package("<item id=\"p1\" href=\"Text/cover%20page.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                             "<item id=\"p2\" href=\"Text/cover page.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                             "<item id=\"s\" href=\"Images/cover.svg\" media-type=\"image/svg+xml\"/>\n"
+                             "<item id=\"o\" href=\"Text/other.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                             "<item id=\"c\" href=\"Styles/style.css\" media-type=\"text/css\"/>\n",
+                             "<itemref idref=\"p1\"/><itemref idref=\"p2\"/><itemref idref=\"o\"/>\n",
+                             "<guide><reference type=\"cover\" title=\"c\" href=\"Text/cover%20page.xhtml\"/>"
+                             "<reference type=\"text\" title=\"t\" href=\"Text/cover page.xhtml#start\"/>"
+                             "<reference type=\"toc\" title=\"o\" href=\"Text/other.xhtml\"/></guide>",
+                             "<meta name=\"cover\" content=\"s\"/>\n"));
+        opf->RemoveFileEntries(PercentDecode(c.path));
+
+        const DomDocumentPtr stored = Stored();
+        EXPECT_EQ(static_cast<int>(Elements(stored, "item").size()), c.itemsLeft + 1); // the NCX's item stays
+        EXPECT_EQ(static_cast<int>(Elements(stored, "itemref").size()), c.itemrefsLeft);
+        EXPECT_EQ(static_cast<int>(Elements(stored, "meta").size()), c.coverMetasLeft);
+        EXPECT_EQ(static_cast<int>(Elements(stored, "reference").size()), c.guideReferencesLeft);
     }
 }

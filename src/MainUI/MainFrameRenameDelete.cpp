@@ -1,0 +1,419 @@
+// The main frame's renaming and deleting of book files from the "Book
+// Browser": which names a file may take, what follows a new name (package
+// document, references in chapters, style sheets and NCX files, open tabs),
+// and what a deletion removes.
+
+#include <algorithm>
+#include <exception>
+
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/treectrl.h>
+
+#include "BookModel/FileKinds.h"
+#include "BookModel/FolderKeeper.h"
+#include "MainUI/BookBrowser.h"
+#include "MainUI/MainFrame.h"
+#include "MainUI/NcxFileEdits.h"
+#include "MainUI/TableOfContents.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/NCXResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "ResourceObjects/Resource.h"
+#include "SourceUpdates/CssReferenceUpdater.h"
+#include "SourceUpdates/ReferencePaths.h"
+#include "SourceUpdates/ReferenceUpdates.h"
+#include "SourceUpdates/ReferencedFiles.h"
+#include "Tabs/ContentTab.h"
+#include "Tabs/TabManager.h"
+#include "Util/AppConstants.h"
+#include "Util/TextFiles.h"
+#include "Xml/XmlFailureText.h"
+
+
+namespace {
+
+const wxString LastChapterMessage = "EPUB file must be contain at least one HTML file !";
+
+bool InList(const wxArrayString& list, const wxString& extension)
+{
+    return !extension.empty() && list.Index(extension) != wxNOT_FOUND;
+}
+
+bool IsImageName(const wxString& name) { return InList(ImageExtensionList, LowerCaseExtension(name)); }
+
+bool IsTextName(const wxString& name)
+{
+    const wxString extension = LowerCaseExtension(name);
+    return InList(TextExtensionList, extension) && !InList(ImageExtensionList, extension) &&
+           !InList(SvgExtensionList, extension) && !InList(VideoExtensionList, extension) &&
+           !InList(AudioExtensionList, extension);
+}
+
+bool IsMediaName(const wxString& name)
+{
+    const wxString extension = LowerCaseExtension(name);
+    return InList(ImageExtensionList, extension) || InList(SvgExtensionList, extension) ||
+           InList(VideoExtensionList, extension) || InList(AudioExtensionList, extension);
+}
+
+bool Refers(const wxString& text, const Resource& referrer, const wxString& bookPath)
+{
+    return ReferencedFiles::BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
+}
+
+void ShowError(const wxString& message)
+{
+    wxMessageBox(message, PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
+}
+
+} // namespace
+
+wxString MainFrame::KeepExtensionOnRename(const wxString& newName, const wxString& oldName)
+{
+    if (newName.empty() || oldName.empty()) {
+        return wxString();
+    }
+    const wxString oldExtension = LowerCaseExtension(oldName);
+    if (oldExtension.empty()) {
+        return wxString();
+    }
+    const wxString newExtension = LowerCaseExtension(newName);
+    if (newExtension == oldExtension) {
+        return newName;
+    }
+    if (newExtension.empty()) {
+        return newName + "." + oldExtension;
+    }
+    return newName.BeforeLast('.') + "." + oldExtension;
+}
+
+wxString MainFrame::BuildDeleteWarning(const wxArrayString& users, const wxString& name)
+{
+    wxString warning = "\"" + name + "\" is used by the following files: \r\n";
+    for (size_t i = 0; i < users.size(); ++i) {
+        warning += "\"" + users[i] + "\"" + (i + 1 < users.size() ? ",\r\n" : "\r\n");
+    }
+    return warning + "\r\nDo you still want to delete it ? ";
+}
+
+bool MainFrame::ConfirmDelete(const wxString& name)
+{
+    return wxMessageBox(wxString::Format("Are you sure you want to delete \"%s\" ? ", name), "Comfirmation",
+                        wxYES_NO | wxICON_QUESTION, nullptr) == wxYES;
+}
+
+wxArrayString MainFrame::FindFilesUsing(const wxString& name) const
+{
+    wxArrayString users;
+    Resource* image = m_bookBrowser->FindResourceByFilename(name);
+    if (!IsImageName(name) || image == nullptr) {
+        return users;
+    }
+    // By what the references resolve to: "a.jpg" is not used by a chapter that shows "banana.jpg".
+    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+        auto* html = dynamic_cast<HTMLResource*>(chapter);
+        if (html && chapter->Type() == Resource::HTMLResourceType &&
+            Refers(html->GetText(), *chapter, image->GetBookRelativePath())) {
+            users.Add(chapter->GetFilename());
+        }
+    }
+    return users;
+}
+
+bool MainFrame::StoreTabsBefore(const wxString& action)
+{
+    const std::vector<ContentTab*> unstored = m_tabManager->SaveAllTabs();
+    if (unstored.empty()) {
+        return true;
+    }
+    ShowError(wxString::Format("The page of \"%s\" could not be stored into its chapter, so %s.",
+                               unstored.front()->GetFilename(), action));
+    return false;
+}
+
+void MainFrame::OnRename(wxCommandEvent&)
+{
+    const wxString label = m_bookBrowser->GetSelectedItemText();
+    if (BookBrowser::IsFileItemName(label) && (IsTextName(label) || IsImageName(label))) {
+        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+        static_cast<void>(m_bookBrowser->BeginRenameSelected());
+    }
+}
+
+void MainFrame::OnBeginLabelEdit(wxTreeEvent&)
+{
+    if (BookBrowser::IsFileItemName(m_bookBrowser->GetSelectedItemText())) {
+        m_statusBar->SetStatusText("Starting to edit Tree Item...", 0);
+    }
+}
+
+void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
+{
+    // The tree also ends an edit with a cancelled event and an empty label
+    // (Escape, an unchanged label, the focus leaving after a veto): nothing to do.
+    if (event.IsEditCancelled() || event.GetLabel().empty()) {
+        return;
+    }
+    // The tree would write the typed label after this handler; the label the
+    // item ends with is set here instead.
+    event.Veto();
+    const wxTreeItemId item = event.GetItem();
+    try {
+        m_bookBrowser->CommitRename(item);
+        const wxString typed = event.GetLabel();
+        m_statusBar->SetStatusText("The item is \"" + typed + "\" after changed", 0);
+        const wxString oldName = m_book ? m_book->GetPendingRenameName() : wxString();
+        Resource* resource = m_bookBrowser->ResourceForItem(item);
+        // Folders, the package document, the NCX and files of other kinds keep
+        // their names; the vetoed edit leaves their labels as they were.
+        if (!BookBrowser::IsFileItemName(oldName) || resource == nullptr || resource->GetFilename() != oldName ||
+            typed == oldName || !(IsTextName(oldName) || IsImageName(oldName))) {
+            return;
+        }
+        const wxString newName = KeepExtensionOnRename(typed, oldName);
+        if (newName.empty() || newName == oldName || !(IsTextName(newName) || IsImageName(newName))) {
+            return;
+        }
+        const wxString invalid = BookBrowser::FindInvalidNameCharacter(newName);
+        if (!invalid.empty()) {
+            BookBrowser::ShowInvalidNameMessage(newName, invalid);
+            return;
+        }
+        if (RenameBookFile(resource, newName) && item.IsOk()) {
+            m_bookBrowser->GetTree()->SetItemText(item, newName);
+            event.SetLabel(newName);
+        }
+    } catch (...) {
+        ShowError(wxString::Format("The file could not be renamed: %s", DescribeXmlFailure(std::current_exception())));
+    }
+}
+
+bool MainFrame::RenameBookFile(Resource* resource, const wxString& newName)
+{
+    const wxString oldName = resource->GetFilename();
+    if (m_book->GetFolderKeeper().FindResourceByFilename(newName) != nullptr ||
+        wxFileName::Exists(resource->GetFolderPath() + "/" + newName)) {
+        ShowError(wxString::Format("The book already has a file named \"%s\", so \"%s\" keeps its name.", newName,
+                                   oldName));
+        return false;
+    }
+    // The references are rewritten in the chapters' texts: every page goes into its chapter first.
+    if (!StoreTabsBefore(wxString::Format("\"%s\" was not renamed", oldName))) {
+        return false;
+    }
+    const wxString oldFullPath = resource->GetFullPath();
+    const wxString oldBookPath = resource->GetBookRelativePath();
+    if (!resource->Rename(newName)) {
+        ShowError(wxString::Format("\"%s\" could not be renamed to \"%s\".", oldName, newName));
+        return false;
+    }
+    try {
+        m_book->ReplaceRenamedFileInOpf(newName, oldName);
+    } catch (...) {
+        // The package document still names the old file: so does the disk again.
+        const wxString reason = DescribeXmlFailure(std::current_exception());
+        if (resource->Rename(oldName)) {
+            ShowError(wxString::Format("\"%s\" was not renamed: %s", oldName, reason));
+        } else {
+            ShowError(wxString::Format("The package document could not take the new name \"%s\" (%s), and the "
+                                       "file could not get back its old name \"%s\".",
+                                       newName, reason, oldName));
+        }
+        return false;
+    }
+    FollowRename(resource, oldFullPath, oldBookPath);
+    m_book->SetModified(true);
+    return true;
+}
+
+void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, const wxString& oldBookPath)
+{
+    const wxString newBookPath = renamed->GetBookRelativePath();
+    ReferenceUpdateMap updates;
+    updates[ReferencePaths::NormalisePath(oldFullPath)] = "../" + newBookPath;
+    const ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
+    wxArrayString failures;
+
+    std::vector<Resource*> changed;
+    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+        auto* html = dynamic_cast<HTMLResource*>(chapter);
+        // The renamed chapter's links to itself resolve against its folder, which it keeps.
+        const wxString referrerPath = chapter == renamed ? oldBookPath : chapter->GetBookRelativePath();
+        if (!html || !ReferencedFiles::BookPaths(html->GetText(), referrerPath.BeforeLast('/')).count(oldBookPath)) {
+            continue;
+        }
+        const wxString message =
+            UpdateHtmlSourceReferences(html, maps.html, maps.css, std::vector<HTMLResource*>(), html->GetFullPath());
+        if (!message.empty()) {
+            failures.Add(message);
+        } else if (!html->SaveToDisk(false)) {
+            failures.Add(wxString::Format("%s could not be written.", html->GetFilename()));
+        } else {
+            changed.push_back(chapter);
+        }
+    }
+    for (Resource* resource : m_bookBrowser->GetFolderResources(Resource::CSSResourceType)) {
+        auto* sheet = dynamic_cast<TextResource*>(resource);
+        if (!sheet) {
+            continue;
+        }
+        const wxString text = sheet->IsTextSet() ? sheet->GetText() : ReadUtf8TextFile(sheet->GetFullPath());
+        if (Refers(text, *sheet, oldBookPath)) {
+            sheet->SetText(CssReferenceUpdater(text, maps.css, sheet->GetFullPath()).Apply());
+            if (!sheet->SaveToDisk(false)) {
+                failures.Add(wxString::Format("%s could not be written.", sheet->GetFilename()));
+            }
+        }
+    }
+    // The save copies the imported book's NCX over the book's own: both follow.
+    const wxString sourceNcx = m_book->GetSourceNcxPath();
+    for (const wxString& path : {sourceNcx, m_book->GetNcxPath()}) {
+        if (path.empty()) {
+            continue;
+        }
+        bool written = NcxFileEdits::RetargetLinks(path, oldBookPath, newBookPath);
+        if (written && path == sourceNcx) {
+            // An imported NCX whose links name bare file names gets its folder only when it is copied.
+            written = NcxFileEdits::RetargetLinks(path, oldBookPath.AfterLast('/'), newBookPath.AfterLast('/'));
+        }
+        if (!written) {
+            failures.Add(wxString::Format("The table of contents \"%s\" could not be updated.", path));
+        }
+    }
+    if (NCXResource* ncx = m_book->GetNcxResource()) {
+        const wxString message = UpdateNcxReferences(ncx, maps.xml, ncx->GetFullPath());
+        if (!message.empty()) {
+            failures.Add(message);
+        }
+    }
+    RefreshTableOfContents();
+
+    // Tabs show the stored texts again, the renamed file's tab with its new caption.
+    ContentTab* current = m_tabManager->GetCurrentTab();
+    Resource* currentResource = current ? current->GetResource() : nullptr;
+    for (Resource* chapter : changed) {
+        const int index = m_tabManager->FindTabForResource(chapter);
+        if (index >= 0 && chapter != currentResource) {
+            m_tabManager->RemoveTabAt(index);
+            m_tabManager->OpenResource(chapter);
+        }
+    }
+    if (currentResource && std::find(changed.begin(), changed.end(), currentResource) != changed.end()) {
+        const int index = m_tabManager->FindTabForResource(currentResource);
+        if (index >= 0) {
+            m_tabManager->RemoveTabAt(index);
+            m_tabManager->OpenResource(currentResource);
+        }
+    } else if (currentResource) {
+        m_tabManager->OpenResource(currentResource);
+    }
+    const int renamedTab = m_tabManager->FindTabForResource(renamed);
+    if (renamedTab >= 0) {
+        m_tabManager->GetNotebook()->SetPageText(renamedTab, renamed->GetFilename());
+    }
+    if (!failures.empty()) {
+        ShowError(wxString::Format("\"%s\" was renamed, but not every reference to it follows:\n%s",
+                                   renamed->GetFilename(), wxJoin(failures, '\n')));
+    }
+}
+
+void MainFrame::RefreshTableOfContents()
+{
+    m_tocMuted = true;
+    m_tableOfContents->RefreshFromFile(m_book->GetNcxPath());
+    m_tocMuted = false;
+}
+
+void MainFrame::OnDelete(wxCommandEvent&)
+{
+    if (!m_book) {
+        return;
+    }
+    try {
+        size_t chapterNames = 0;
+        size_t chapters = 0;
+        for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+            chapterNames += IsTextName(chapter->GetFilename()) ? 1 : 0;
+            chapters += chapter->Type() == Resource::HTMLResourceType ? 1 : 0;
+        }
+        const wxString name = m_bookBrowser->GetSelectedName();
+        const wxTreeItemId item = m_bookBrowser->GetTree()->GetSelection();
+        if (name.empty() || !BookBrowser::IsFileItemName(name) || !item.IsOk()) {
+            return;
+        }
+        if ((IsImageName(name) || IsTextName(name)) && !ConfirmDelete(name)) {
+            return;
+        }
+        Resource* resource = m_bookBrowser->ResourceForItem(item);
+        const bool lastChapter = (IsTextName(name) && chapterNames <= 1) ||
+                                 (resource && resource->Type() == Resource::HTMLResourceType && chapters <= 1);
+        if (lastChapter || m_book->GetFolderKeeper().ListFilenames().size() <= 3) {
+            wxMessageBox(LastChapterMessage, "Information", wxOK | wxCENTRE);
+            return;
+        }
+        if (resource == nullptr || resource->GetFilename() != name) {
+            return;
+        }
+        if (IsImageName(name)) {
+            // The warning reads the chapters' texts: every page goes into its chapter first.
+            if (!StoreTabsBefore(wxString::Format("\"%s\" was not deleted", name))) {
+                return;
+            }
+            const wxArrayString users = FindFilesUsing(name);
+            if (!users.empty() && wxMessageBox(BuildDeleteWarning(users, name), "Question",
+                                               wxYES_NO | wxICON_QUESTION, nullptr) != wxYES) {
+                return;
+            }
+        }
+        DeleteBookFile(item, resource);
+    } catch (...) {
+        ShowError(wxString::Format("The file could not be deleted: %s", DescribeXmlFailure(std::current_exception())));
+    }
+}
+
+void MainFrame::DeleteBookFile(const wxTreeItemId& item, Resource* resource)
+{
+    const wxString name = resource->GetFilename();
+    const wxString bookPath = resource->GetBookRelativePath();
+    // The package document goes first: when it cannot be read, nothing is deleted.
+    m_book->GetOpfResource()->RemoveFileEntries(bookPath);
+    m_book->SetModified(true);
+
+    wxArrayString failures;
+    if (resource->Type() == Resource::HTMLResourceType) {
+        for (const wxString& path : {m_book->GetSourceNcxPath(), m_book->GetNcxPath()}) {
+            if (!path.empty() && !NcxFileEdits::RemoveLinksTo(path, bookPath)) {
+                failures.Add(path);
+            }
+        }
+        RefreshTableOfContents();
+    }
+    if (!IsMediaName(name)) {
+        // The tab goes without storing its page: the chapter is gone. The
+        // notebook keeps a page, so another chapter opens first.
+        const int index = m_tabManager->FindTabForResource(resource);
+        if (index >= 0 && m_tabManager->GetTabCount() == 1) {
+            for (Resource* chapter : m_bookBrowser->GetTextResources()) {
+                if (chapter != resource && chapter->Type() == Resource::HTMLResourceType) {
+                    m_tabManager->OpenResource(chapter);
+                    break;
+                }
+            }
+        }
+        const int shown = m_tabManager->FindTabForResource(resource);
+        if (shown >= 0) {
+            m_tabManager->RemoveTabAt(shown);
+        }
+    }
+    // Opening a tab may have moved the browser's selection.
+    m_bookBrowser->GetTree()->SelectItem(item);
+    m_bookBrowser->DeleteSelectedFile();
+    UpdateFileCounts();
+    if (!failures.empty()) {
+        ShowError(wxString::Format("\"%s\" was deleted, but the table of contents \"%s\" still names it.", name,
+                                   failures.front()));
+    }
+}

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/treectrl.h>
+
+#include "BookModel/FolderKeeper.h"
+#include "MainUI/BookBrowser.h"
+#include "MainUI/CommandIds.h"
+#include "MainUI/FrameFixture.h"
+#include "MainUI/TableOfContents.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/OPFResource.h"
+#include "Tabs/FlowTab.h"
+#include "ViewEditors/PvoWebView.h"
+#include "Util/TextFiles.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string PageStart = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+                              "<link href=\"../Styles/style.css\" rel=\"stylesheet\" type=\"text/css\"/></head><body>";
+const std::string PageEnd = "</body></html>";
+
+// Chapter a links to b and shows pic.jpg and epic.jpg; b shows pic.jpg; c
+// shows only epic.jpg, whose name holds "pic.jpg".
+const std::pair<const char*, std::string> Chapters[] = {
+    {"a.xhtml", "<p id=\"y\"><a href=\"b.xhtml#x\">to b</a><img src=\"../Images/pic.jpg\" alt=\"\"/>"
+                "<img src=\"../Images/epic.jpg\" alt=\"\"/></p>"},
+    {"b.xhtml", "<p id=\"x\"><img src=\"../Images/pic.jpg\" alt=\"\"/></p>"},
+    {"c.xhtml", "<p><img src=\"../Images/epic.jpg\" alt=\"\"/></p>"},
+};
+
+// a (with b#x under it), then c (with a#y under it).
+const char* const Ncx =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head/>"
+    "<docTitle><text>t</text></docTitle><navMap>"
+    "<navPoint id=\"n1\" playOrder=\"1\"><navLabel><text>A</text></navLabel><content src=\"Text/a.xhtml\"/>"
+    "<navPoint id=\"n2\" playOrder=\"2\"><navLabel><text>B</text></navLabel><content src=\"Text/b.xhtml#x\"/>"
+    "</navPoint></navPoint>"
+    "<navPoint id=\"n3\" playOrder=\"3\"><navLabel><text>C</text></navLabel><content src=\"Text/c.xhtml\"/>"
+    "<navPoint id=\"n4\" playOrder=\"4\"><navLabel><text>A2</text></navLabel><content src=\"Text/a.xhtml#y\"/>"
+    "</navPoint></navPoint></navMap></ncx>\n";
+
+} // namespace
+
+/// A book of three chapters, a style sheet and three images in the main
+/// frame, renamed and deleted through the "Book Browser"'s events.
+class RenameDelete : public FrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        MakeFrame();
+        LoadBook(true);
+    }
+
+    void LoadBook(bool allChapters)
+    {
+        BookPtr book(new Book);
+        for (const auto& [name, body] : Chapters) {
+            Resource* chapter = Add(*book, name, PageStart + body + PageEnd);
+            static_cast<HTMLResource*>(chapter)->SetText(wxString::FromUTF8(PageStart + body + PageEnd));
+            if (!allChapters) {
+                break;
+            }
+        }
+        Add(*book, "style.css", "p { background: url(../Images/pic.jpg) }\n");
+        for (const char* image : {"pic.jpg", "epic.jpg", "unused.png"}) {
+            Add(*book, image, "image bytes");
+        }
+        // Imported books give their items ids that are not file names.
+        OPFResource& opf = *book->GetOpfResource();
+        wxString package = opf.GetText();
+        package.Replace("\"b.xhtml\"", "\"chap2\"");
+        opf.SetText(package);
+        WriteUtf8TextFile(wxString::FromUTF8(Ncx), book->GetNcxPath());
+        // As for an imported book, whose NCX the save copies over the book's own.
+        WriteUtf8TextFile(wxString::FromUTF8(Ncx), m_sources.Join("source.ncx"));
+        book->SetSourceNcxPath(m_sources.Join("source.ncx"));
+        ASSERT_TRUE(m_frame->SetNewBook(book));
+        ASSERT_TRUE(WaitForTabs(1));
+        wxTheApp->Yield(true);
+    }
+
+    Resource* Add(Book& book, const wxString& name, const std::string& bytes)
+    {
+        TestSupport::WriteBytes(m_sources.Join(name), bytes);
+        return book.GetFolderKeeper().AddFile(m_sources.Join(name), true);
+    }
+
+    wxTreeCtrl& Tree() const { return *m_frame->GetBookBrowser()->GetTree(); }
+    FolderKeeper& Keeper() const { return m_frame->GetBook()->GetFolderKeeper(); }
+    Resource* Find(const wxString& name) const { return Keeper().FindResourceByFilename(name); }
+    wxString Text(const wxString& name) const
+    {
+        auto* text = dynamic_cast<TextResource*>(Find(name));
+        return text ? text->GetText() : wxString();
+    }
+    wxString Package() const { return m_frame->GetBook()->GetOpfResource()->GetText(); }
+    wxString NcxOnDisk() const { return ReadUtf8TextFile(m_frame->GetBook()->GetNcxPath()); }
+    wxString SourceNcx() const { return ReadUtf8TextFile(m_frame->GetBook()->GetSourceNcxPath()); }
+
+    /// The item of that label under the folder; invalid when there is none.
+    wxTreeItemId Item(const wxString& folder, const wxString& label) const
+    {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId parent;
+        for (wxTreeItemId top = Tree().GetFirstChild(Tree().GetRootItem(), cookie); top.IsOk();
+             top = Tree().GetNextChild(Tree().GetRootItem(), cookie)) {
+            if (Tree().GetItemText(top) == folder) {
+                parent = top;
+            }
+        }
+        if (!parent.IsOk()) {
+            return wxTreeItemId();
+        }
+        wxTreeItemIdValue inner;
+        for (wxTreeItemId item = Tree().GetFirstChild(parent, inner); item.IsOk();
+             item = Tree().GetNextChild(parent, inner)) {
+            if (Tree().GetItemText(item) == label) {
+                return item;
+            }
+        }
+        return wxTreeItemId();
+    }
+
+    /// The end of an in-place edit as the tree sends it when Enter is pressed;
+    /// true when the handler let the tree write the typed label.
+    bool EndEdit(const wxString& folder, const wxString& label, const wxString& typed, bool cancelled = false)
+    {
+        const wxTreeItemId item = Item(folder, label);
+        EXPECT_TRUE(item.IsOk()) << label;
+        Tree().SelectItem(item);
+        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, &Tree(), item);
+        event.SetLabel(typed);
+        event.SetEditCanceled(cancelled);
+        Tree().GetEventHandler()->ProcessEvent(event);
+        wxTheApp->Yield(true);
+        return event.IsAllowed();
+    }
+
+    void Delete(const wxString& folder, const wxString& label)
+    {
+        const wxTreeItemId item = Item(folder, label);
+        ASSERT_TRUE(item.IsOk()) << label;
+        Tree().SelectItem(item);
+        Send(CommandId::Delete, wxEVT_MENU);
+        wxTheApp->Yield(true);
+    }
+
+    TestSupport::ScopedTempDir m_sources;
+};
+
+TEST(KeepExtensionOnRename, AFileKeepsItsOldExtensionInLowerCaseWhenItWasChanged)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* old;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"photo", "pic.jpg", "photo.jpg"},     {"photo.png", "pic.jpg", "photo.jpg"},
+        {"Photo.JPG", "pic.jpg", "Photo.JPG"}, {"photo.PNG", "pic.JPG", "photo.jpg"},
+        {"", "pic.jpg", ""},                   {"photo", "", ""},
+        {"photo", "README", ""},               {"a.b.c", "x.xhtml", "a.b.xhtml"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainFrame::KeepExtensionOnRename(c.typed, c.old), c.result) << c.typed << " " << c.old;
+    }
+}
+
+TEST_F(RenameDelete, RefusedRenamesChangeNoFileNoPackageAndKeepTheLabelInItsFolder)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;
+        const char* old;
+        const char* typed;
+        const char* message; // part of the message shown, or "" for none
+    };
+    const Case cases[] = {
+        {"a chapter name with a blank", "Text", "b.xhtml", "my b", "can't contain"},
+        {"an image name with a blank", "Images", "pic.jpg", "my pic", "can't contain"},
+        {"the name of another chapter", "Text", "b.xhtml", "c", "already has a file named \"c.xhtml\""},
+        {"the name of another image", "Images", "pic.jpg", "epic.jpg", "already has a file named \"epic.jpg\""},
+        {"a style sheet", "Styles", "style.css", "other.css", ""},
+        {"the label unchanged", "Images", "pic.jpg", "pic.jpg", ""},
+        {"the extension only", "Images", "pic.jpg", "pic.png", ""},
+        {"a folder", "", "Images", "Pictures", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString package = Package();
+        m_dialogs.ClearMessages();
+        wxTreeItemId item = *c.folder ? Item(c.folder, c.old) : wxTreeItemId();
+        if (*c.folder) {
+            EXPECT_FALSE(EndEdit(c.folder, c.old, c.typed));
+        }
+        if (*c.message) {
+            EXPECT_TRUE(m_dialogs.LastMessage().Contains(c.message)) << m_dialogs.LastMessage();
+        } else {
+            EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+        }
+        EXPECT_EQ(Package(), package);
+        if (*c.folder) {
+            EXPECT_NE(Find(c.old), nullptr);
+            EXPECT_TRUE(wxFileName::FileExists(Find(c.old)->GetFullPath()));
+            EXPECT_TRUE(Item(c.folder, c.old).IsOk());
+            EXPECT_EQ(Item(c.folder, c.old), item);
+        }
+    }
+}
+
+TEST_F(RenameDelete, ACancelledOrEmptyEditIsLeftToTheTree)
+{
+    const wxString package = Package();
+    EXPECT_TRUE(EndEdit("Images", "pic.jpg", "", true));
+    EXPECT_TRUE(EndEdit("Images", "pic.jpg", ""));
+    EXPECT_EQ(Package(), package);
+    EXPECT_NE(Find("pic.jpg"), nullptr);
+}
+
+TEST_F(RenameDelete, AnImageRenameFollowsInThePackageTheChaptersUsingItAndTheStyleSheet)
+{
+    const wxString untouched = Text("c.xhtml");
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo.png"));
+
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(Find("pic.jpg"), nullptr);
+    ASSERT_NE(Find("photo.jpg"), nullptr);
+    EXPECT_TRUE(wxFileName::FileExists(Find("photo.jpg")->GetFullPath()));
+    EXPECT_TRUE(Item("Images", "photo.jpg").IsOk());
+    EXPECT_TRUE(Package().Contains("href=\"Images/photo.jpg\"")) << Package();
+    EXPECT_FALSE(Package().Contains("Images/pic.jpg")) << Package();
+    for (const char* user : {"a.xhtml", "b.xhtml"}) {
+        EXPECT_TRUE(Text(user).Contains("../Images/photo.jpg")) << Text(user);
+        EXPECT_FALSE(Text(user).Contains("\"../Images/pic.jpg\"")) << Text(user);
+        EXPECT_EQ(ReadUtf8TextFile(Find(user)->GetFullPath()), Text(user));
+    }
+    // A longer name that holds the old one is another file.
+    EXPECT_TRUE(Text("a.xhtml").Contains("../Images/epic.jpg")) << Text("a.xhtml");
+    EXPECT_EQ(Text("c.xhtml"), untouched);
+    EXPECT_EQ(ReadUtf8TextFile(Find("style.css")->GetFullPath()), "p { background: url(../Images/photo.jpg) }\n");
+}
+
+TEST_F(RenameDelete, AChapterRenameKeepsItsSpinePlaceAndFollowsInLinksBothNcxAndItsTab)
+{
+    const wxArrayString spine = m_frame->GetBook()->GetOpfResource()->GetSpineOrderFilenames();
+    ASSERT_EQ(spine.Index("b.xhtml"), 1);
+    // b opens in a tab behind the current one.
+    ContentTab* current = m_frame->GetTabManager()->GetCurrentTab();
+    ASSERT_NE(current, nullptr);
+    m_frame->GetTabManager()->OpenResource(Find("b.xhtml"));
+    ASSERT_TRUE(WaitForTabs(2));
+    m_frame->GetTabManager()->OpenResource(current->GetResource());
+
+    EXPECT_FALSE(EndEdit("Text", "b.xhtml", "second"));
+
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetBook()->GetOpfResource()->GetSpineOrderFilenames().Index("second.xhtml"), 1);
+    EXPECT_TRUE(Text("a.xhtml").Contains("href=\"../Text/second.xhtml#x\"")) << Text("a.xhtml");
+    EXPECT_FALSE(Text("a.xhtml").Contains("b.xhtml")) << Text("a.xhtml");
+    EXPECT_TRUE(NcxOnDisk().Contains("src=\"Text/second.xhtml#x\"")) << NcxOnDisk();
+    EXPECT_FALSE(NcxOnDisk().Contains("Text/b.xhtml")) << NcxOnDisk();
+    EXPECT_TRUE(SourceNcx().Contains("src=\"Text/second.xhtml#x\"")) << SourceNcx();
+    EXPECT_FALSE(SourceNcx().Contains("Text/b.xhtml")) << SourceNcx();
+    EXPECT_TRUE(Item("Text", "second.xhtml").IsOk());
+    const int tab = m_frame->GetTabManager()->FindTabForResource(Find("second.xhtml"));
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(m_frame->GetTabManager()->GetNotebook()->GetPageText(tab), "second.xhtml");
+    EXPECT_EQ(m_frame->GetTabManager()->GetCurrentTab()->GetResource(), Find("a.xhtml"));
+}
+
+TEST_F(RenameDelete, ATabThatCannotStoreItsPageStopsARenameAndADeleteAndIsNamed)
+{
+    TabManager& tabs = *m_frame->GetTabManager();
+    tabs.AddTab(new UnstorableTab(Find("c.xhtml"), tabs.GetNotebook()), false);
+    const wxString package = Package();
+
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo"));
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("\"c.xhtml\"")) << m_dialogs.LastMessage();
+    EXPECT_NE(Find("pic.jpg"), nullptr);
+
+    m_dialogs.ClearMessages();
+    m_dialogs.Queue(wxID_YES);
+    Delete("Images", "pic.jpg");
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("\"c.xhtml\"")) << m_dialogs.LastMessage();
+    EXPECT_NE(Find("pic.jpg"), nullptr);
+    EXPECT_EQ(Package(), package);
+}
+
+TEST_F(RenameDelete, DeletingAsksWhereItShouldAndRemovesWhatNamesTheFile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        std::vector<int> answers;
+        bool deleted;
+        const char* lastMessage; // part of the last message shown, "" for no message
+    };
+    const Case cases[] = {
+        {"an image two chapters use, kept at the warning", "Images", "pic.jpg", {wxID_YES, wxID_NO}, false,
+         "\"pic.jpg\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\"\r\n\r\nDo you still"},
+        {"an image kept at the question", "Images", "pic.jpg", {wxID_NO}, false, "Are you sure"},
+        {"an image two chapters use", "Images", "pic.jpg", {wxID_YES, wxID_YES}, true, "is used by"},
+        {"an image no chapter uses", "Images", "unused.png", {wxID_YES}, true, "Are you sure"},
+        {"a style sheet", "Styles", "style.css", {}, true, ""},
+        {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES}, true, "Are you sure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadBook(true);
+        m_dialogs.ClearMessages();
+        m_dialogs.ClearQueue();
+        for (int answer : c.answers) {
+            m_dialogs.Queue(answer);
+        }
+        const wxString bookPath = Find(c.name)->GetBookRelativePath();
+        const wxString path = Find(c.name)->GetFullPath();
+        Delete(c.folder, c.name);
+
+        if (*c.lastMessage) {
+            EXPECT_TRUE(m_dialogs.LastMessage().Contains(c.lastMessage)) << m_dialogs.LastMessage();
+        } else {
+            EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+        }
+        EXPECT_EQ(Find(c.name) == nullptr, c.deleted);
+        EXPECT_EQ(wxFileName::FileExists(path), !c.deleted);
+        EXPECT_EQ(Item(c.folder, c.name).IsOk(), !c.deleted);
+        EXPECT_EQ(Package().Contains("\"" + bookPath + "\""), !c.deleted) << Package();
+    }
+}
+
+TEST_F(RenameDelete, ADeletedChapterLeavesSpineAndNcxAndItsTabClosesWithAnotherOpenedFirst)
+{
+    ContentTab* current = m_frame->GetTabManager()->GetCurrentTab();
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->GetFilename(), "a.xhtml");
+    m_dialogs.Queue(wxID_YES);
+    Delete("Text", "c.xhtml");
+    // The entry under c that points at a moves up into c's place.
+    EXPECT_FALSE(NcxOnDisk().Contains("Text/c.xhtml")) << NcxOnDisk();
+    EXPECT_TRUE(NcxOnDisk().Contains("Text/a.xhtml#y")) << NcxOnDisk();
+    EXPECT_FALSE(SourceNcx().Contains("Text/c.xhtml")) << SourceNcx();
+    std::vector<TocEntry> entries;
+    ASSERT_TRUE(TableOfContents::ReadEntriesFromNcx(entries, m_frame->GetBook()->GetSourceNcxPath()));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].title, "A2");
+    EXPECT_EQ(entries[2].level, "1");
+
+    m_dialogs.Queue(wxID_YES);
+    Delete("Text", "b.xhtml");
+    EXPECT_FALSE(Package().Contains("chap2")) << Package();
+    EXPECT_FALSE(NcxOnDisk().Contains("Text/b.xhtml")) << NcxOnDisk();
+    EXPECT_FALSE(SourceNcx().Contains("Text/b.xhtml")) << SourceNcx();
+
+    // a is the only chapter left: it is never deleted.
+    m_dialogs.Queue(wxID_YES);
+    Delete("Text", "a.xhtml");
+    EXPECT_EQ(m_dialogs.LastMessage(), "EPUB file must be contain at least one HTML file !");
+    EXPECT_NE(Find("a.xhtml"), nullptr);
+}
+
+TEST_F(RenameDelete, DeletingTheChapterOfTheOnlyTabOpensAnotherChapterFirst)
+{
+    ASSERT_EQ(m_frame->GetTabManager()->GetTabCount(), 1u);
+    m_dialogs.Queue(wxID_YES);
+    Delete("Text", "a.xhtml");
+    EXPECT_EQ(Find("a.xhtml"), nullptr);
+    ASSERT_TRUE(WaitForTabs(1));
+    ContentTab* shown = m_frame->GetTabManager()->GetCurrentTab();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetFilename(), "b.xhtml");
+}
+
+TEST_F(RenameDelete, EditsMadeInATabAreStoredBeforeARenameAndADeleteReadTheChapters)
+{
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->GetFilename(), "a.xhtml");
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    // c's page now shows unused.png too, only in the tab so far.
+    m_frame->GetTabManager()->OpenResource(Find("c.xhtml"));
+    ASSERT_TRUE(WaitForTabs(2));
+    auto* other = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([other] { return other->IsPageLoaded(); }));
+    wxString result;
+    ASSERT_TRUE(other->GetWebView()->RunScript(
+        "document.body.innerHTML = '<p>typed <img src=\"../Images/unused.png\" alt=\"\"/></p>'; 'ok';", &result));
+
+    EXPECT_FALSE(EndEdit("Images", "unused.png", "fresh"));
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_TRUE(Text("c.xhtml").Contains("typed")) << Text("c.xhtml");
+    EXPECT_TRUE(Text("c.xhtml").Contains("../Images/fresh.png")) << Text("c.xhtml");
+
+    // The tab shows the chapter again, and the delete warning names it.
+    ASSERT_TRUE(TestSupport::WaitFor([this] {
+        auto* shown = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+        return shown != nullptr && shown->IsPageLoaded();
+    }));
+    m_dialogs.Queue(wxID_YES);
+    m_dialogs.Queue(wxID_NO);
+    Delete("Images", "fresh.png");
+    EXPECT_TRUE(m_dialogs.LastMessage().StartsWith("\"fresh.png\" is used by the following files: \r\n\"c.xhtml\"\r\n"))
+        << m_dialogs.LastMessage();
+    EXPECT_NE(Find("fresh.png"), nullptr);
+}
+
+TEST_F(RenameDelete, APackageDocumentThatDoesNotParseIsReportedAndNothingIsRenamedOrDeleted)
+{
+    OPFResource& opf = *m_frame->GetBook()->GetOpfResource();
+    opf.SetText("this is no package document");
+    const wxString path = Find("pic.jpg")->GetFullPath();
+
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo"));
+    EXPECT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_NE(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    EXPECT_EQ(Find("photo.jpg"), nullptr);
+    EXPECT_TRUE(Text("a.xhtml").Contains("../Images/pic.jpg"));
+
+    m_dialogs.ClearMessages();
+    Delete("Styles", "style.css");
+    EXPECT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_NE(Find("style.css"), nullptr);
+    EXPECT_TRUE(Item("Styles", "style.css").IsOk());
+}
+
+TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNameTheFileGot)
+{
+    const wxTreeItemId item = Item("Images", "pic.jpg");
+    ASSERT_TRUE(item.IsOk());
+    Tree().SetFocus();
+    Tree().SelectItem(item);
+    Send(CommandId::Rename, wxEVT_MENU);
+    wxTextCtrl* edit = Tree().GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue("photo");
+    // Enter, as the edit control gets it from the keyboard.
+    wxKeyEvent enter(wxEVT_CHAR);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+    wxTheApp->Yield(true);
+
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    ASSERT_NE(Find("photo.jpg"), nullptr);
+    EXPECT_EQ(Tree().GetItemText(item), "photo.jpg");
+    EXPECT_EQ(Item("Images", "photo.jpg"), item);
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
+}
