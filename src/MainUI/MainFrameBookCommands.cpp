@@ -95,14 +95,10 @@ void MainFrame::OnMetadata(wxCommandEvent&)
 
 // Commands whose dialogs this build does not have yet: they keep to the rule
 // that a book command needs an open book, and do nothing more.
-void MainFrame::OnAddImageFiles(wxCommandEvent&) {}
 void MainFrame::OnDelete(wxCommandEvent&) {}
 void MainFrame::OnRename(wxCommandEvent&) {}
 void MainFrame::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
 void MainFrame::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
-void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
 
 void MainFrame::OnEditToc(wxCommandEvent&)
 {
