@@ -332,3 +332,15 @@ TEST_F(InsertCommands, CoverPageGetsTheCappedSizeTheEncodedImageTheMetaTheGuideA
         EXPECT_EQ(m_dialogs.LastMessage(), SecondCover);
     }
 }
+
+TEST_F(InsertCommands, AddImageFileBringsThePickedImagesInAndCountsThem)
+{
+    m_pathLists.push_back(wxArrayString(1, WriteImage("img", "vue #2.png", 8, 8)));
+    Send(CommandId::AddFiles, wxEVT_MENU);
+    std::vector<Resource*> images = m_frame->GetBookBrowser()->GetImageResources();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->GetFilename(), "vue #2.png");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Loading file finished.");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Text : 1 files , Images : 1 files.");
+    EXPECT_EQ(LeftDialogs(), 0);
+}
