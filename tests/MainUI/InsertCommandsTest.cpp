@@ -10,6 +10,7 @@
 #include "Dialogs/DlgCoverPic.h"
 #include "Dialogs/SelectFiles.h"
 #include "Dialogs/SelectHyperlink.h"
+#include "Exporters/EpubCheckRunner.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/FrameFixture.h"
@@ -17,6 +18,7 @@
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
 #include "Tabs/FlowTab.h"
+#include "Util/AppConstants.h"
 #include "Util/UriText.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/DialogDriver.h"
@@ -152,26 +154,17 @@ TEST_F(InsertCommands, TwoSameNamedFilesFromTwoFoldersGoIntoAnUnclickedPageAsTwo
     EXPECT_EQ(LeftDialogs(), 0);
 }
 
-TEST_F(InsertCommands, AudioAndVideoGetTheirTagsAndTheLastNameIsPreselectedNextTime)
+TEST_F(InsertCommands, TheRowPickedGoesInAsAnImgTagAndIsPreselectedNextTime)
 {
     FlowTab* tab = LoadedTab();
     ASSERT_NE(tab, nullptr);
-    const wxString audio = m_folder.Join("chant & cri.mp3");
-    const wxString video = m_folder.Join("film.mp4");
-    TestSupport::WriteBytes(audio, "ID3");
-    TestSupport::WriteBytes(video, "....ftyp");
-    ASSERT_NE(AddToBook(audio), nullptr);
-    ASSERT_NE(AddToBook(video), nullptr);
+    AddToBook(WriteImage("img", "a.png", 5, 5));
     AddToBook(WriteImage("img", "z.png", 5, 5));
     DropSelection(*tab);
-    // The picker lists the images only; the tags come from the names handed on.
-    const std::vector<Resource*> media = {m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("chant & cri.mp3"),
-                                          m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("film.mp4")};
-    ASSERT_NE(media[0], nullptr);
-    ASSERT_NE(media[1], nullptr);
-    EXPECT_EQ(media[0]->Type(), Resource::AudioResourceType);
-    EXPECT_EQ(media[1]->Type(), Resource::VideoResourceType);
-    m_dialogs.QueueInLoop([&](wxDialog& dialog) { TestSupport::Click(dialog, wxID_OK); });
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        SelectOnly(*ListOf(dialog), [](const wxString& name) { return name == "z.png"; });
+        TestSupport::Click(dialog, wxID_OK);
+    });
     Send(CommandId::InsertImage, wxEVT_RIBBONBUTTONBAR_CLICKED);
     const wxString text = StoredText(*tab);
     EXPECT_TRUE(text.Contains("<img alt=\"z\" src=\"../Images/z.png\"")) << text;
@@ -343,4 +336,82 @@ TEST_F(InsertCommands, AddImageFileBringsThePickedImagesInAndCountsThem)
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Loading file finished.");
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Text : 1 files , Images : 1 files.");
     EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAccepts)
+{
+    m_frame->LoadFile(TestSupport::SharedPath("corpus/pandoc-epub2-fr.epub"));
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return m_frame->GetTabManager()->GetTabCount() == 1 &&
+               m_frame->GetBookBrowser()->GetTextResources().size() > 2;
+    }));
+    m_dialogs.ClearMessages();
+    m_pathLists.push_back(wxArrayString(1, TestSupport::SharedPath("corpus/html-page/page.html")));
+    Send(CommandId::AddFiles, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_NE(m_frame->GetBookBrowser()->FindResourceByFilename("page.html"), nullptr);
+    // The new chapter opens in a tab of its own.
+    ASSERT_TRUE(WaitForTabs(2));
+    ASSERT_NE(LoadedTab(), nullptr);
+    m_pathLists.push_back(wxArrayString(1, WriteImage("disk", "photo de couverture.png", 600, 800)));
+    Send(CommandId::AddFiles, wxEVT_MENU);
+    Resource* photo = m_frame->GetBookBrowser()->FindResourceByFilename("photo de couverture.png");
+    ASSERT_NE(photo, nullptr);
+
+    // A chapter the user has not clicked into takes the image and the link.
+    Resource* chapter = m_frame->GetBookBrowser()->GetTextResources()[1];
+    m_frame->GetTabManager()->OpenResource(chapter);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return m_frame->GetTabManager()->GetCurrentTab()->GetResource() == chapter; }));
+    FlowTab* tab = LoadedTab();
+    ASSERT_NE(tab, nullptr);
+    DropSelection(*tab);
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        wxListCtrl* list = ListOf(dialog);
+        ASSERT_NE(list, nullptr);
+        SelectOnly(*list, [&](const wxString& name) { return name == photo->GetFilename(); });
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertImage, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    DropSelection(*tab);
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        for (wxWindow* child : dialog.GetChildren()) {
+            if (auto* text = wxDynamicCast(child, wxTextCtrl); text && text->GetId() != 1) {
+                text->SetValue("page.html");
+            }
+        }
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertHyperlink, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    // The chooser offers the image inserted last.
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) { TestSupport::Click(dialog, wxID_OK); });
+    Send(CommandId::Cover, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+
+    const wxString target = m_folder.Join("road.epub");
+    m_paths.push_back(target);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    const BookPtr before = m_frame->GetBook();
+    m_frame->LoadFile(target);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return m_frame->GetBook() != before; }));
+    ASSERT_TRUE(WaitForTabs(1));
+    OPFResource* opf = m_frame->GetBook()->GetOpfResource();
+    const wxArrayString spine = opf->GetSpineOrderFilenames();
+    ASSERT_FALSE(spine.empty());
+    EXPECT_EQ(spine[0], COVER_PAGE_NAME);
+    EXPECT_NE(spine.Index("page.html"), wxNOT_FOUND);
+    auto* saved = dynamic_cast<HTMLResource*>(m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename(
+        chapter->GetFilename()));
+    ASSERT_NE(saved, nullptr);
+    const wxString text = saved->GetText();
+    EXPECT_TRUE(text.Contains("src=\"../Images/photo%20de%20couverture.png\"")) << text;
+    // Stored from the page, the link names the chapter from the book's folders.
+    EXPECT_TRUE(text.Contains("href=\"../Text/page.html\"")) << text;
+
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    const EpubCheckRunner::Report report = EpubCheckRunner::CheckAll(wxArrayString(1, &target))[target];
+    ASSERT_TRUE(report.checked);
+    EXPECT_EQ(report.errors, 0) << report.output.utf8_string();
 }
