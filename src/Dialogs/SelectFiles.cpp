@@ -193,6 +193,18 @@ wxArrayString SelectFiles::GetSelectedNames() const
     return names;
 }
 
+wxArrayString SelectFiles::GetSelectedPaths() const
+{
+    wxArrayString paths;
+    for (long item = 0; item < m_list->GetItemCount(); ++item) {
+        const Row* row = RowOfItem(item);
+        if (row && (m_list->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) {
+            paths.Add(row->path);
+        }
+    }
+    return paths;
+}
+
 wxArrayString SelectFiles::GetListedNames() const
 {
     wxArrayString names;

@@ -39,6 +39,9 @@ public:
     wxArrayString GetListedPaths() const;
     /// The names of the selected rows, in list order.
     wxArrayString GetSelectedNames() const;
+    /// The full paths of the selected rows, in list order: unlike their
+    /// names, they tell apart two files of one name from two folders.
+    wxArrayString GetSelectedPaths() const;
     /// The names of all rows, in list order.
     wxArrayString GetListedNames() const;
     /// Always false: nothing in the dialog sets it.

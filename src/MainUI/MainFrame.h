@@ -184,6 +184,9 @@ private:
     void OnEndLabelEdit(wxTreeEvent& event);
     void OnBrowserSelChanged(wxTreeEvent& event);
     void OnTocSelChanged(wxTreeEvent& event);
+    /// Inserts the tags of the book's media files of those names into the
+    /// current chapter; says so when nothing could be inserted.
+    void InsertMediaTags(const wxArrayString& names);
     void UpdateFileCounts();
     void ReloadBookBrowser(const BookPtr& book);
     /// The full path of the book's image of that exact file name; empty when it has none.

@@ -93,13 +93,6 @@ void MainFrame::OnMetadata(wxCommandEvent&)
     editor->Destroy();
 }
 
-// Commands whose dialogs this build does not have yet: they keep to the rule
-// that a book command needs an open book, and do nothing more.
-void MainFrame::OnAddImageFiles(wxCommandEvent&) {}
-void MainFrame::OnInsertImage(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnInsertHyperlink(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-void MainFrame::OnAddCover(wxCommandEvent&) { if (m_tabManager->GetTabCount() == 0) ShowNoBookMessage(); }
-
 void MainFrame::OnEditToc(wxCommandEvent&)
 {
     if (m_tabManager->GetTabCount() == 0) {

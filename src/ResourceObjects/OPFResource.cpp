@@ -663,27 +663,32 @@ void OPFResource::SetSpineTocID(const wxString& id)
 
 void OPFResource::MoveCoverPageToFront()
 {
+    MoveSpineItemrefsToFront(COVER_PAGE_NAME);
+}
+
+void OPFResource::MoveSpineItemrefsToFront(const wxString& idref)
+{
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     DOMElement* spine = GetSpineElement(document.get());
     std::vector<DOMElement*> itemrefs = Children(spine);
-    if (itemrefs.empty() || Attr(itemrefs.front(), "idref") == COVER_PAGE_NAME) {
+    if (idref.empty() || itemrefs.empty() || Attr(itemrefs.front(), "idref") == idref) {
         return;
     }
-    std::vector<DOMElement*> covers;
+    std::vector<DOMElement*> moved;
     for (DOMElement* itemref : itemrefs) {
-        if (Attr(itemref, "idref") == COVER_PAGE_NAME) {
-            covers.push_back(itemref);
+        if (Attr(itemref, "idref") == idref) {
+            moved.push_back(itemref);
         }
     }
-    if (covers.empty()) {
+    if (moved.empty()) {
         return;
     }
     // Moving the nodes themselves keeps every attribute (linear="no" among
-    // them); the first itemref is no cover, so the covers all follow it.
+    // them); the first itemref is not one of them, so they all follow it.
     DOMElement* firstOther = itemrefs.front();
-    for (DOMElement* cover : covers) {
-        spine->insertBefore(spine->removeChild(cover), firstOther);
+    for (DOMElement* itemref : moved) {
+        spine->insertBefore(spine->removeChild(itemref), firstOther);
     }
     Store(document);
 }

@@ -118,6 +118,8 @@ public:
     void SetSpineTocID(const wxString& id);
     /// Moves the cover page's itemref to the front, keeping every itemref's attributes.
     void MoveCoverPageToFront();
+    /// Moves the itemrefs of the idref to the front, in their order, keeping their attributes.
+    void MoveSpineItemrefsToFront(const wxString& idref);
 
     // --- Guide ----------------------------------------------------------
     /// Replaces the guide's cover references by one new reference to "Text/" + the file name.

@@ -378,6 +378,11 @@ bool FlowTab::PasteHtml(const wxString& markup)
     return InEditState() && m_view->PasteHtmlAtSelection(markup);
 }
 
+bool FlowTab::InsertHtml(const wxString& markup)
+{
+    return InEditState() && m_view->InsertHtml(markup);
+}
+
 bool FlowTab::InsertHyperlink(const wxString& url)
 {
     if (!InEditState()) {

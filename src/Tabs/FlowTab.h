@@ -101,7 +101,11 @@ public:
     wxString GetSelectedText() const;
     /// Replaces the selection with the markup; false when nothing was pasted.
     bool PasteHtml(const wxString& markup);
-    /// Wraps the selection in a link to the URL (escaped); false outside the edit state.
+    /// Inserts the markup over the selection or, in a page the user has not
+    /// clicked into, at the start of the body; false when nothing was inserted.
+    bool InsertHtml(const wxString& markup);
+    /// Wraps the selection in a link to the URL (escaped), or inserts the link at
+    /// the start of the body when the page holds no selection; false when nothing was inserted.
     bool InsertHyperlink(const wxString& url);
     void Print();
 

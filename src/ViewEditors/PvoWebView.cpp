@@ -284,6 +284,13 @@ bool PvoWebView::PasteHtmlAtSelection(const wxString& markup)
     return done;
 }
 
+bool PvoWebView::InsertHtml(const wxString& markup)
+{
+    const bool done = CallScriptForTrue(Scripts::InsertHtmlAtSelectionOrBodyStart(markup));
+    RefreshSelectionState();
+    return done;
+}
+
 bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribute,
                                const wxString& value)
 {
@@ -292,8 +299,8 @@ bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribut
         text = value;
     }
     // The selection's text and the value are data, never markup.
-    return PasteHtmlAtSelection("<" + element + " " + attribute + "=\"" + EscapeXmlAttribute(value) + "\">" +
-                                EscapeXmlAttribute(text) + "</" + element + ">");
+    return InsertHtml("<" + element + " " + attribute + "=\"" + EscapeXmlAttribute(value) + "\">" +
+                      EscapeXmlAttribute(text) + "</" + element + ">");
 }
 
 bool PvoWebView::SetSelectionFontPoints(int points)

@@ -99,10 +99,14 @@ public:
     /// Replaces the selection with the markup; false when there is no
     /// selection inside the page or the engine refuses.
     bool PasteHtmlAtSelection(const wxString& markup);
+    /// Replaces the selection with the markup, or, when the page holds no
+    /// selection (the user has not clicked into it), inserts it at the start
+    /// of the body; false only when the engine refuses.
+    bool InsertHtml(const wxString& markup);
     /// Gives the selection a font size in points; false when there is no
     /// selection in the page or the engine refused.
     bool SetSelectionFontPoints(int points);
-    /// Replaces the selection with <element attribute="value">text</element>,
+    /// Inserts <element attribute="value">text</element> as InsertHtml does,
     /// text being the selection's plain text or, when that is empty, the value.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
     /// WrapSelection in an "a" element with the URL as href.

@@ -177,6 +177,23 @@ wxString InsertHtmlAtSelection(const wxString& markup)
                        ") ? '1' : '0';");
 }
 
+wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup)
+{
+    // A page the user has not clicked into holds no selection: the markup
+    // goes where a freshly opened page has its caret, the first place at the
+    // start of the body that takes text (the engine settles the range there).
+    return WithHelpers("var r = Q.range();"
+                       " if (!r) {"
+                       "   if (!document.body) { return '0'; }"
+                       "   var s = window.getSelection(); var start = document.createRange();"
+                       "   start.setStart(document.body, 0); start.collapse(true);"
+                       "   s.removeAllRanges(); s.addRange(start);"
+                       "   if (!Q.range()) { return '0'; }"
+                       " }"
+                       " return document.execCommand('insertHTML', false, " + JsString(markup) +
+                       ") ? '1' : '0';");
+}
+
 wxString FontSizeInPoints(int points)
 {
     // The engine's size command knows only the seven HTML sizes: apply the

@@ -37,6 +37,8 @@ wxString CommandEnabled(const wxString& command);
 wxString ExecCommand(const wxString& command, const wxString& value, bool withValue);
 /// Returns "1" when the markup replaced a selection inside the page.
 wxString InsertHtmlAtSelection(const wxString& markup);
+/// The same; without a selection in the page, at the start of the body.
+wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup);
 /// Returns "1" when the selection got the size in CSS points.
 wxString FontSizeInPoints(int points);
 /// "bg" or "fg" colour of the document.
