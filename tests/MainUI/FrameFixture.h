@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/treectrl.h>
 
+#include "MainUI/BookBrowser.h"
+#include "MainUI/CommandIds.h"
+#include "MainUI/CustomSortTreeCtrl.h"
 #include "MainUI/FileChooser.h"
 #include "MainUI/MainFrame.h"
 #include "Tabs/ContentTab.h"
@@ -79,6 +83,58 @@ protected:
     bool WaitForTabs(unsigned count)
     {
         return TestSupport::WaitFor([&] { return m_frame->GetTabManager()->GetTabCount() == count; });
+    }
+
+    /// The "Book Browser"'s tree.
+    wxTreeCtrl& Tree() const { return *m_frame->GetBookBrowser()->GetTree(); }
+
+    /// The item of that label under the folder; invalid when there is none.
+    wxTreeItemId Item(const wxString& folder, const wxString& label) const
+    {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId parent;
+        for (wxTreeItemId top = Tree().GetFirstChild(Tree().GetRootItem(), cookie); top.IsOk();
+             top = Tree().GetNextChild(Tree().GetRootItem(), cookie)) {
+            if (Tree().GetItemText(top) == folder) {
+                parent = top;
+            }
+        }
+        if (!parent.IsOk()) {
+            return wxTreeItemId();
+        }
+        wxTreeItemIdValue inner;
+        for (wxTreeItemId item = Tree().GetFirstChild(parent, inner); item.IsOk();
+             item = Tree().GetNextChild(parent, inner)) {
+            if (Tree().GetItemText(item) == label) {
+                return item;
+            }
+        }
+        return wxTreeItemId();
+    }
+
+    /// The end of an in-place edit as the tree sends it when Enter is pressed;
+    /// true when the handler let the tree write the typed label.
+    bool EndEdit(const wxString& folder, const wxString& label, const wxString& typed, bool cancelled = false)
+    {
+        const wxTreeItemId item = Item(folder, label);
+        EXPECT_TRUE(item.IsOk()) << label;
+        Tree().SelectItem(item);
+        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, &Tree(), item);
+        event.SetLabel(typed);
+        event.SetEditCanceled(cancelled);
+        Tree().GetEventHandler()->ProcessEvent(event);
+        wxTheApp->Yield(true);
+        return event.IsAllowed();
+    }
+
+    /// The "Book Browser"'s Delete on the item of that label under the folder.
+    void Delete(const wxString& folder, const wxString& label)
+    {
+        const wxTreeItemId item = Item(folder, label);
+        ASSERT_TRUE(item.IsOk()) << label;
+        Tree().SelectItem(item);
+        Send(CommandId::Delete, wxEVT_MENU);
+        wxTheApp->Yield(true);
     }
 
     DialogAnswerer m_dialogs;

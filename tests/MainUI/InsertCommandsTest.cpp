@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/ribbon/buttonbar.h>
@@ -7,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "BookModel/FolderKeeper.h"
+#include "Dialogs/DlgContents.h"
 #include "Dialogs/DlgCoverPic.h"
 #include "Dialogs/SelectFiles.h"
 #include "Dialogs/SelectHyperlink.h"
@@ -14,6 +16,8 @@
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/FrameFixture.h"
+#include "MainUI/TableOfContents.h"
+#include "MainUI/TocEntry.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
@@ -338,7 +342,7 @@ TEST_F(InsertCommands, AddImageFileBringsThePickedImagesInAndCountsThem)
     EXPECT_EQ(LeftDialogs(), 0);
 }
 
-TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAccepts)
+TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAcceptsWithEveryChange)
 {
     m_frame->LoadFile(TestSupport::SharedPath("corpus/pandoc-epub2-fr.epub"));
     ASSERT_TRUE(TestSupport::WaitFor([&] {
@@ -352,10 +356,14 @@ TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAcce
     // The new chapter opens in a tab of its own.
     ASSERT_TRUE(WaitForTabs(2));
     ASSERT_NE(LoadedTab(), nullptr);
-    m_pathLists.push_back(wxArrayString(1, WriteImage("disk", "photo de couverture.png", 600, 800)));
+    wxArrayString images;
+    images.Add(WriteImage("disk", "photo de couverture.png", 600, 800));
+    images.Add(WriteImage("disk", "inutile.png", 8, 8));
+    m_pathLists.push_back(images);
     Send(CommandId::AddFiles, wxEVT_MENU);
     Resource* photo = m_frame->GetBookBrowser()->FindResourceByFilename("photo de couverture.png");
     ASSERT_NE(photo, nullptr);
+    ASSERT_NE(m_frame->GetBookBrowser()->FindResourceByFilename("inutile.png"), nullptr);
 
     // A chapter the user has not clicked into takes the image and the link.
     Resource* chapter = m_frame->GetBookBrowser()->GetTextResources()[1];
@@ -386,6 +394,62 @@ TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAcce
     Send(CommandId::Cover, wxEVT_RIBBONBUTTONBAR_CLICKED);
     EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
 
+    // Info: a new title in its field, a new date in the grid.
+    const wxString title = wxString::FromUTF8("Petit livre revu & corrigé");
+    m_dialogs.QueueInLoop([&](wxDialog& editor) {
+        wxTextCtrl* field = nullptr;
+        wxGrid* grid = nullptr;
+        for (wxWindow* child : editor.GetChildren()) {
+            field = field ? field : wxDynamicCast(child, wxTextCtrl);
+            grid = grid ? grid : wxDynamicCast(child, wxGrid);
+        }
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(grid, nullptr);
+        field->SetValue(title);
+        bool dated = false;
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            if (grid->GetCellValue(row, 1) == "2021-03-04") {
+                grid->SetCellValue(row, 1, "2022-05-06");
+                dated = true;
+            }
+        }
+        EXPECT_TRUE(dated);
+        TestSupport::End(editor, TestSupport::Ending::Ok);
+    });
+    Send(CommandId::Metadata, wxEVT_RIBBONBUTTONBAR_CLICKED);
+
+    // TOC: the second entry gets a typed title.
+    std::vector<TocEntry> toc;
+    TableOfContents::ReadEntriesFromNcx(toc, m_frame->GetBook()->GetSourceNcxPath());
+    ASSERT_EQ(toc.size(), 5u);
+    const wxString entryTitle = wxString::FromUTF8("Premier chapitre, revu & corrigé");
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        auto& contents = dynamic_cast<DlgContents&>(dialog);
+        TestSupport::TypeIntoGridCell(*contents.GetGrid(), 1, 1, entryTitle);
+        TestSupport::Click(dialog, 12);
+    });
+    Send(CommandId::EditToc, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+
+    // Rename: a blank is refused; the chapter and the added page take names the browser allows.
+    const wxString oldName = chapter->GetFilename();
+    const wxArrayString spineBefore = m_frame->GetBook()->GetOpfResource()->GetSpineOrderFilenames();
+    EXPECT_FALSE(EndEdit("Text", oldName, "chapitre un"));
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("can't contain")) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetBookBrowser()->FindResourceByFilename(oldName), chapter);
+    m_dialogs.ClearMessages();
+    EndEdit("Text", oldName, "chapitre-un");
+    EndEdit("Text", "page.html", "page-ajoutee");
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    ASSERT_EQ(chapter->GetFilename(), "chapitre-un.xhtml");
+    ASSERT_NE(m_frame->GetBookBrowser()->FindResourceByFilename("page-ajoutee.html"), nullptr);
+
+    // Delete: the image no chapter uses, after the question.
+    m_dialogs.Queue(wxID_YES);
+    Delete("Images", "inutile.png");
+    EXPECT_TRUE(m_dialogs.LastMessage().Contains("Are you sure")) << m_dialogs.LastMessage();
+    EXPECT_EQ(m_frame->GetBookBrowser()->FindResourceByFilename("inutile.png"), nullptr);
+
     const wxString target = m_folder.Join("road.epub");
     m_paths.push_back(target);
     Send(CommandId::MenuSaveAs, wxEVT_MENU);
@@ -395,17 +459,46 @@ TEST_F(InsertCommands, TheWholeRoadThroughAnImportedBookEndsInABookEpubcheckAcce
     ASSERT_TRUE(TestSupport::WaitFor([&] { return m_frame->GetBook() != before; }));
     ASSERT_TRUE(WaitForTabs(1));
     OPFResource* opf = m_frame->GetBook()->GetOpfResource();
+    FolderKeeper& keeper = m_frame->GetBook()->GetFolderKeeper();
+    // Manifest: the renamed files, the images kept, not the deleted one nor the old names.
+    for (const wxString& kept : {wxString("chapitre-un.xhtml"), wxString("page-ajoutee.html"),
+                                  wxString("photo de couverture.png"), wxString(COVER_PAGE_NAME)}) {
+        EXPECT_NE(keeper.FindResourceByFilename(kept), nullptr) << kept;
+    }
+    for (const wxString& gone : {oldName, wxString("page.html"), wxString("inutile.png")}) {
+        EXPECT_EQ(keeper.FindResourceByFilename(gone), nullptr) << gone;
+        EXPECT_FALSE(opf->GetText().Contains("/" + gone + "\"")) << opf->GetText();
+    }
+    // Spine: the order before the renames, under the new names.
+    wxArrayString expectedSpine = spineBefore;
+    expectedSpine[expectedSpine.Index(oldName)] = "chapitre-un.xhtml";
+    expectedSpine[expectedSpine.Index("page.html")] = "page-ajoutee.html";
     const wxArrayString spine = opf->GetSpineOrderFilenames();
     ASSERT_FALSE(spine.empty());
     EXPECT_EQ(spine[0], COVER_PAGE_NAME);
-    EXPECT_NE(spine.Index("page.html"), wxNOT_FOUND);
-    auto* saved = dynamic_cast<HTMLResource*>(m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename(
-        chapter->GetFilename()));
+    EXPECT_EQ(spine, expectedSpine);
+    // Metadata.
+    EXPECT_TRUE(opf->GetText().Contains(">Petit livre revu &amp; corrig")) << opf->GetText();
+    EXPECT_TRUE(opf->GetText().Contains(">2022-05-06</dc:date>")) << opf->GetText();
+    EXPECT_FALSE(opf->GetText().Contains("2021-03-04")) << opf->GetText();
+    // TOC: the typed title, and the entries of the renamed chapter point to its new name.
+    std::vector<TocEntry> expectedToc = toc;
+    expectedToc[1].title = entryTitle;
+    size_t renamedEntries = 0;
+    for (TocEntry& entry : expectedToc) {
+        renamedEntries += entry.link.Replace(oldName, "chapitre-un.xhtml");
+    }
+    EXPECT_GT(renamedEntries, 0u) << oldName;
+    std::vector<TocEntry> savedToc;
+    TableOfContents::ReadEntriesFromNcx(savedToc, m_frame->GetBook()->GetSourceNcxPath());
+    EXPECT_EQ(savedToc, expectedToc);
+    // Links: the inserted image and the link to the renamed page.
+    auto* saved = dynamic_cast<HTMLResource*>(keeper.FindResourceByFilename("chapitre-un.xhtml"));
     ASSERT_NE(saved, nullptr);
     const wxString text = saved->GetText();
     EXPECT_TRUE(text.Contains("src=\"../Images/photo%20de%20couverture.png\"")) << text;
     // Stored from the page, the link names the chapter from the book's folders.
-    EXPECT_TRUE(text.Contains("href=\"../Text/page.html\"")) << text;
+    EXPECT_TRUE(text.Contains("href=\"../Text/page-ajoutee.html\"")) << text;
 
     wxString why;
     if (!EpubCheckRunner::Available(why)) {

@@ -91,7 +91,6 @@ protected:
         return book.GetFolderKeeper().AddFile(m_sources.Join(name), true);
     }
 
-    wxTreeCtrl& Tree() const { return *m_frame->GetBookBrowser()->GetTree(); }
     FolderKeeper& Keeper() const { return m_frame->GetBook()->GetFolderKeeper(); }
     Resource* Find(const wxString& name) const { return Keeper().FindResourceByFilename(name); }
     wxString Text(const wxString& name) const
@@ -102,54 +101,6 @@ protected:
     wxString Package() const { return m_frame->GetBook()->GetOpfResource()->GetText(); }
     wxString NcxOnDisk() const { return ReadUtf8TextFile(m_frame->GetBook()->GetNcxPath()); }
     wxString SourceNcx() const { return ReadUtf8TextFile(m_frame->GetBook()->GetSourceNcxPath()); }
-
-    /// The item of that label under the folder; invalid when there is none.
-    wxTreeItemId Item(const wxString& folder, const wxString& label) const
-    {
-        wxTreeItemIdValue cookie;
-        wxTreeItemId parent;
-        for (wxTreeItemId top = Tree().GetFirstChild(Tree().GetRootItem(), cookie); top.IsOk();
-             top = Tree().GetNextChild(Tree().GetRootItem(), cookie)) {
-            if (Tree().GetItemText(top) == folder) {
-                parent = top;
-            }
-        }
-        if (!parent.IsOk()) {
-            return wxTreeItemId();
-        }
-        wxTreeItemIdValue inner;
-        for (wxTreeItemId item = Tree().GetFirstChild(parent, inner); item.IsOk();
-             item = Tree().GetNextChild(parent, inner)) {
-            if (Tree().GetItemText(item) == label) {
-                return item;
-            }
-        }
-        return wxTreeItemId();
-    }
-
-    /// The end of an in-place edit as the tree sends it when Enter is pressed;
-    /// true when the handler let the tree write the typed label.
-    bool EndEdit(const wxString& folder, const wxString& label, const wxString& typed, bool cancelled = false)
-    {
-        const wxTreeItemId item = Item(folder, label);
-        EXPECT_TRUE(item.IsOk()) << label;
-        Tree().SelectItem(item);
-        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, &Tree(), item);
-        event.SetLabel(typed);
-        event.SetEditCanceled(cancelled);
-        Tree().GetEventHandler()->ProcessEvent(event);
-        wxTheApp->Yield(true);
-        return event.IsAllowed();
-    }
-
-    void Delete(const wxString& folder, const wxString& label)
-    {
-        const wxTreeItemId item = Item(folder, label);
-        ASSERT_TRUE(item.IsOk()) << label;
-        Tree().SelectItem(item);
-        Send(CommandId::Delete, wxEVT_MENU);
-        wxTheApp->Yield(true);
-    }
 
     TestSupport::ScopedTempDir m_sources;
 };
