@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/sharedptr.h>
@@ -101,6 +103,8 @@ private:
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void ShowNoBookMessage();
+    /// Tells that adding files stopped on the failure, and shows what came in.
+    void ReportAddFailure(std::exception_ptr failure);
     int AskSaveChanges();
     bool MaybeSave();
     bool SaveCurrent();

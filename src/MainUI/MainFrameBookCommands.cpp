@@ -65,15 +65,19 @@ void MainFrame::OnAddExistingFiles(wxCommandEvent&)
     try {
         m_bookBrowser->AddFilesFromDisk(false);
     } catch (...) {
-        wxMessageBox(wxString::Format("The files could not all be added: %s",
-                                      DescribeXmlFailure(std::current_exception())),
-                     "Information", wxOK | wxICON_INFORMATION);
-        // The files added before the failure are in the book; the tree shows
-        // them when the package document still reads.
-        try {
-            m_bookBrowser->RebuildKeepingExpansion();
-        } catch (...) {
-        }
+        ReportAddFailure(std::current_exception());
+    }
+}
+
+void MainFrame::ReportAddFailure(std::exception_ptr failure)
+{
+    wxMessageBox(wxString::Format("The files could not all be added: %s", DescribeXmlFailure(failure)),
+                 "Information", wxOK | wxICON_INFORMATION);
+    // The files added before the failure are in the book; the tree shows
+    // them when the package document still reads.
+    try {
+        m_bookBrowser->RebuildKeepingExpansion();
+    } catch (...) {
     }
 }
 

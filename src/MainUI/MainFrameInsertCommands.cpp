@@ -85,13 +85,7 @@ void MainFrame::OnAddImageFiles(wxCommandEvent&)
     try {
         m_bookBrowser->AddImagesFromDisk();
     } catch (...) {
-        wxMessageBox(wxString::Format("The files could not all be added: %s",
-                                      DescribeXmlFailure(std::current_exception())),
-                     "Information", wxOK | wxICON_INFORMATION);
-        try {
-            m_bookBrowser->RebuildKeepingExpansion();
-        } catch (...) {
-        }
+        ReportAddFailure(std::current_exception());
     }
     m_statusBar->SetStatusText("Loading file finished.", 0);
     UpdateFileCounts();
@@ -128,13 +122,7 @@ void MainFrame::OnInsertImage(wxCommandEvent&)
             m_bookBrowser->RebuildKeepingExpansion();
         }
     } catch (...) {
-        wxMessageBox(wxString::Format("The files could not all be added: %s",
-                                      DescribeXmlFailure(std::current_exception())),
-                     "Information", wxOK | wxICON_INFORMATION);
-        try {
-            m_bookBrowser->RebuildKeepingExpansion();
-        } catch (...) {
-        }
+        ReportAddFailure(std::current_exception());
     }
     UpdateFileCounts();
 }
