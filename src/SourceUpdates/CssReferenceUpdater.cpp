@@ -26,9 +26,19 @@ bool StartsAt(const wxString& text, size_t at, const wxString& word)
     return text.compare(at, word.length(), word) == 0;
 }
 
+// Compares as IsSameAs(word, false) would on the text at that place, without
+// copying it out: this runs at every character of a style sheet.
 bool StartsAtNoCase(const wxString& text, size_t at, const wxString& word)
 {
-    return at + word.length() <= text.length() && text.Mid(at, word.length()).IsSameAs(word, false);
+    if (at + word.length() > text.length()) {
+        return false;
+    }
+    for (size_t k = 0; k < word.length(); ++k) {
+        if (wxTolower(text[at + k]) != wxTolower(word[k])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SkipSpaces(const wxString& text, size_t& at)

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <vector>
-#include <wx/tokenzr.h>
 
 namespace ReferencePaths {
 
@@ -44,14 +43,31 @@ bool CarriesScheme(const wxString& value)
 
 wxString NormalisePath(const wxString& path)
 {
+    // Segments are kept as places in the path rather than copies: every
+    // reference of every chapter passes through here.
     const bool absolute = path.StartsWith("/");
-    std::vector<wxString> kept;
-    for (const wxString& segment : wxSplit(path, '/', '\0')) {
-        if (segment.empty() || segment == CurrentFolderName) {
+    struct Segment
+    {
+        size_t start;
+        size_t length;
+    };
+    const auto isParent = [&path](const Segment& segment) {
+        return path.compare(segment.start, segment.length, ParentFolderName) == 0;
+    };
+    std::vector<Segment> kept;
+    const size_t length = path.length();
+    for (size_t start = 0; start <= length;) {
+        size_t end = path.find('/', start);
+        if (end == wxString::npos) {
+            end = length;
+        }
+        const Segment segment{start, end - start};
+        start = end + 1;
+        if (segment.length == 0 || path.compare(segment.start, segment.length, CurrentFolderName) == 0) {
             continue;
         }
-        if (segment == ParentFolderName) {
-            if (!kept.empty() && kept.back() != ParentFolderName) {
+        if (isParent(segment)) {
+            if (!kept.empty() && !isParent(kept.back())) {
                 kept.pop_back();
             } else if (!absolute) {
                 kept.push_back(segment);
@@ -65,7 +81,7 @@ wxString NormalisePath(const wxString& path)
         if (index > 0) {
             normalised += "/";
         }
-        normalised += kept[index];
+        normalised.append(path, kept[index].start, kept[index].length);
     }
     return normalised;
 }
