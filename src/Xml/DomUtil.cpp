@@ -66,7 +66,8 @@ wxString SetLeadingEncodingToUtf8(const wxString& xml)
         return xml;
     }
     wxString declaration = xml.Left(declarationEnd + 2);
-    wxRegEx encoding(XmlEncodingDeclPattern);
+    // Compiled once: every serialised chapter and package passes through here.
+    static const wxRegEx encoding(XmlEncodingDeclPattern);
     if (!encoding.IsValid() || !encoding.Matches(declaration)) {
         return xml;
     }
