@@ -26,13 +26,10 @@ std::u16string ToUtf16(const wxString& text)
 
 wxString FromUtf16(const char16_t* units, std::size_t length)
 {
+    wxString text;
     if (units == nullptr) {
-        return wxString();
+        return text;
     }
-    // Gathered as wide characters and handed over in one piece: appending
-    // to the wxString one character at a time cost more than the decoding.
-    static_assert(sizeof(wchar_t) >= 4, "a wide character holds any code point");
-    std::wstring text;
     text.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         char32_t c = units[i];
@@ -46,9 +43,9 @@ wxString FromUtf16(const char16_t* units, std::size_t length)
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             c = ReplacementCharacter;
         }
-        text.push_back(static_cast<wchar_t>(c));
+        text += wxUniChar(static_cast<wxUint32>(c));
     }
-    return wxString(text);
+    return text;
 }
 
 wxString FromUtf16(const char16_t* units)
