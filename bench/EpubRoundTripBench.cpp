@@ -678,7 +678,8 @@ int main(int argc, char** argv)
     }
     for (const wxString& folder : ScratchFolders()) {
         if (before.count(folder) == 0) {
-            Platform::RemoveFolderContents(folder, nullptr);
+            // What cannot be removed is left for the next start of the editor.
+            Platform::RemoveFolderContents(folder, [](Platform::RemoveFailure, const wxString&) {});
             wxRmdir(folder);
         }
     }
