@@ -148,8 +148,9 @@ DomDocumentPtr OPFResource::ParseDocument() const
 {
     wxMutexLocker lock(GetMutex());
     wxString text = GetText();
-    if (m_parsedDocument && text == m_parsedText) {
-        // Handed over, not shared: the caller's edits must never reach a later reader.
+    // Handed over only when no reader still holds it: the caller's edits
+    // must never reach another reader.
+    if (m_parsedDocument && m_parsedDocument.use_count() == 1 && text == m_parsedText) {
         DomDocumentPtr document = std::move(m_parsedDocument);
         m_parsedDocument.reset();
         m_parsedText.clear();
