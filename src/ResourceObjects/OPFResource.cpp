@@ -231,12 +231,16 @@ DomDocumentPtr OPFResource::BuildDocumentFromFolder() const
     DOMDocument* doc = document.get();
     DOMElement* manifest = GetManifestElement(doc);
     DOMElement* spine = GetSpineElement(doc);
+    // The ids of the document, kept up to date as items are added: no walk of
+    // the whole document per file.
+    std::set<wxString> ids = CollectIds(doc);
     for (const wxString& path : GetFilesInFolder()) {
         if (path.Contains("content.opf") || path.Contains("toc.ncx")) {
             continue;
         }
         // Built through the DOM, so any character a file name holds is escaped.
-        wxString id = GetUniqueID(MakeValidXmlId(path.AfterLast('/')), doc);
+        wxString id = UniqueIdAmong(MakeValidXmlId(path.AfterLast('/')), ids);
+        ids.insert(id);
         manifest->appendChild(
             CreateOpfElement(doc, "item", {{"id", id}, {"href", PercentEncodePath(path)}, {"media-type", GetMimetypeForPath(path)}}));
         wxString extension = LowerExtension(path);
