@@ -353,12 +353,15 @@ DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
     // The package cycle reads the text tidied; a text that only Tidy's
     // repairs make readable is taken in that form, so that the edits above
     // are never skipped.
+    // Nothing here asks a node for its place in the text, so the parse keeps
+    // no location records (a failure still reports its line and column).
     std::exception_ptr failure;
     DomDocumentPtr document;
-    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(text); }, failure)) {
+    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(text); }, failure)) {
         std::exception_ptr tidiedFailure;
-        WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(HtmlCleaner::TidyAsXml(text)); },
-                          tidiedFailure);
+        WithoutXmlFailure(
+            [&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(HtmlCleaner::TidyAsXml(text)); },
+            tidiedFailure);
     }
     if (document && document->getDocumentElement() != nullptr) {
         return document;
