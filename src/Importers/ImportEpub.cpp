@@ -270,23 +270,32 @@ void ImportEpub::RestoreObfuscatedFonts()
 void ImportEpub::LeaveOutUnusableItems()
 {
     // In document order, so that of several items naming one file the first stays.
-    std::vector<wxString> ids;
+    std::vector<std::pair<size_t, wxString>> items; // manifest index and id
     for (const auto& item : m_manifest) {
-        ids.push_back(item.first);
+        items.emplace_back(m_itemIndex[item.first], item.first);
     }
-    std::sort(ids.begin(), ids.end(),
-              [this](const wxString& a, const wxString& b) { return m_itemIndex[a] < m_itemIndex[b]; });
+    std::sort(items.begin(), items.end());
+    // The items ReadManifest merged, by the id they were merged into. An item
+    // merged here goes into one that stays, and stays is never looked at
+    // again, so these lists are all that has to follow a leaving item.
+    std::map<wxString, std::vector<size_t>> mergedInto;
+    for (size_t index = 0; index < m_itemEdits.size(); ++index) {
+        if (m_itemEdits[index].action == PackagePruner::ItemEdit::Action::Merge) {
+            mergedInto[m_itemEdits[index].id].push_back(index);
+        }
+    }
+    const wxString packageFolder = PackageFolderRelative();
     std::map<wxString, wxString> idByPath;
-    for (const wxString& id : ids) {
+    for (const auto& [index, id] : items) {
         const wxString href = m_manifest[id];
-        wxString path = ResolvePackageHref(href);
+        bool exists = false;
+        wxString path = ResolvePackageHref(href, packageFolder, &exists);
         wxString problem;
         if (path.empty()) {
             problem = "The file \"%s\" named in the package document lies outside the book; it was left out.";
-        } else if (!wxFileName::FileExists(path)) {
+        } else if (!exists) {
             problem = "The file \"%s\" named in the package document is missing; it was left out.";
         }
-        const size_t index = m_itemIndex[id];
         auto taken = idByPath.find(path);
         if (!problem.empty()) {
             AppendWarning(wxString::Format(problem, href));
@@ -301,9 +310,10 @@ void ImportEpub::LeaveOutUnusableItems()
             MergeItemInto(index, taken->second);
         }
         // Items merged into this one earlier go where it goes.
-        for (PackagePruner::ItemEdit& edit : m_itemEdits) {
-            if (edit.action == PackagePruner::ItemEdit::Action::Merge && edit.id == id) {
-                edit = m_itemEdits[index];
+        auto merged = mergedInto.find(id);
+        if (merged != mergedInto.end()) {
+            for (size_t mergedIndex : merged->second) {
+                m_itemEdits[mergedIndex] = m_itemEdits[index];
             }
         }
         m_mediaTypes.erase(id);
@@ -319,11 +329,17 @@ bool ImportEpub::LoadPackageAndNcxText()
         return false;
     }
     PackagePruner(m_extractionFolder, PackageFolderRelative()).Apply(*document, m_itemEdits, m_droppedItems);
-    MainIdentifierRepair::Repair(*document, ReadNcxUid());
+    // The NCX is read for its dtb:uid only when the repair has a choice to make.
+    if (MainIdentifierRepair::IsNeeded(*document)) {
+        MainIdentifierRepair::Repair(*document, ReadNcxUid());
+    }
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
-    const wxString mainIdentifier = GetBook()->GetOpfResource()->GetMainIdentifierValue();
-    if (m_ncxRegenerated && !mainIdentifier.empty()) {
+    // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
+    // reading it parses the whole package document, which is skipped otherwise.
+    const wxString mainIdentifier =
+        m_ncxRegenerated ? GetBook()->GetOpfResource()->GetMainIdentifierValue() : wxString();
+    if (!mainIdentifier.empty()) {
         // The new NCX was made before the package had its main identifier;
         // it carries that identifier now (only its placeholder is replaced).
         GetBook()->GetNcxResource()->SetMainID(mainIdentifier);
@@ -337,12 +353,15 @@ DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
     // The package cycle reads the text tidied; a text that only Tidy's
     // repairs make readable is taken in that form, so that the edits above
     // are never skipped.
+    // Nothing here asks a node for its place in the text, so the parse keeps
+    // no location records (a failure still reports its line and column).
     std::exception_ptr failure;
     DomDocumentPtr document;
-    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(text); }, failure)) {
+    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(text); }, failure)) {
         std::exception_ptr tidiedFailure;
-        WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocument(HtmlCleaner::TidyAsXml(text)); },
-                          tidiedFailure);
+        WithoutXmlFailure(
+            [&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(HtmlCleaner::TidyAsXml(text)); },
+            tidiedFailure);
     }
     if (document && document->getDocumentElement() != nullptr) {
         return document;
@@ -553,14 +572,27 @@ wxString ImportEpub::PackageFolderRelative() const
 
 wxString ImportEpub::ResolvePackageHref(const wxString& href) const
 {
-    wxString decoded =
-        ArchivePaths::ResolveInside(m_extractionFolder, PackageFolderRelative(), PercentDecode(href));
+    return ResolvePackageHref(href, PackageFolderRelative(), nullptr);
+}
+
+wxString ImportEpub::ResolvePackageHref(const wxString& href, const wxString& packageFolder, bool* exists) const
+{
+    bool found = true;
+    wxString path;
+    wxString decoded = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, PercentDecode(href));
     if (!decoded.empty() && wxFileName::FileExists(decoded)) {
-        return decoded;
+        path = decoded;
+    } else {
+        wxString raw = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, href);
+        if (!raw.empty() && wxFileName::FileExists(raw)) {
+            path = raw;
+        } else {
+            found = false;
+            path = decoded.empty() ? raw : decoded;
+        }
     }
-    wxString raw = ArchivePaths::ResolveInside(m_extractionFolder, PackageFolderRelative(), href);
-    if (!raw.empty() && wxFileName::FileExists(raw)) {
-        return raw;
+    if (exists != nullptr) {
+        *exists = found;
     }
-    return decoded.empty() ? raw : decoded;
+    return path;
 }

@@ -78,6 +78,9 @@ private:
     /// The file an href of the package document names: its decoded form, or
     /// the href as written when only that exists; empty when it leads outside.
     wxString ResolvePackageHref(const wxString& href) const;
+    /// ResolvePackageHref in the package folder given (relative to the
+    /// extraction folder); `exists` tells whether the file it returns is there.
+    wxString ResolvePackageHref(const wxString& href, const wxString& packageFolder, bool* exists) const;
     /// True for a package of EPUB 3 or later.
     bool IsEpub3() const;
     /// The package document's path inside the book.

@@ -48,10 +48,10 @@ DOMElement* NewUuidIdentifier(xercesc::DOMDocument& document)
 
 bool MainIdentifierRepair::Repair(xercesc::DOMDocument& document, const wxString& ncxUid)
 {
-    DOMElement* package = document.getDocumentElement();
-    if (package == nullptr || OPFResource::FindMainIdentifier(&document) != nullptr) {
+    if (!IsNeeded(document)) {
         return false;
     }
+    DOMElement* package = document.getDocumentElement();
     std::vector<DOMElement*> identifiers = ElementsNS(&document, DublinCoreNamespace, "identifier");
     DOMElement* chosen = ChosenIdentifier(identifiers, ncxUid);
     if (chosen == nullptr) {
@@ -67,4 +67,9 @@ bool MainIdentifierRepair::Repair(xercesc::DOMDocument& document, const wxString
     }
     SetAttr(package, "unique-identifier", id);
     return true;
+}
+
+bool MainIdentifierRepair::IsNeeded(const xercesc::DOMDocument& document)
+{
+    return document.getDocumentElement() != nullptr && OPFResource::FindMainIdentifier(&document) == nullptr;
 }

@@ -15,4 +15,7 @@ public:
     /// one. Nothing changes when the main identifier is there. True when the
     /// document changed.
     static bool Repair(xercesc::DOMDocument& document, const wxString& ncxUid);
+    /// True when Repair would change the document: it has a package element
+    /// and unique-identifier names no dc:identifier.
+    static bool IsNeeded(const xercesc::DOMDocument& document);
 };

@@ -146,11 +146,45 @@ wxString OPFResource::GetDefaultText()
 
 DomDocumentPtr OPFResource::ParseDocument() const
 {
+    wxMutexLocker lock(GetMutex());
     wxString text = GetText();
+    // Handed over only when no reader still holds it: the caller's edits
+    // must never reach another reader.
+    if (m_parsedDocument && m_parsedDocument.use_count() == 1 && text == m_parsedText) {
+        DomDocumentPtr document = std::move(m_parsedDocument);
+        m_parsedDocument.reset();
+        m_parsedText.clear();
+        return document;
+    }
+    return ParseText(text, nullptr);
+}
+
+OPFResource::ReadOnlyDocument OPFResource::ReadDocument() const
+{
+    wxMutexLocker lock(GetMutex());
+    wxString text = GetText();
+    if (m_parsedDocument && text == m_parsedText) {
+        return m_parsedDocument;
+    }
+    bool fromText = false;
+    DomDocumentPtr document = ParseText(text, &fromText);
+    if (fromText) {
+        m_parsedDocument = document;
+        m_parsedText = text;
+    }
+    return document;
+}
+
+DomDocumentPtr OPFResource::ParseText(const wxString& text, bool* fromText) const
+{
     DomDocumentPtr document = DomUtil::LoadTextIntoDocumentWithoutLocations(
         text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
-    if (!HasBasicStructure(document.get())) {
+    const bool basic = HasBasicStructure(document.get());
+    if (!basic) {
         document = BuildDocumentFromFolder();
+    }
+    if (fromText != nullptr) {
+        *fromText = basic;
     }
     document->setXmlStandalone(true);
     return document;
@@ -158,6 +192,10 @@ DomDocumentPtr OPFResource::ParseDocument() const
 
 void OPFResource::Store(const DomDocumentPtr& document)
 {
+    // A kept parse may have been made without the tidying the new stored
+    // text spares, or from the text being replaced: it goes either way.
+    m_parsedDocument.reset();
+    m_parsedText.clear();
     SetTextFromDom(document);
     m_storedText = GetText();
 }
@@ -193,12 +231,16 @@ DomDocumentPtr OPFResource::BuildDocumentFromFolder() const
     DOMDocument* doc = document.get();
     DOMElement* manifest = GetManifestElement(doc);
     DOMElement* spine = GetSpineElement(doc);
+    // The ids of the document, kept up to date as items are added: no walk of
+    // the whole document per file.
+    std::set<wxString> ids = CollectIds(doc);
     for (const wxString& path : GetFilesInFolder()) {
         if (path.Contains("content.opf") || path.Contains("toc.ncx")) {
             continue;
         }
         // Built through the DOM, so any character a file name holds is escaped.
-        wxString id = GetUniqueID(MakeValidXmlId(path.AfterLast('/')), doc);
+        wxString id = UniqueIdAmong(MakeValidXmlId(path.AfterLast('/')), ids);
+        ids.insert(id);
         manifest->appendChild(
             CreateOpfElement(doc, "item", {{"id", id}, {"href", PercentEncodePath(path)}, {"media-type", GetMimetypeForPath(path)}}));
         wxString extension = LowerExtension(path);
@@ -514,7 +556,7 @@ wxString OPFResource::GetManifestIDForResource(const Resource& resource, const D
 wxString OPFResource::GetImageManifestID(const wxString& fileName) const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     for (DOMElement* item : Children(GetManifestElement(document.get()))) {
         if (ItemHref(item) == "Images/" + fileName) {
             return Attr(item, "id");
@@ -562,7 +604,7 @@ void OPFResource::UpdateNCXHref(const Resource& ncx)
 wxArrayString OPFResource::GetSpineIDRefs() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     wxArrayString idrefs;
     for (DOMElement* itemref : Children(GetSpineElement(document.get()))) {
         idrefs.Add(Attr(itemref, "idref"));
@@ -610,7 +652,7 @@ int OPFResource::GetSpineIndex(const Resource& resource) const
 std::vector<int> OPFResource::GetSpineIndexes(const std::vector<const Resource*>& resources) const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     // The first item of an href and the first itemref of an id count, as a
     // search from the start would find them.
     std::map<wxString, wxString> idByHref;
@@ -635,7 +677,7 @@ std::vector<int> OPFResource::GetSpineIndexes(const std::vector<const Resource*>
 wxArrayString OPFResource::GetSpineOrderFilenames() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     std::map<wxString, wxString> fileById;
     for (DOMElement* item : ElementsNS(document.get(), OpfNamespace, "item")) {
         fileById[Attr(item, "id")] = ItemHref(item).AfterLast('/');
@@ -653,12 +695,13 @@ wxArrayString OPFResource::GetSpineOrderFilenames() const
 void OPFResource::SetSpineTocID(const wxString& id)
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
-    DOMElement* spine = GetSpineElement(document.get());
-    if (Attr(spine, "toc") != id) {
-        SetAttr(spine, "toc", id);
-        Store(document);
+    // Looked up in the shared parse: an unchanged toc leaves it for the next caller.
+    if (Attr(GetSpineElement(ReadDocument().get()), "toc") == id) {
+        return;
     }
+    DomDocumentPtr document = ParseDocument();
+    SetAttr(GetSpineElement(document.get()), "toc", id);
+    Store(document);
 }
 
 void OPFResource::MoveCoverPageToFront()
@@ -666,28 +709,34 @@ void OPFResource::MoveCoverPageToFront()
     MoveSpineItemrefsToFront(COVER_PAGE_NAME);
 }
 
-void OPFResource::MoveSpineItemrefsToFront(const wxString& idref)
+std::vector<DOMElement*> OPFResource::ItemrefsToMoveToFront(const DOMDocument* document, const wxString& idref)
 {
-    wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
-    DOMElement* spine = GetSpineElement(document.get());
-    std::vector<DOMElement*> itemrefs = Children(spine);
-    if (idref.empty() || itemrefs.empty() || Attr(itemrefs.front(), "idref") == idref) {
-        return;
-    }
+    std::vector<DOMElement*> itemrefs = Children(GetSpineElement(document));
     std::vector<DOMElement*> moved;
+    if (idref.empty() || itemrefs.empty() || Attr(itemrefs.front(), "idref") == idref) {
+        return moved;
+    }
     for (DOMElement* itemref : itemrefs) {
         if (Attr(itemref, "idref") == idref) {
             moved.push_back(itemref);
         }
     }
-    if (moved.empty()) {
+    return moved;
+}
+
+void OPFResource::MoveSpineItemrefsToFront(const wxString& idref)
+{
+    wxMutexLocker lock(GetMutex());
+    // Decided on the shared parse: a spine that stays as it is leaves it for the next caller.
+    if (ItemrefsToMoveToFront(ReadDocument().get(), idref).empty()) {
         return;
     }
+    DomDocumentPtr document = ParseDocument();
+    DOMElement* spine = GetSpineElement(document.get());
     // Moving the nodes themselves keeps every attribute (linear="no" among
     // them); the first itemref is not one of them, so they all follow it.
-    DOMElement* firstOther = itemrefs.front();
-    for (DOMElement* itemref : moved) {
+    DOMElement* firstOther = Children(spine).front();
+    for (DOMElement* itemref : ItemrefsToMoveToFront(document.get(), idref)) {
         spine->insertBefore(spine->removeChild(itemref), firstOther);
     }
     Store(document);

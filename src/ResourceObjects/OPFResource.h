@@ -21,7 +21,8 @@ extern const wxString NcxMediaType;
 /// operation parses it, reads or edits the DOM, and an edit stores the
 /// tidied document back as the text, all under the resource's mutex.
 /// A text that does not parse raises the XML library's exception to the
-/// caller and stays as it was.
+/// caller and stays as it was. The last parse is kept for the next
+/// operation as long as the text is the one it was made from.
 class OPFResource : public XMLResource
 {
 public:
@@ -40,7 +41,8 @@ public:
 
     // --- The cycle ------------------------------------------------------
     /// A new DOM of the current text, tidied; a text without the basic
-    /// structure is replaced by a document rebuilt from the folder.
+    /// structure is replaced by a document rebuilt from the folder. The
+    /// caller owns it and may edit it: nothing else holds it.
     DomDocumentPtr ParseDocument() const;
     /// True when the document has one package, metadata, manifest and spine and a main identifier.
     static bool HasBasicStructure(const xercesc::DOMDocument* document);
@@ -158,11 +160,21 @@ public:
     wxArrayString CheckStructure() const;
 
 private:
+    using ReadOnlyDocument = std::shared_ptr<const xercesc::DOMDocument>;
+
     void FillMimetypeTable();
+    /// The parse of the text (rebuilt from the folder when it lacks the
+    /// basic structure); `fromText` tells which it is.
+    DomDocumentPtr ParseText(const wxString& text, bool* fromText) const;
+    /// The DOM of the current text for reading only: the kept parse when it
+    /// was made from this very text, else a new one, kept for the next caller.
+    ReadOnlyDocument ReadDocument() const;
     void Store(const DomDocumentPtr& document);
     wxArrayString GetFilesInFolder() const;
     static Element* FindCoverMeta(const xercesc::DOMDocument* document);
     static void AppendSpineItemref(xercesc::DOMDocument* document, const wxString& idref);
+    /// The itemrefs of the idref, in order, when the first itemref is not one of them; else none.
+    static std::vector<Element*> ItemrefsToMoveToFront(const xercesc::DOMDocument* document, const wxString& idref);
     void AppendItem(xercesc::DOMDocument* document, const Resource& resource, std::set<wxString>& ids,
                     const wxString& mediaType = wxString()) const;
     static wxString UniqueIdAmong(const wxString& preferred, const std::set<wxString>& ids);
@@ -184,4 +196,11 @@ private:
     // The last text this class stored: already Tidy's output, so parsing it
     // again needs no second tidying.
     wxString m_storedText;
+    // The last parse of the text and the text it was made from. A parse
+    // depends only on the text (and on m_storedText, whose change drops
+    // it), so it stands for any later parse of the same text; a document
+    // rebuilt from the folder is never kept. Readers share it; ParseDocument
+    // hands it over to its caller, who may edit it, and keeps nothing.
+    mutable wxString m_parsedText;
+    mutable DomDocumentPtr m_parsedDocument;
 };

@@ -72,7 +72,7 @@ wxString IdentifierText(const wxString& scheme, const wxString& value)
 std::vector<MetadataEntry> OPFResource::GetDCMetadata() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     std::vector<MetadataEntry> entries;
     Metadata* metadata = Metadata::Instance();
     for (DOMElement* element : ElementsNS(document.get(), DublinCoreNamespace, "*")) {
@@ -104,7 +104,7 @@ DOMElement* OPFResource::GetMainIdentifier(const DOMDocument* document)
 wxString OPFResource::GetMainIdentifierValue() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     DOMElement* identifier = FindMainIdentifier(document.get());
     return identifier == nullptr ? wxString() : TextOf(identifier);
 }
@@ -112,7 +112,7 @@ wxString OPFResource::GetMainIdentifierValue() const
 wxString OPFResource::GetMainIdentifierScheme() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     DOMElement* identifier = FindMainIdentifier(document.get());
     if (identifier == nullptr) {
         return wxString();
@@ -264,7 +264,7 @@ wxString OPFResource::GetUUIDIdentifierValue()
 {
     AddUUIDIdentifier();
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     std::vector<DOMElement*> identifiers = ElementsNS(document.get(), DublinCoreNamespace, "identifier");
     if (identifiers.empty()) {
         return wxString();
@@ -376,7 +376,7 @@ void OPFResource::UpdateModificationDate(const wxString& fallbackTitle)
 wxArrayString OPFResource::CheckStructure() const
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document = ParseDocument();
+    ReadOnlyDocument document = ReadDocument();
     wxArrayString results;
     if (!HasDCMetadata("title")) {
         results.Add(CheckPathPrefix + "The <title> element is missing.");

@@ -421,6 +421,62 @@ TEST_F(OPFResourceTest, SetSpineTocIdStoresOnlyAChange)
     EXPECT_EQ(Attr(Elements(Stored(), "spine").front(), "toc"), "toc2");
 }
 
+TEST_F(OPFResourceTest, EveryOperationSeesTheCurrentTextAndNoCallersUnstoredEdit)
+{
+    // Each step acts on the package document, then the spine a reader finds
+    // must be the one of the text as it now stands.
+    const wxString ab = Package("", "<itemref idref=\"a\"/><itemref idref=\"b\"/>\n");
+    const wxString c = Package("", "<itemref idref=\"c\"/>\n");
+    const auto dropSpineOfHandedOverDocument = [](OPFResource& package) {
+        const DomDocumentPtr document = package.ParseDocument();
+        for (DOMElement* itemref : Elements(document, "itemref")) {
+            itemref->getParentNode()->removeChild(itemref)->release();
+        }
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void(OPFResource&)> act;
+        const char* spine;
+    };
+    const Step steps[] = {
+        {"first text", [&](OPFResource& package) { package.SetText(ab); }, "a,b"},
+        {"read again", [](OPFResource&) {}, "a,b"},
+        {"a caller edits its document without storing it", dropSpineOfHandedOverDocument, "a,b"},
+        {"the same edit once more", dropSpineOfHandedOverDocument, "a,b"},
+        {"another text", [&](OPFResource& package) { package.SetText(c); }, "c"},
+        {"the first text again", [&](OPFResource& package) { package.SetText(ab); }, "a,b"},
+        {"an unchanged toc", [](OPFResource& package) { package.SetSpineTocID("ncx"); }, "a,b"},
+        {"an unmoved spine", [](OPFResource& package) { package.MoveSpineItemrefsToFront("a"); }, "a,b"},
+        {"a moved spine", [](OPFResource& package) { package.MoveSpineItemrefsToFront("b"); }, "b,a"},
+        {"a stored edit", [](OPFResource& package) { package.AppendSpineItemrefs(wxSplit("d", ',')); }, "b,a,d"},
+        {"the stored text set again", [](OPFResource& package) { package.SetText(package.GetText()); }, "b,a,d"},
+        {"an edit after a read", [](OPFResource& package) { package.RemoveSpineItemrefsByIDRef("a"); }, "b,d"},
+        {"a text set by another hand", [&](OPFResource& package) { package.SetText(c); }, "c"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(*opf);
+        EXPECT_EQ(Joined(opf->GetSpineIDRefs()), step.spine);
+        EXPECT_EQ(Joined(Itemrefs()), step.spine) << "the text itself";
+        EXPECT_EQ(Joined(opf->GetSpineIDRefs()), step.spine) << "a second read";
+    }
+}
+
+TEST_F(OPFResourceTest, AReaderHoldingTheDocumentIsNotEditedByTheNextCaller)
+{
+    opf->SetText(Package("<item id=\"a\" href=\"Text/a.html\" media-type=\"application/xhtml+xml\"/>\n",
+                         "<itemref idref=\"a\"/>\n", "<guide/>", "<dc:title>T</dc:title>\n"));
+    // The check reads the package while it asks for the metadata: both see the same text.
+    EXPECT_EQ(Joined(opf->CheckStructure()), "OEBPS/content.opf|The <language> element is missing.");
+    const DomDocumentPtr first = opf->ParseDocument();
+    const DomDocumentPtr second = opf->ParseDocument();
+    EXPECT_NE(first.get(), second.get()) << "each caller owns its document";
+    Elements(first, "spine").front()->setAttribute(u"toc", u"edited");
+    EXPECT_EQ(Attr(Elements(second, "spine").front(), "toc"), "ncx");
+    EXPECT_EQ(Attr(Elements(opf->ParseDocument(), "spine").front(), "toc"), "ncx");
+}
+
 TEST_F(OPFResourceTest, MoveCoverPageToFrontKeepsTheOthersInOrderAndEveryAttribute)
 {
     struct Case
@@ -665,6 +721,15 @@ TEST_F(OPFResourceRebuildTest, AReadingOperationSeesTheRebuiltDocumentButStoresN
     const wxString broken = opf->GetText();
     EXPECT_EQ(Joined(opf->GetSpineIDRefs()), "a.html");
     EXPECT_EQ(opf->GetText(), broken);
+}
+
+TEST_F(OPFResourceRebuildTest, EachReadOfABrokenTextSeesTheFolderAsItIsNow)
+{
+    WriteFiles({"Text/a.html"});
+    BreakSpine();
+    EXPECT_EQ(Joined(opf->GetSpineIDRefs()), "a.html");
+    WriteFiles({"Text/b.html"});
+    EXPECT_EQ(Joined(opf->GetSpineIDRefs()), "a.html,b.html");
 }
 
 TEST_F(OPFResourceRebuildTest, RebuiltIdsAreUniqueAndSpecialCharactersStayWellFormed)
