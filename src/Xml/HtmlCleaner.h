@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <tidy/tidy.h>
@@ -134,5 +135,34 @@ wxArrayString CollectCssStyleTexts(const wxString& text);
 /// The highest generated class number ("vgc-N") in the style texts; 0 when
 /// there is none. Numbers too large for an int are not counted.
 int MaxClassIndex(const wxArrayString& styleTexts);
+
+/// The steps that RunTidy chains around Tidy, on the UTF-8 bytes it hands
+/// Tidy and gets back: each gives the same text as the function of the same
+/// name above, encoded as UTF-8, without a conversion per step. Positions
+/// in the bytes stand for the same characters as in the text.
+namespace Utf8 {
+
+/// True when the bytes are well-formed UTF-8, as wxString::FromUTF8 accepts
+/// them (the byte sequences of the Unicode standard's table of well-formed
+/// UTF-8, an embedded NUL included).
+bool IsWellFormed(const char* bytes, size_t length);
+
+std::string FixSvgPrefixes(const std::string& text);
+
+/// False, and scriptTexts and aside untouched but cleared, when the text
+/// holds no script with text (the text would come back unchanged).
+bool SetScriptTextsAside(const std::string& text, const std::string& marker, std::string& aside,
+                         std::vector<std::string>& scriptTexts);
+
+std::string RepairForeignMarkup(const std::string& tidied, const std::string& marker,
+                                const std::vector<std::string>& scriptTexts);
+
+std::string RemoveMetaCharset(const std::string& text);
+
+std::string WithChapterDoctype(const std::string& tidied, const std::string& source);
+
+wxArrayString CollectCssStyleTexts(const std::string& text);
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner
