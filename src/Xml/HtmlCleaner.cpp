@@ -1,14 +1,16 @@
 #include "Xml/HtmlCleaner.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 
 #include <tidy/tidybuffio.h>
 #include <wx/debug.h>
@@ -143,6 +145,66 @@ bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
     return false;
 }
 
+/// The text encoded as UTF-8, byte for byte as wxString::utf8_str writes
+/// it, in one pass; the library's conversion is used for a text holding a
+/// character it treats apart (a lone surrogate, a number beyond Unicode).
+std::string EncodedUtf8(const wxString& text)
+{
+    const wchar_t* const characters = text.wc_str();
+    const size_t length = text.length();
+    std::string bytes;
+    bytes.reserve(length + length / 8 + 16);
+    for (size_t at = 0; at < length; ++at) {
+        const auto code = static_cast<unsigned long>(characters[at]);
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            const wxScopedCharBuffer converted = text.utf8_str();
+            return std::string(converted.data(), converted.length());
+        }
+    }
+    return bytes;
+}
+
+/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them, in one
+/// pass; the library's conversion is used for bytes that are not well-formed.
+wxString DecodedUtf8(const std::string& bytes)
+{
+    if (!Utf8::IsWellFormed(bytes.data(), bytes.size())) {
+        return wxString::FromUTF8(bytes);
+    }
+    std::wstring characters;
+    characters.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            characters += static_cast<wchar_t>(lead);
+            ++at;
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        unsigned long code = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (size_t next = 1; next < length; ++next) {
+            code = (code << 6) | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
+        }
+        characters += static_cast<wchar_t>(code);
+        at += length;
+    }
+    return wxString(characters);
+}
+
 bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -185,7 +247,7 @@ std::string UnusedClassPrefix(const std::string& text)
 /// The number is the whole run of ASCII digits, as "\d+" reads it.
 std::string RenumberGeneratedClasses(const std::string& tidied, const std::string& temporaryPrefix, int classStart)
 {
-    const std::string renamedPrefix = std::string(GeneratedClassPrefix.utf8_str()) + "-";
+    static const std::string renamedPrefix = GeneratedClassPrefix.ToStdString() + "-";
     std::string renamed;
     size_t copied = 0;
     for (size_t at = tidied.find(temporaryPrefix); at != std::string::npos;) {
@@ -273,7 +335,13 @@ public:
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             }
             if (!lowered.empty()) {
-                m_positions[lowered].push_back(m_tags.size());
+                std::vector<Entry>& bucket = m_buckets[static_cast<unsigned char>(lowered[0])];
+                auto entry = std::find_if(bucket.begin(), bucket.end(),
+                                          [&](const Entry& known) { return known.lowered == lowered; });
+                if (entry == bucket.end()) {
+                    entry = bucket.insert(bucket.end(), Entry {lowered, {}});
+                }
+                entry->positions.push_back(m_tags.size());
                 m_tags.push_back(std::move(tag));
             }
             start = comma + 1;
@@ -282,13 +350,15 @@ public:
 
     size_t size() const { return m_tags.size(); }
 
-    /// Marks the tags whose lower-cased name is the name.
-    void Mark(const std::string& name, std::vector<bool>& used) const
+    /// Marks the tags whose lower-cased name is the (non-empty) name.
+    void Mark(const char* name, size_t length, std::vector<bool>& used) const
     {
-        const auto found = m_positions.find(name);
-        if (found != m_positions.end()) {
-            for (const size_t position : found->second) {
-                used[position] = true;
+        for (const Entry& entry : m_buckets[static_cast<unsigned char>(*name)]) {
+            if (entry.lowered.size() == length && entry.lowered.compare(0, length, name, length) == 0) {
+                for (const size_t position : entry.positions) {
+                    used[position] = true;
+                }
+                return;
             }
         }
     }
@@ -309,16 +379,27 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        std::string lowered;
+        std::vector<size_t> positions;
+    };
+
     std::vector<std::string> m_tags;
-    std::unordered_map<std::string, std::vector<size_t>> m_positions;
+    // By the first byte of the lower-cased name: a handful of names each.
+    std::array<std::vector<Entry>, 256> m_buckets;
 };
 
-/// The tags of the table that the text uses as element names: every name
-/// after a "<" or "</", ASCII letters lower-cased, and the local part of a
-/// prefixed one. One pass; the names are short.
-std::string TagsAmong(const TagTable& table, const std::string& text)
+/// Marks the tags of the tables that the text uses as element names: every
+/// name after a "<" or "</", ASCII letters lower-cased, and the local part
+/// of a prefixed one. One pass; the names are short.
+void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string& text,
+                   std::vector<std::vector<bool>>& used)
 {
-    std::vector<bool> used(table.size(), false);
+    used.clear();
+    for (const TagTable* table : tables) {
+        used.emplace_back(table->size(), false);
+    }
     std::string name;
     for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
         size_t at = lt + 1;
@@ -335,29 +416,30 @@ std::string TagsAmong(const TagTable& table, const std::string& text)
             }
             name += AsciiLowered(c);
         }
-        if (!name.empty()) {
-            table.Mark(name, used);
-            const size_t colon = name.rfind(':');
-            if (colon != std::string::npos) {
-                table.Mark(name.substr(colon + 1), used);
+        if (name.empty()) {
+            continue;
+        }
+        const size_t colon = name.rfind(':');
+        for (size_t table = 0; table < tables.size(); ++table) {
+            tables[table]->Mark(name.data(), name.size(), used[table]);
+            if (colon != std::string::npos && colon + 1 < name.size()) {
+                tables[table]->Mark(name.data() + colon + 1, name.size() - colon - 1, used[table]);
             }
         }
     }
-    return table.Joined(used);
 }
 
-/// The table of a tag list; the two lists that every run declares are split once.
-std::string TagsUsedInUtf8(const wxString& tagList, const std::string& text)
+// The two lists that every run declares, split once.
+const TagTable& BlockTagTable()
 {
-    static const TagTable blockTags(TidyBlockLevelTags);
-    static const TagTable inlineTags(TidyInlineTags);
-    if (tagList == TidyBlockLevelTags) {
-        return TagsAmong(blockTags, text);
-    }
-    if (tagList == TidyInlineTags) {
-        return TagsAmong(inlineTags, text);
-    }
-    return TagsAmong(TagTable(tagList), text);
+    static const TagTable table(TidyBlockLevelTags);
+    return table;
+}
+
+const TagTable& InlineTagTable()
+{
+    static const TagTable table(TidyInlineTags);
+    return table;
 }
 
 } // namespace
@@ -392,8 +474,7 @@ wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
         return wxString();
     }
     // The bytes Tidy reads; every step before and after it works on UTF-8 too.
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    const std::string source(utf8.data(), utf8.length());
+    const std::string source = EncodedUtf8(text);
     if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source)) {
         return text;
     }
@@ -418,8 +499,10 @@ wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
             setAside = Utf8::SetScriptTextsAside(source, scriptMarker, aside, scriptTexts);
         }
     }
-    ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), TagsUsedInUtf8(TidyBlockLevelTags, source).c_str(),
-                     TagsUsedInUtf8(TidyInlineTags, source).c_str());
+    std::vector<std::vector<bool>> used;
+    MarkTagsAmong({&BlockTagTable(), &InlineTagTable()}, source, used);
+    ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), BlockTagTable().Joined(used[0]).c_str(),
+                     InlineTagTable().Joined(used[1]).c_str());
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.
@@ -447,7 +530,7 @@ wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
     }
 
     // 7.
-    return wxString::FromUTF8(Utf8::RemoveMetaCharset(tidied));
+    return DecodedUtf8(Utf8::RemoveMetaCharset(tidied));
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
@@ -501,7 +584,10 @@ TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPre
 
 wxString TagsUsedIn(const wxString& tagList, const wxString& text)
 {
-    return wxString::FromUTF8(TagsUsedInUtf8(tagList, std::string(text.utf8_str())));
+    const TagTable table(tagList);
+    std::vector<std::vector<bool>> used;
+    MarkTagsAmong({&table}, EncodedUtf8(text), used);
+    return wxString::FromAscii(table.Joined(used[0]).c_str());
 }
 
 int MaxClassIndex(const wxArrayString& styleTexts)
@@ -538,6 +624,14 @@ bool IsWellFormed(const char* bytes, size_t length)
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = at + length;
     while (at < end) {
+        // Mostly ASCII: eight bytes at a time while none has its high bit.
+        uint64_t eight = 0;
+        while (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ull) == 0)) {
+            at += 8;
+        }
+        if (at == end) {
+            break;
+        }
         const unsigned char lead = *at++;
         if (lead < 0x80) {
             continue;

@@ -112,10 +112,15 @@ std::string Spelled(const std::string& name, const NameTable& table)
 /// (as in the text lowered byte by byte, which leaves other bytes alone).
 bool ContainsNoCase(const std::string& text, const char* word)
 {
+    // std::tolower changes no byte beyond ASCII into an ASCII letter.
+    const auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     const size_t length = std::char_traits<char>::length(word);
     for (size_t at = 0; at + length <= text.size(); ++at) {
-        size_t matched = 0;
-        while (matched < length && std::tolower(static_cast<unsigned char>(text[at + matched])) == word[matched]) {
+        if (lowered(text[at]) != word[0]) {
+            continue;
+        }
+        size_t matched = 1;
+        while (matched < length && lowered(text[at + matched]) == word[matched]) {
             ++matched;
         }
         if (matched == length) {

@@ -54,8 +54,9 @@ bool WordAtNoCase(const std::string& text, size_t at, const char* word)
 /// lowers to one of these words' letters.)
 size_t FindNoCase(const std::string& text, const char* word, size_t limit)
 {
+    // Each word starts with "<", which has no other case.
     const size_t length = std::char_traits<char>::length(word);
-    for (size_t at = 0; at + length <= limit; ++at) {
+    for (size_t at = text.find(*word); at != std::string::npos && at + length <= limit; at = text.find(*word, at + 1)) {
         if (WordAtNoCase(text, at, word)) {
             return at;
         }
@@ -87,7 +88,7 @@ bool InsertAfterMarker(wxString& text, const wxString& marker, size_t offset, co
 bool HasHtml5Doctype(const std::string& text)
 {
     // The DOCTYPE stands before the root element, within the first 2048 characters.
-    size_t prologEnd = 0;
+    size_t prologEnd = text.size() <= 2048 ? text.size() : 0;
     for (size_t characters = 0; prologEnd < text.size(); ++prologEnd) {
         if ((static_cast<unsigned char>(text[prologEnd]) & 0xC0) != 0x80 && characters++ == 2048) {
             break;
@@ -234,29 +235,31 @@ wxString NormalizeNbsp(const wxString& text)
     // One pass finds what replacing each spelling in turn would: "&nbsp;"
     // holds no "#", so no replacement makes a spelling that was not there,
     // and no two spellings overlap.
-    const wxString spellings[] = {"&#160;", "&#x00a0;", "&#x00A0;"};
-    const wxString starts = wxString(wxUniChar(0x00A0)) + "&";
-    size_t at = text.find_first_of(starts);
-    if (at == wxString::npos) {
-        return text;
-    }
+    const wchar_t* const spellings[] = {L"&#160;", L"&#x00a0;", L"&#x00A0;"};
+    const wchar_t* const characters = text.wc_str();
+    const size_t length = text.length();
     wxString normalized;
     size_t copied = 0;
-    for (; at != wxString::npos; at = text.find_first_of(starts, at)) {
-        size_t length = text[at] == wxUniChar(0x00A0) ? 1 : 0;
-        for (const wxString& spelling : spellings) {
-            if (length == 0 && text.compare(at, spelling.length(), spelling) == 0) {
-                length = spelling.length();
+    for (size_t at = 0; at < length; ++at) {
+        size_t found = 0;
+        if (characters[at] == 0x00A0) {
+            found = 1;
+        } else if (characters[at] == '&') {
+            for (const wchar_t* spelling : spellings) {
+                const size_t spellingLength = std::char_traits<wchar_t>::length(spelling);
+                if (found == 0 && length - at >= spellingLength &&
+                    std::char_traits<wchar_t>::compare(characters + at, spelling, spellingLength) == 0) {
+                    found = spellingLength;
+                }
             }
         }
-        if (length == 0) {
-            ++at;
+        if (found == 0) {
             continue;
         }
         normalized.append(text, copied, at - copied);
         normalized += "&nbsp;";
-        at += length;
-        copied = at;
+        copied = at + found;
+        at = copied - 1;
     }
     if (copied == 0) {
         return text;
