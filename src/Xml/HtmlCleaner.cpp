@@ -152,29 +152,30 @@ std::string EncodedUtf8(const wxString& text)
 {
     const wchar_t* const characters = text.wc_str();
     const size_t length = text.length();
-    std::string bytes;
-    bytes.reserve(length + length / 8 + 16);
+    std::string bytes(length * 4, '\0');
+    char* out = &bytes[0];
     for (size_t at = 0; at < length; ++at) {
         const auto code = static_cast<unsigned long>(characters[at]);
         if (code < 0x80) {
-            bytes += static_cast<char>(code);
+            *out++ = static_cast<char>(code);
         } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<char>(0xC0 | (code >> 6));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
         } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
         } else if (code >= 0x10000 && code <= 0x10FFFF) {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
         } else {
             const wxScopedCharBuffer converted = text.utf8_str();
             return std::string(converted.data(), converted.length());
         }
     }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -185,12 +186,12 @@ wxString DecodedUtf8(const std::string& bytes)
     if (!Utf8::IsWellFormed(bytes.data(), bytes.size())) {
         return wxString::FromUTF8(bytes);
     }
-    std::wstring characters;
-    characters.reserve(bytes.size());
+    std::wstring characters(bytes.size(), L'\0');
+    wchar_t* out = &characters[0];
     for (size_t at = 0; at < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[at]);
         if (lead < 0x80) {
-            characters += static_cast<wchar_t>(lead);
+            *out++ = static_cast<wchar_t>(lead);
             ++at;
             continue;
         }
@@ -199,10 +200,10 @@ wxString DecodedUtf8(const std::string& bytes)
         for (size_t next = 1; next < length; ++next) {
             code = (code << 6) | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
         }
-        characters += static_cast<wchar_t>(code);
+        *out++ = static_cast<wchar_t>(code);
         at += length;
     }
-    return wxString(characters);
+    return wxString(characters.data(), static_cast<size_t>(out - characters.data()));
 }
 
 bool IsAsciiDigit(char c)
@@ -444,9 +445,21 @@ const TagTable& InlineTagTable()
 
 } // namespace
 
+namespace {
+
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside);
+
+} // namespace
+
 wxString Clean(const wxString& text)
 {
-    return RunTidy(FixSvgPrefixes(text), TidyMode::Clean);
+    // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
+    const std::string source = EncodedUtf8(text);
+    const std::string fixed = Utf8::FixSvgPrefixes(source);
+    if (fixed == source) {
+        return RunTidyPass(text, source, TidyMode::Clean, true);
+    }
+    return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true);
 }
 
 wxString TidyAsXml(const wxString& text)
@@ -454,27 +467,21 @@ wxString TidyAsXml(const wxString& text)
     return RunTidy(text, TidyMode::Xml);
 }
 
-namespace {
-
-wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside);
-
-} // namespace
-
 wxString RunTidy(const wxString& text, TidyMode mode)
 {
-    return RunTidyPass(text, mode, true);
+    return RunTidyPass(text, EncodedUtf8(text), mode, true);
 }
 
 namespace {
 
-wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
+/// RunTidy of the text, whose UTF-8 bytes the source is.
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside)
 {
     // 1. Nothing to tidy.
     if (text.empty()) {
         return wxString();
     }
-    // The bytes Tidy reads; every step before and after it works on UTF-8 too.
-    const std::string source = EncodedUtf8(text);
+    // Every step before and after Tidy works on the bytes it reads and writes.
     if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source)) {
         return text;
     }
@@ -524,7 +531,7 @@ wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, mode, false);
+            return RunTidyPass(text, source, mode, false);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
     }

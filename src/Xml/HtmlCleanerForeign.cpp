@@ -116,8 +116,8 @@ bool ContainsNoCase(const std::string& text, const char* word)
     const auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     const size_t length = std::char_traits<char>::length(word);
     for (size_t at = 0; at + length <= text.size(); ++at) {
-        if (lowered(text[at]) != word[0]) {
-            continue;
+        if ((text[at] | 0x20) != word[0]) {
+            continue; // "s" and "S" alone pass ('s' is 0x73, 'S' 0x53)
         }
         size_t matched = 1;
         while (matched < length && lowered(text[at + matched]) == word[matched]) {

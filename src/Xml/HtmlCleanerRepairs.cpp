@@ -5,6 +5,8 @@
 
 #include "Xml/HtmlCleaner.h"
 
+#include <algorithm>
+
 #include <wx/crt.h>
 
 namespace HtmlCleaner {
@@ -87,15 +89,22 @@ bool InsertAfterMarker(wxString& text, const wxString& marker, size_t offset, co
 /// maybe blanks and ">", regardless of case, within 64 characters.
 bool HasHtml5Doctype(const std::string& text)
 {
-    // The DOCTYPE stands before the root element, within the first 2048 characters.
-    size_t prologEnd = text.size() <= 2048 ? text.size() : 0;
-    for (size_t characters = 0; prologEnd < text.size(); ++prologEnd) {
-        if ((static_cast<unsigned char>(text[prologEnd]) & 0xC0) != 0x80 && characters++ == 2048) {
-            break;
+    // The DOCTYPE stands before the root element, within the first 2048
+    // characters: at most four times as many bytes, and the first 2048
+    // bytes are always among them.
+    const auto inProlog = [&text](size_t at, size_t length) {
+        if (at == std::string::npos || at + length <= 2048) {
+            return at;
         }
-    }
-    const size_t start = FindNoCase(text, "<!doctype", prologEnd);
-    const size_t root = FindNoCase(text, "<html", prologEnd);
+        size_t characters = 0;
+        for (size_t byte = 0; byte < at + length; ++byte) {
+            characters += (static_cast<unsigned char>(text[byte]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return characters <= 2048 ? at : std::string::npos;
+    };
+    const size_t searched = std::min(text.size(), size_t {4 * 2048});
+    const size_t start = inProlog(FindNoCase(text, "<!doctype", searched), 9);
+    const size_t root = inProlog(FindNoCase(text, "<html", searched), 5);
     if (start == std::string::npos || (root != std::string::npos && root < start)) {
         return false;
     }

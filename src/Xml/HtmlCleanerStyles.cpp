@@ -231,13 +231,16 @@ private:
         return at >= m_text.size() || BlankLength(at) > 0 || m_text[at] == '/' || m_text[at] == '>';
     }
 
+    // wxTolower turns no character beyond ASCII into an ASCII letter.
+    static char AsciiLowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
     size_t FindNoCase(const char* word, size_t from) const
     {
         const size_t length = std::char_traits<char>::length(word);
         for (size_t at = m_text.find(word[0], from); at != std::string::npos; at = m_text.find(word[0], at + 1)) {
             size_t matched = 1;
             while (matched < length && at + matched < m_text.size() &&
-                   wxTolower(static_cast<wxChar>(static_cast<unsigned char>(m_text[at + matched]))) == word[matched]) {
+                   AsciiLowered(m_text[at + matched]) == word[matched]) {
                 ++matched;
             }
             if (matched == length) {
