@@ -61,7 +61,7 @@ public:
     bool Utf8Bytes(std::string& bytes) const
     {
         const char* data = reinterpret_cast<const char*>(m_buffer.bp);
-        if (data == nullptr || m_buffer.size == 0 || !Utf8::IsWellFormed(data, m_buffer.size)) {
+        if (data == nullptr || m_buffer.size == 0 || !Utf8::IsDecodable(data, m_buffer.size)) {
             return false;
         }
         bytes.assign(data, m_buffer.size);
@@ -180,10 +180,10 @@ std::string EncodedUtf8(const wxString& text)
 }
 
 /// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them, in one
-/// pass; the library's conversion is used for bytes that are not well-formed.
+/// pass; the library's conversion is used for bytes it would refuse.
 wxString DecodedUtf8(const std::string& bytes)
 {
-    if (!Utf8::IsWellFormed(bytes.data(), bytes.size())) {
+    if (!Utf8::IsDecodable(bytes.data(), bytes.size())) {
         return wxString::FromUTF8(bytes);
     }
     std::wstring characters(bytes.size(), L'\0');
@@ -626,7 +626,7 @@ int MaxClassIndex(const wxArrayString& styleTexts)
 
 namespace Utf8 {
 
-bool IsWellFormed(const char* bytes, size_t length)
+bool IsDecodable(const char* bytes, size_t length)
 {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = at + length;
@@ -643,27 +643,21 @@ bool IsWellFormed(const char* bytes, size_t length)
         if (lead < 0x80) {
             continue;
         }
-        // The range of the second byte, then how many bytes follow in 80..BF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
+        // How many bytes in 80..BF follow the lead byte.
         size_t following = 0;
         if (lead >= 0xC2 && lead <= 0xDF) {
             following = 1;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             following = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             following = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
             return false;
         }
-        if (static_cast<size_t>(end - at) < following || *at < low || *at > high) {
+        if (static_cast<size_t>(end - at) < following) {
             return false;
         }
-        for (size_t next = 1; next < following; ++next) {
+        for (size_t next = 0; next < following; ++next) {
             if (at[next] < 0x80 || at[next] > 0xBF) {
                 return false;
             }

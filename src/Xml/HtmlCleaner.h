@@ -142,10 +142,12 @@ int MaxClassIndex(const wxArrayString& styleTexts);
 /// in the bytes stand for the same characters as in the text.
 namespace Utf8 {
 
-/// True when the bytes are well-formed UTF-8, as wxString::FromUTF8 accepts
-/// them (the byte sequences of the Unicode standard's table of well-formed
-/// UTF-8, an embedded NUL included).
-bool IsWellFormed(const char* bytes, size_t length);
+/// True when wxString::FromUTF8 decodes the bytes rather than refusing
+/// them: each byte beyond ASCII starts a sequence of C2..DF and one, E0..EF
+/// and two or F0..F4 and three bytes of 80..BF. The library takes the
+/// longer forms and surrogates that strict UTF-8 refuses; an embedded NUL
+/// is a character.
+bool IsDecodable(const char* bytes, size_t length);
 
 std::string FixSvgPrefixes(const std::string& text);
 

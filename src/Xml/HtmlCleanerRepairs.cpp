@@ -247,13 +247,22 @@ wxString NormalizeNbsp(const wxString& text)
     const wchar_t* const spellings[] = {L"&#160;", L"&#x00a0;", L"&#x00A0;"};
     const wchar_t* const characters = text.wc_str();
     const size_t length = text.length();
+    // The next "&" and the next U+00A0, each found by a memory search.
+    const auto next = [characters, length](size_t from, wchar_t wanted) {
+        const wchar_t* found = std::char_traits<wchar_t>::find(characters + from, length - from, wanted);
+        return found == nullptr ? length : static_cast<size_t>(found - characters);
+    };
+    size_t nextAmpersand = next(0, L'&');
+    size_t nextNbsp = next(0, 0x00A0);
     wxString normalized;
     size_t copied = 0;
-    for (size_t at = 0; at < length; ++at) {
+    for (size_t at = std::min(nextAmpersand, nextNbsp); at < length; at = std::min(nextAmpersand, nextNbsp)) {
         size_t found = 0;
-        if (characters[at] == 0x00A0) {
+        if (at == nextNbsp) {
             found = 1;
-        } else if (characters[at] == '&') {
+            nextNbsp = next(at + 1, 0x00A0);
+        } else {
+            nextAmpersand = next(at + 1, L'&');
             for (const wchar_t* spelling : spellings) {
                 const size_t spellingLength = std::char_traits<wchar_t>::length(spelling);
                 if (found == 0 && length - at >= spellingLength &&
@@ -268,7 +277,6 @@ wxString NormalizeNbsp(const wxString& text)
         normalized.append(text, copied, at - copied);
         normalized += "&nbsp;";
         copied = at + found;
-        at = copied - 1;
     }
     if (copied == 0) {
         return text;
