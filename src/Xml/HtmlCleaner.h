@@ -75,8 +75,7 @@ wxString RunTidy(const wxString& text, TidyMode mode);
 /// Sets the options of the mode on the Tidy document; in the clean mode the
 /// generated classes are named classPrefix followed by a number from 1. The
 /// new block-level and inline tags declared are the given lists
-/// (comma-separated; empty declares none). Returns the same document. An
-/// option this Tidy does not know is skipped.
+/// (comma-separated; empty declares none). Returns the same document.
 TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix,
                        const wxString& blockTags = TidyBlockLevelTags, const wxString& inlineTags = TidyInlineTags);
 
