@@ -1,15 +1,19 @@
 #include "Xml/HtmlCleaner.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <type_traits>
 
 #include <tidy/tidybuffio.h>
 #include <wx/debug.h>
-#include <wx/regex.h>
 
 namespace HtmlCleaner {
 
@@ -52,13 +56,16 @@ public:
 
     /// The buffer, for Tidy to fill.
     TidyBuffer* Get() { return &m_buffer; }
-    /// The buffer's bytes decoded as UTF-8; empty when it is empty or not UTF-8.
-    wxString Utf8Text() const
+    /// The buffer's bytes; false when it is empty or not UTF-8 (what
+    /// wxString::FromUTF8 would decode as an empty text).
+    bool Utf8Bytes(std::string& bytes) const
     {
-        if (m_buffer.bp == nullptr || m_buffer.size == 0) {
-            return wxString();
+        const char* data = reinterpret_cast<const char*>(m_buffer.bp);
+        if (data == nullptr || m_buffer.size == 0 || !Utf8::IsDecodable(data, m_buffer.size)) {
+            return false;
         }
-        return wxString::FromUTF8(reinterpret_cast<const char*>(m_buffer.bp), m_buffer.size);
+        bytes.assign(data, m_buffer.size);
+        return true;
     }
 
 private:
@@ -103,22 +110,20 @@ enum ModeSet : unsigned
 struct TidyOptionRow
 {
     unsigned modes;
-    const char* name;
+    const char* name; // Tidy's name of the option, for the failure message
+    TidyOptionId id;  // the same option, without Tidy's search through its names
     OptionValue value;
     long number;
-    wxString text;
+    const char* text;
 };
 
-/// Sets one option; false when Tidy does not know the option or refuses the value.
+/// Sets one option; false when Tidy refuses the value.
 bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
 {
     if (row.value == OptionValue::CharEncoding) {
-        return tidySetCharEncoding(document, row.text.utf8_str()) == 0;
+        return tidySetCharEncoding(document, row.text) == 0;
     }
-    const TidyOptionId id = tidyOptGetIdForName(row.name);
-    if (id == N_TIDY_OPTIONS) {
-        return false;
-    }
+    const TidyOptionId id = row.id;
     // Tidy 5 keeps some of the old yes/no options (indent, merge-divs, ...)
     // as integers with a third, automatic state; those take the state numbers.
     const bool isBoolean = tidyOptGetType(tidyGetOption(document, id)) == TidyBoolean;
@@ -133,30 +138,82 @@ bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
         return tidyOptSetInt(document, id, static_cast<unsigned long>(row.number));
     case OptionValue::Text:
     case OptionValue::TagList:
-        return tidyOptSetValue(document, id, row.text.utf8_str());
+        return tidyOptSetValue(document, id, row.text);
     case OptionValue::CharEncoding:
         break;
     }
     return false;
 }
 
-/// Calls visit(start, length, group 1) for every non-overlapping match of the
-/// pattern, from left to right; positions count characters of the text.
-template <typename Visit>
-void ForEachMatch(const wxRegEx& pattern, const wxString& text, Visit visit)
+/// The text encoded as UTF-8, byte for byte as wxString::utf8_str writes
+/// it, in one pass; the library's conversion is used for a text holding a
+/// character it treats apart (a lone surrogate, a number beyond Unicode).
+std::string EncodedUtf8(const wxString& text)
 {
-    size_t offset = 0;
-    while (offset < text.length()) {
-        const wxString rest = text.Mid(offset);
-        if (!pattern.Matches(rest, offset > 0 ? wxRE_NOTBOL : 0)) {
-            return;
+    const wchar_t* const characters = text.wc_str();
+    const size_t length = text.length();
+    std::string bytes(length * 4, '\0');
+    char* out = &bytes[0];
+    for (size_t at = 0; at < length; ++at) {
+        const auto code = static_cast<unsigned long>(characters[at]);
+        if (code < 0x80) {
+            *out++ = static_cast<char>(code);
+        } else if (code < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (code >> 6));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            const wxScopedCharBuffer converted = text.utf8_str();
+            return std::string(converted.data(), converted.length());
         }
-        size_t start = 0;
-        size_t length = 0;
-        pattern.GetMatch(&start, &length, 0);
-        visit(offset + start, length, pattern.GetMatch(rest, 1));
-        offset += start + (length > 0 ? length : 1);
     }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    return bytes;
+}
+
+/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them, in one
+/// pass; the library's conversion is used for bytes it would refuse.
+wxString DecodedUtf8(const std::string& bytes)
+{
+    if (!Utf8::IsDecodable(bytes.data(), bytes.size())) {
+        return wxString::FromUTF8(bytes);
+    }
+    std::wstring characters(bytes.size(), L'\0');
+    wchar_t* out = &characters[0];
+    for (size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            *out++ = static_cast<wchar_t>(lead);
+            ++at;
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        unsigned long code = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (size_t next = 1; next < length; ++next) {
+            code = (code << 6) | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
+        }
+        *out++ = static_cast<wchar_t>(code);
+        at += length;
+    }
+    return wxString(characters.data(), static_cast<size_t>(out - characters.data()));
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Tidy 5.6 cannot start its class counter at a given number, so the clean
@@ -164,22 +221,23 @@ void ForEachMatch(const wxRegEx& pattern, const wxString& text, Visit visit)
 // renames them afterwards. The prefix must not appear in the chapter with its
 // tags taken out either: Tidy joins the text on both sides of an element it
 // drops, and the join must not spell the prefix.
-wxString UnusedClassPrefix(const wxString& text)
+std::string UnusedClassPrefix(const std::string& text)
 {
     // Every "<...>" taken out, as a regular expression would, in one pass.
-    wxString untagged;
+    std::string untagged;
+    untagged.reserve(text.size());
     size_t copied = 0;
-    for (size_t open = text.find('<'); open != wxString::npos; open = text.find('<', copied)) {
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', copied)) {
         const size_t close = text.find('>', open);
-        if (close == wxString::npos) {
+        if (close == std::string::npos) {
             break;
         }
         untagged.append(text, copied, open - copied);
         copied = close + 1;
     }
-    untagged.append(text, copied, wxString::npos);
-    wxString prefix = "quillerytidy";
-    while (text.Contains(prefix) || untagged.Contains(prefix)) {
+    untagged.append(text, copied, std::string::npos);
+    std::string prefix = "quillerytidy";
+    while (text.find(prefix) != std::string::npos || untagged.find(prefix) != std::string::npos) {
         prefix += "x";
     }
     return prefix;
@@ -187,109 +245,221 @@ wxString UnusedClassPrefix(const wxString& text)
 
 /// The tidied text with each class named temporaryPrefix + N renamed to
 /// "vgc-" + (classStart + N), so that new classes follow the chapter's old ones.
-wxString RenumberGeneratedClasses(const wxString& tidied, const wxString& temporaryPrefix, int classStart)
+/// The number is the whole run of ASCII digits, as "\d+" reads it.
+std::string RenumberGeneratedClasses(const std::string& tidied, const std::string& temporaryPrefix, int classStart)
 {
-    const wxRegEx generated(temporaryPrefix + "(\\d+)");
-    wxString renamed;
+    static const std::string renamedPrefix = GeneratedClassPrefix.ToStdString() + "-";
+    std::string renamed;
     size_t copied = 0;
-    ForEachMatch(generated, tidied, [&](size_t start, size_t length, const wxString& digits) {
-        unsigned long long number = 0;
-        digits.ToULongLong(&number);
-        renamed << tidied.Mid(copied, start - copied) << GeneratedClassPrefix << "-"
-                << static_cast<unsigned long long>(classStart) + number;
-        copied = start + length;
-    });
-    renamed << tidied.Mid(copied);
+    for (size_t at = tidied.find(temporaryPrefix); at != std::string::npos;) {
+        const size_t digits = at + temporaryPrefix.size();
+        size_t end = digits;
+        while (end < tidied.size() && IsAsciiDigit(tidied[end])) {
+            ++end;
+        }
+        if (end == digits) {
+            at = tidied.find(temporaryPrefix, at + 1);
+            continue;
+        }
+        const unsigned long long number = std::strtoull(tidied.substr(digits, end - digits).c_str(), nullptr, 10);
+        renamed.append(tidied, copied, at - copied);
+        renamed += renamedPrefix;
+        renamed += std::to_string(static_cast<unsigned long long>(classStart) + number);
+        copied = end;
+        at = tidied.find(temporaryPrefix, end);
+    }
+    if (copied == 0) {
+        return tidied;
+    }
+    renamed.append(tidied, copied, std::string::npos);
     return renamed;
 }
+
+/// True when the text holds a "<", a name start character and then a ">"
+/// before any other "<" (what "<[A-Za-z_][^<>]*>" finds).
+bool HasStartTag(const std::string& text)
+{
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        if (open + 1 < text.size() && (IsAsciiLetter(text[open + 1]) || text[open + 1] == '_')) {
+            const size_t stop = text.find_first_of("<>", open + 2);
+            if (stop != std::string::npos && text[stop] == '>') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
+                         const char* inlineTags);
 
 // Tidy 5.6, adding the XML declaration to a document in which it found no
 // node at all (plain text, a stray end tag), leaves the new node unlinked,
 // fails its own integrity check and ends the process. A parse without the
 // declaration tells beforehand whether the text gives Tidy any node.
-bool TidyFindsAnyXmlNode(const wxString& text)
+bool TidyFindsAnyXmlNode(const std::string& text)
 {
     // A start tag always gives an element: the costly probe parse is only
     // needed for texts without one.
-    static const wxRegEx startTag("<[A-Za-z_][^<>]*>", wxRE_ADVANCED);
-    if (startTag.Matches(text)) {
+    if (HasStartTag(text)) {
         return true;
     }
     const QuietTidyDoc probe;
     // Without a start tag there is no tag to declare.
-    SetTidyOptions(probe.Get(), TidyMode::Xml, wxString(), wxString(), wxString());
+    ApplyTidyOptions(probe.Get(), TidyMode::Xml, "", "", "");
     tidyOptSetBool(probe.Get(), TidyXmlDecl, no);
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    tidyParseString(probe.Get(), utf8.data());
+    tidyParseString(probe.Get(), text.c_str());
     return tidyGetChild(tidyGetRoot(probe.Get())) != nullptr;
 }
 
-/// Every name after a "<" or "</" in the text, ASCII letters lower-cased,
-/// and the local part of a prefixed one. One pass; the names are short.
-std::set<std::string> ElementNamesIn(const wxString& text)
+char AsciiLowered(char c)
 {
-    std::set<std::string> names;
-    std::string name;
-    const wxString::const_iterator end = text.end();
-    for (wxString::const_iterator it = text.begin(); it != end; ++it) {
-        if (*it != '<') {
-            continue;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// The tags of a comma-separated list, with the positions of each
+/// lower-cased name among them (a name may stand twice, in two spellings).
+class TagTable
+{
+public:
+    explicit TagTable(const wxString& tagList)
+    {
+        const std::string list = tagList.ToStdString();
+        for (size_t start = 0; start < list.size();) {
+            size_t comma = list.find(',', start);
+            if (comma == std::string::npos) {
+                comma = list.size();
+            }
+            std::string tag = list.substr(start, comma - start);
+            std::string lowered = tag;
+            for (char& c : lowered) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (!lowered.empty()) {
+                std::vector<Entry>& bucket = m_buckets[static_cast<unsigned char>(lowered[0])];
+                auto entry = std::find_if(bucket.begin(), bucket.end(),
+                                          [&](const Entry& known) { return known.lowered == lowered; });
+                if (entry == bucket.end()) {
+                    entry = bucket.insert(bucket.end(), Entry {lowered, {}});
+                }
+                entry->positions.push_back(m_tags.size());
+                m_tags.push_back(std::move(tag));
+            }
+            start = comma + 1;
         }
-        wxString::const_iterator at = it + 1;
-        if (at != end && *at == '/') {
+    }
+
+    size_t size() const { return m_tags.size(); }
+
+    /// Marks the tags whose lower-cased name is the (non-empty) name.
+    void Mark(const char* name, size_t length, std::vector<bool>& used) const
+    {
+        for (const Entry& entry : m_buckets[static_cast<unsigned char>(*name)]) {
+            if (entry.lowered.size() == length && entry.lowered.compare(0, length, name, length) == 0) {
+                for (const size_t position : entry.positions) {
+                    used[position] = true;
+                }
+                return;
+            }
+        }
+    }
+
+    /// The marked tags, comma-separated, in list order.
+    std::string Joined(const std::vector<bool>& used) const
+    {
+        std::string kept;
+        for (size_t position = 0; position < m_tags.size(); ++position) {
+            if (used[position]) {
+                if (!kept.empty()) {
+                    kept += ",";
+                }
+                kept += m_tags[position];
+            }
+        }
+        return kept;
+    }
+
+private:
+    struct Entry
+    {
+        std::string lowered;
+        std::vector<size_t> positions;
+    };
+
+    std::vector<std::string> m_tags;
+    // By the first byte of the lower-cased name: a handful of names each.
+    std::array<std::vector<Entry>, 256> m_buckets;
+};
+
+/// Marks the tags of the tables that the text uses as element names: every
+/// name after a "<" or "</", ASCII letters lower-cased, and the local part
+/// of a prefixed one. One pass; the names are short.
+void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string& text,
+                   std::vector<std::vector<bool>>& used)
+{
+    used.clear();
+    for (const TagTable* table : tables) {
+        used.emplace_back(table->size(), false);
+    }
+    std::string name;
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
+        size_t at = lt + 1;
+        if (at < text.size() && text[at] == '/') {
             ++at;
         }
         name.clear();
-        for (; at != end; ++at) {
-            char c = 0;
-            if (!(*at).GetAsChar(&c) || !(std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '-' ||
-                                           c == '_' || c == '.')) {
+        // A character beyond ASCII ends the name, as no single byte spells it.
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            const bool nameChar = IsAsciiLetter(c) || IsAsciiDigit(c) || c == ':' || c == '-' || c == '_' || c == '.';
+            if (!nameChar) {
                 break;
             }
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            name += AsciiLowered(c);
         }
-        if (!name.empty()) {
-            names.insert(name);
-            const size_t colon = name.rfind(':');
-            if (colon != std::string::npos) {
-                names.insert(name.substr(colon + 1));
+        if (name.empty()) {
+            continue;
+        }
+        const size_t colon = name.rfind(':');
+        for (size_t table = 0; table < tables.size(); ++table) {
+            tables[table]->Mark(name.data(), name.size(), used[table]);
+            if (colon != std::string::npos && colon + 1 < name.size()) {
+                tables[table]->Mark(name.data() + colon + 1, name.size() - colon - 1, used[table]);
             }
         }
     }
-    return names;
 }
 
-/// The tags of the comma-separated list whose lower-cased names are among the names, in list order.
-wxString TagsAmong(const wxString& tagList, const std::set<std::string>& names)
+// The two lists that every run declares, split once.
+const TagTable& BlockTagTable()
 {
-    wxString kept;
-    const std::string list = tagList.ToStdString();
-    std::string lowered;
-    for (size_t start = 0; start < list.size();) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string::npos) {
-            comma = list.size();
-        }
-        lowered.assign(list, start, comma - start);
-        for (char& c : lowered) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (!lowered.empty() && names.count(lowered) != 0) {
-            if (!kept.empty()) {
-                kept += ",";
-            }
-            kept += wxString::FromAscii(list.substr(start, comma - start).c_str());
-        }
-        start = comma + 1;
-    }
-    return kept;
+    static const TagTable table(TidyBlockLevelTags);
+    return table;
 }
+
+const TagTable& InlineTagTable()
+{
+    static const TagTable table(TidyInlineTags);
+    return table;
+}
+
+} // namespace
+
+namespace {
+
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside);
 
 } // namespace
 
 wxString Clean(const wxString& text)
 {
-    return RunTidy(FixSvgPrefixes(text), TidyMode::Clean);
+    // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
+    const std::string source = EncodedUtf8(text);
+    const std::string fixed = Utf8::FixSvgPrefixes(source);
+    if (fixed == source) {
+        return RunTidyPass(text, source, TidyMode::Clean, true);
+    }
+    return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true);
 }
 
 wxString TidyAsXml(const wxString& text)
@@ -297,26 +467,22 @@ wxString TidyAsXml(const wxString& text)
     return RunTidy(text, TidyMode::Xml);
 }
 
-namespace {
-
-wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside);
-
-} // namespace
-
 wxString RunTidy(const wxString& text, TidyMode mode)
 {
-    return RunTidyPass(text, mode, true);
+    return RunTidyPass(text, EncodedUtf8(text), mode, true);
 }
 
 namespace {
 
-wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
+/// RunTidy of the text, whose UTF-8 bytes the source is.
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside)
 {
     // 1. Nothing to tidy.
     if (text.empty()) {
         return wxString();
     }
-    if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(text)) {
+    // Every step before and after Tidy works on the bytes it reads and writes.
+    if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source)) {
         return text;
     }
 
@@ -326,87 +492,86 @@ wxString RunTidyPass(const wxString& text, TidyMode mode, bool scriptsAside)
 
     // 3. New classes are numbered on from the chapter's highest.
     int classStart = 0;
-    wxString classPrefix;
-    wxString scriptMarker;
-    std::vector<wxString> scriptTexts;
-    wxString input = text;
+    std::string classPrefix;
+    std::string scriptMarker;
+    std::vector<std::string> scriptTexts;
+    std::string aside;
+    bool setAside = false;
     if (mode == TidyMode::Clean) {
-        classStart = MaxClassIndex(CollectCssStyleTexts(text));
-        classPrefix = UnusedClassPrefix(text);
+        classStart = MaxClassIndex(Utf8::CollectCssStyleTexts(source));
+        classPrefix = UnusedClassPrefix(source);
         // Found nowhere in the text, as the prefix is.
         scriptMarker = classPrefix + "script";
         if (scriptsAside) {
-            input = SetScriptTextsAside(text, scriptMarker, scriptTexts);
+            setAside = Utf8::SetScriptTextsAside(source, scriptMarker, aside, scriptTexts);
         }
     }
-    const std::set<std::string> names = ElementNamesIn(text);
-    SetTidyOptions(document.Get(), mode, classPrefix, TagsAmong(TidyBlockLevelTags, names),
-                   TagsAmong(TidyInlineTags, names));
+    std::vector<std::vector<bool>> used;
+    MarkTagsAmong({&BlockTagTable(), &InlineTagTable()}, source, used);
+    ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), BlockTagTable().Joined(used[0]).c_str(),
+                     InlineTagTable().Joined(used[1]).c_str());
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.
-    const wxScopedCharBuffer utf8 = input.utf8_str();
-    tidyParseString(document.Get(), utf8.data());
+    tidyParseString(document.Get(), setAside ? aside.c_str() : source.c_str());
     tidyCleanAndRepair(document.Get());
     tidyRunDiagnostics(document.Get());
     tidySaveBuffer(document.Get(), output.Get());
 
     // 6. The callers store the result as the file's text: an empty output
     // must never wipe a chapter.
-    wxString tidied = output.Utf8Text();
-    if (tidied.empty()) {
+    std::string tidied;
+    if (!output.Utf8Bytes(tidied)) {
         return text;
     }
     if (mode == TidyMode::Clean) {
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
-        tidied = RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
-        if (!scriptTexts.empty() && tidied.Contains(scriptMarker)) {
+        tidied = Utf8::RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
+        if (!scriptTexts.empty() && tidied.find(scriptMarker) != std::string::npos) {
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, mode, false);
+            return RunTidyPass(text, source, mode, false);
         }
-        tidied = WithChapterDoctype(tidied, text);
+        tidied = Utf8::WithChapterDoctype(tidied, source);
     }
 
     // 7.
-    return RemoveMetaCharset(tidied);
+    return DecodedUtf8(Utf8::RemoveMetaCharset(tidied));
 }
 
-} // namespace
-
-TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix, const wxString& blockTags,
-                       const wxString& inlineTags)
+TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
+                         const char* inlineTags)
 {
     using V = OptionValue;
     const TidyOptionRow rows[] = {
-        {InClean, "output-xhtml", V::Yes, 0, ""},
-        {InXml, "output-xml", V::Yes, 0, ""},
-        {InXml, "input-xml", V::Yes, 0, ""},
-        {InBoth, "add-xml-decl", V::Yes, 0, ""},
-        {InBoth, "preserve-entities", V::Yes, 0, ""},
-        {InBoth, "anchor-as-name", V::No, 0, ""},
-        {InBoth, "alt-text", V::Text, 0, ""},
-        {InClean, "clean", V::Yes, 0, ""},
-        {InClean, "css-prefix", V::Text, 0, classPrefix},
-        {InXml, "merge-divs", V::No, 0, ""},
-        {InXml, "merge-spans", V::No, 0, ""},
-        {InXml, "join-styles", V::No, 0, ""},
-        {InBoth, "doctype", V::Text, 0, "strict"},
-        {InBoth, "enclose-text", V::Yes, 0, ""},
-        {InBoth, "wrap", V::Number, 0, ""},
-        {InBoth, "newline", V::Text, 0, "LF"},
-        {InBoth, "new-blocklevel-tags", V::TagList, 0, blockTags},
-        {InBoth, "new-inline-tags", V::TagList, 0, inlineTags},
-        {InBoth, "indent", V::Auto, 0, ""},
-        {InBoth, "tidy-mark", V::No, 0, ""},
-        {InBoth, "", V::CharEncoding, 0, "utf8"},
-        {InBoth, "force-output", V::Yes, 0, ""},
+        {InClean, "output-xhtml", TidyXhtmlOut, V::Yes, 0, ""},
+        {InXml, "output-xml", TidyXmlOut, V::Yes, 0, ""},
+        {InXml, "input-xml", TidyXmlTags, V::Yes, 0, ""},
+        {InBoth, "add-xml-decl", TidyXmlDecl, V::Yes, 0, ""},
+        {InBoth, "preserve-entities", TidyPreserveEntities, V::Yes, 0, ""},
+        {InBoth, "anchor-as-name", TidyAnchorAsName, V::No, 0, ""},
+        {InBoth, "alt-text", TidyAltText, V::Text, 0, ""},
+        {InClean, "clean", TidyMakeClean, V::Yes, 0, ""},
+        {InClean, "css-prefix", TidyCSSPrefix, V::Text, 0, classPrefix},
+        {InXml, "merge-divs", TidyMergeDivs, V::No, 0, ""},
+        {InXml, "merge-spans", TidyMergeSpans, V::No, 0, ""},
+        {InXml, "join-styles", TidyJoinStyles, V::No, 0, ""},
+        {InBoth, "doctype", TidyDoctype, V::Text, 0, "strict"},
+        {InBoth, "enclose-text", TidyEncloseBodyText, V::Yes, 0, ""},
+        {InBoth, "wrap", TidyWrapLen, V::Number, 0, ""},
+        {InBoth, "newline", TidyNewline, V::Text, 0, "LF"},
+        {InBoth, "new-blocklevel-tags", TidyBlockTags, V::TagList, 0, blockTags},
+        {InBoth, "new-inline-tags", ::TidyInlineTags, V::TagList, 0, inlineTags},
+        {InBoth, "indent", TidyIndentContent, V::Auto, 0, ""},
+        {InBoth, "tidy-mark", TidyMark, V::No, 0, ""},
+        {InBoth, "", N_TIDY_OPTIONS, V::CharEncoding, 0, "utf8"},
+        {InBoth, "force-output", TidyForceOutput, V::Yes, 0, ""},
     };
     const unsigned wanted = mode == TidyMode::Clean ? InClean : InXml;
     for (const TidyOptionRow& row : rows) {
         // Tidy knows no new tags by default.
-        if ((row.modes & wanted) == 0 || (row.value == V::TagList && row.text.empty())) {
+        if ((row.modes & wanted) == 0 || (row.value == V::TagList && *row.text == '\0')) {
             continue;
         }
         const bool applied = ApplyOption(document, row);
@@ -416,24 +581,92 @@ TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPre
     return document;
 }
 
+} // namespace
+
+TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix, const wxString& blockTags,
+                       const wxString& inlineTags)
+{
+    return ApplyTidyOptions(document, mode, classPrefix.utf8_str(), blockTags.utf8_str(), inlineTags.utf8_str());
+}
+
 wxString TagsUsedIn(const wxString& tagList, const wxString& text)
 {
-    return TagsAmong(tagList, ElementNamesIn(text));
+    const TagTable table(tagList);
+    std::vector<std::vector<bool>> used;
+    MarkTagsAmong({&table}, EncodedUtf8(text), used);
+    return wxString::FromAscii(table.Joined(used[0]).c_str());
 }
 
 int MaxClassIndex(const wxArrayString& styleTexts)
 {
-    const wxRegEx generated(GeneratedClassPattern);
+    // Every match of "vgc-(\d+)", from left to right; "\d" is an ASCII digit.
+    const wxString opening = GeneratedClassPrefix + "-";
     int highest = 0;
     for (const wxString& styleText : styleTexts) {
-        ForEachMatch(generated, styleText, [&](size_t, size_t, const wxString& digits) {
-            long number = 0;
-            if (digits.ToLong(&number) && number > highest && number <= INT_MAX) {
+        for (size_t at = styleText.find(opening); at != wxString::npos;) {
+            const size_t digits = at + opening.length();
+            size_t end = digits;
+            while (end < styleText.length() && styleText[end] >= '0' && styleText[end] <= '9') {
+                ++end;
+            }
+            if (end == digits) {
+                at = styleText.find(opening, at + 1);
+                continue;
+            }
+            errno = 0;
+            const long number = std::strtol(styleText.substr(digits, end - digits).ToStdString().c_str(), nullptr, 10);
+            if (errno != ERANGE && number > highest && number <= INT_MAX) {
                 highest = static_cast<int>(number);
             }
-        });
+            at = styleText.find(opening, end);
+        }
     }
     return highest;
 }
+
+namespace Utf8 {
+
+bool IsDecodable(const char* bytes, size_t length)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = at + length;
+    while (at < end) {
+        // Mostly ASCII: eight bytes at a time while none has its high bit.
+        uint64_t eight = 0;
+        while (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ull) == 0)) {
+            at += 8;
+        }
+        if (at == end) {
+            break;
+        }
+        const unsigned char lead = *at++;
+        if (lead < 0x80) {
+            continue;
+        }
+        // How many bytes in 80..BF follow the lead byte.
+        size_t following = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - at) < following) {
+            return false;
+        }
+        for (size_t next = 0; next < following; ++next) {
+            if (at[next] < 0x80 || at[next] > 0xBF) {
+                return false;
+            }
+        }
+        at += following;
+    }
+    return true;
+}
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner

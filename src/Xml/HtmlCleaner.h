@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <tidy/tidy.h>
@@ -74,8 +75,7 @@ wxString RunTidy(const wxString& text, TidyMode mode);
 /// Sets the options of the mode on the Tidy document; in the clean mode the
 /// generated classes are named classPrefix followed by a number from 1. The
 /// new block-level and inline tags declared are the given lists
-/// (comma-separated; empty declares none). Returns the same document. An
-/// option this Tidy does not know is skipped.
+/// (comma-separated; empty declares none). Returns the same document.
 TidyDoc SetTidyOptions(TidyDoc document, TidyMode mode, const wxString& classPrefix,
                        const wxString& blockTags = TidyBlockLevelTags, const wxString& inlineTags = TidyInlineTags);
 
@@ -134,5 +134,36 @@ wxArrayString CollectCssStyleTexts(const wxString& text);
 /// The highest generated class number ("vgc-N") in the style texts; 0 when
 /// there is none. Numbers too large for an int are not counted.
 int MaxClassIndex(const wxArrayString& styleTexts);
+
+/// The steps that RunTidy chains around Tidy, on the UTF-8 bytes it hands
+/// Tidy and gets back: each gives the same text as the function of the same
+/// name above, encoded as UTF-8, without a conversion per step. Positions
+/// in the bytes stand for the same characters as in the text.
+namespace Utf8 {
+
+/// True when wxString::FromUTF8 decodes the bytes rather than refusing
+/// them: each byte beyond ASCII starts a sequence of C2..DF and one, E0..EF
+/// and two or F0..F4 and three bytes of 80..BF. The library takes the
+/// longer forms and surrogates that strict UTF-8 refuses; an embedded NUL
+/// is a character.
+bool IsDecodable(const char* bytes, size_t length);
+
+std::string FixSvgPrefixes(const std::string& text);
+
+/// False, and scriptTexts and aside untouched but cleared, when the text
+/// holds no script with text (the text would come back unchanged).
+bool SetScriptTextsAside(const std::string& text, const std::string& marker, std::string& aside,
+                         std::vector<std::string>& scriptTexts);
+
+std::string RepairForeignMarkup(const std::string& tidied, const std::string& marker,
+                                const std::vector<std::string>& scriptTexts);
+
+std::string RemoveMetaCharset(const std::string& text);
+
+std::string WithChapterDoctype(const std::string& tidied, const std::string& source);
+
+wxArrayString CollectCssStyleTexts(const std::string& text);
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner

@@ -108,6 +108,28 @@ std::string Spelled(const std::string& name, const NameTable& table)
     return found == table.end() ? name : name.substr(0, local) + found->second;
 }
 
+/// True when the lower-case ASCII word stands in the text in some case
+/// (as in the text lowered byte by byte, which leaves other bytes alone).
+bool ContainsNoCase(const std::string& text, const char* word)
+{
+    // std::tolower changes no byte beyond ASCII into an ASCII letter.
+    const auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const size_t length = std::char_traits<char>::length(word);
+    for (size_t at = 0; at + length <= text.size(); ++at) {
+        if ((text[at] | 0x20) != word[0]) {
+            continue; // "s" and "S" alone pass ('s' is 0x73, 'S' 0x53)
+        }
+        size_t matched = 1;
+        while (matched < length && lowered(text[at + matched]) == word[matched]) {
+            ++matched;
+        }
+        if (matched == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '-' || c == '_' || c == '.';
@@ -422,11 +444,36 @@ private:
 wxString SetScriptTextsAside(const wxString& text, const wxString& marker, std::vector<wxString>& scriptTexts)
 {
     scriptTexts.clear();
-    const std::string utf8 = text.utf8_string();
-    if (Lowered(utf8).find("script") == std::string::npos) {
+    std::string aside;
+    std::vector<std::string> texts;
+    if (!Utf8::SetScriptTextsAside(text.utf8_string(), marker.utf8_string(), aside, texts)) {
         return text;
     }
-    const std::string mark = marker.utf8_string();
+    for (const std::string& script : texts) {
+        scriptTexts.push_back(wxString::FromUTF8(script));
+    }
+    return wxString::FromUTF8(aside);
+}
+
+wxString RepairForeignMarkup(const wxString& tidied, const wxString& marker, const std::vector<wxString>& scriptTexts)
+{
+    std::vector<std::string> scripts;
+    for (const wxString& script : scriptTexts) {
+        scripts.push_back(script.utf8_string());
+    }
+    return wxString::FromUTF8(Utf8::RepairForeignMarkup(tidied.utf8_string(), marker.utf8_string(), scripts));
+}
+
+namespace Utf8 {
+
+bool SetScriptTextsAside(const std::string& utf8, const std::string& mark, std::string& aside,
+                         std::vector<std::string>& scriptTexts)
+{
+    scriptTexts.clear();
+    // A script element's name spells "script" in some case: most chapters hold none.
+    if (!ContainsNoCase(utf8, "script")) {
+        return false;
+    }
     std::string out;
     out.reserve(utf8.size());
     size_t at = 0;
@@ -464,7 +511,7 @@ wxString SetScriptTextsAside(const wxString& text, const wxString& marker, std::
             out += content;
         } else {
             out += mark + std::to_string(scriptTexts.size());
-            scriptTexts.push_back(wxString::FromUTF8(content));
+            scriptTexts.push_back(content);
         }
         // The end tag named as its start tag: a start tag that lost its
         // "svg:" prefix would not match a prefixed end tag, and Tidy would
@@ -477,22 +524,24 @@ wxString SetScriptTextsAside(const wxString& text, const wxString& marker, std::
         out += "</" + startName + ">";
         at = endTagClose + 1;
     }
+    if (scriptTexts.empty()) {
+        return false;
+    }
     out.append(utf8, at, std::string::npos);
-    return scriptTexts.empty() ? text : wxString::FromUTF8(out);
+    aside = std::move(out);
+    return true;
 }
 
-wxString RepairForeignMarkup(const wxString& tidied, const wxString& marker, const std::vector<wxString>& scriptTexts)
+std::string RepairForeignMarkup(const std::string& tidied, const std::string& marker,
+                                const std::vector<std::string>& scriptTexts)
 {
-    const std::string utf8 = tidied.utf8_string();
     // Most chapters hold neither vocabulary nor a script: nothing to scan.
-    if (scriptTexts.empty() && utf8.find("svg") == std::string::npos && utf8.find("math") == std::string::npos) {
+    if (scriptTexts.empty() && tidied.find("svg") == std::string::npos && tidied.find("math") == std::string::npos) {
         return tidied;
     }
-    std::vector<std::string> scripts;
-    for (const wxString& script : scriptTexts) {
-        scripts.push_back(script.utf8_string());
-    }
-    return wxString::FromUTF8(ForeignMarkupRepair(utf8, marker.utf8_string(), scripts).Run());
+    return ForeignMarkupRepair(tidied, marker, scriptTexts).Run();
 }
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner

@@ -1,21 +1,70 @@
-// The HTML cleaner's small text repairs, made with plain string and
-// regular-expression work before or after Tidy runs.
+// The HTML cleaner's small text repairs, made with plain string work
+// before or after Tidy runs. Those on RunTidy's way work on the UTF-8 bytes
+// it hands Tidy; their patterns are ASCII, so a byte position found stands
+// for the same character as in the text.
 
 #include "Xml/HtmlCleaner.h"
 
-#include <wx/crt.h>
-#include <wx/regex.h>
+#include <algorithm>
 
-#include "Xml/XmlPatterns.h"
+#include <wx/crt.h>
 
 namespace HtmlCleaner {
 
 namespace {
 
-const wxString SvgNamespaceUri = "http://www.w3.org/2000/svg";
-const wxString Xhtml11Doctype =
+const char* const SvgNamespaceUri = "http://www.w3.org/2000/svg";
+const char* const Xhtml11Doctype =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">";
-const wxString Html5Doctype = "<!DOCTYPE html>";
+const char* const Html5Doctype = "<!DOCTYPE html>";
+
+/// A blank as "\s" and "[[:space:]]" of wxRegEx read it: the ASCII blanks
+/// only, whatever the locale.
+bool IsPatternBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// The position after the blanks from `at` on ("\s*").
+size_t SkipPatternBlanks(const std::string& text, size_t at)
+{
+    while (at < text.size() && IsPatternBlank(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+char AsciiLowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// True when the lower-case ASCII word stands at `at`, compared without regard to case.
+bool WordAtNoCase(const std::string& text, size_t at, const char* word)
+{
+    for (; *word != '\0'; ++word, ++at) {
+        if (at >= text.size() || AsciiLowered(text[at]) != *word) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The first position where the lower-case ASCII word stands, compared
+/// without regard to case, wholly before `limit`; npos when none.
+/// (Lower-casing the text first finds the same: no character beyond ASCII
+/// lowers to one of these words' letters.)
+size_t FindNoCase(const std::string& text, const char* word, size_t limit)
+{
+    // Each word starts with "<", which has no other case.
+    const size_t length = std::char_traits<char>::length(word);
+    for (size_t at = text.find(*word); at != std::string::npos && at + length <= limit; at = text.find(*word, at + 1)) {
+        if (WordAtNoCase(text, at, word)) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
 
 /// Positions near the top of the text, where the declaration and DOCTYPE stand.
 bool InDoctypeRange(size_t position)
@@ -36,15 +85,38 @@ bool InsertAfterMarker(wxString& text, const wxString& marker, size_t offset, co
 }
 
 /// True when the prolog of the text declares the HTML5 DOCTYPE, which has
-/// neither a public nor a system identifier.
-bool HasHtml5Doctype(const wxString& text)
+/// neither a public nor a system identifier: "<!DOCTYPE", blanks, "html",
+/// maybe blanks and ">", regardless of case, within 64 characters.
+bool HasHtml5Doctype(const std::string& text)
 {
-    static const wxRegEx html5("^<!DOCTYPE[[:space:]]+html[[:space:]]*>", wxRE_ADVANCED | wxRE_ICASE);
-    // The DOCTYPE stands before the root element, near the start.
-    const wxString prolog = text.Left(2048).Lower();
-    const size_t start = prolog.find("<!doctype");
-    const size_t root = prolog.find("<html");
-    return start != wxString::npos && (root == wxString::npos || start < root) && html5.Matches(text.Mid(start, 64));
+    // The DOCTYPE stands before the root element, within the first 2048
+    // characters: at most four times as many bytes, and the first 2048
+    // bytes are always among them.
+    const auto inProlog = [&text](size_t at, size_t length) {
+        if (at == std::string::npos || at + length <= 2048) {
+            return at;
+        }
+        size_t characters = 0;
+        for (size_t byte = 0; byte < at + length; ++byte) {
+            characters += (static_cast<unsigned char>(text[byte]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return characters <= 2048 ? at : std::string::npos;
+    };
+    const size_t searched = std::min(text.size(), size_t {4 * 2048});
+    const size_t start = inProlog(FindNoCase(text, "<!doctype", searched), 9);
+    const size_t root = inProlog(FindNoCase(text, "<html", searched), 5);
+    if (start == std::string::npos || (root != std::string::npos && root < start)) {
+        return false;
+    }
+    // Every character of a match is ASCII, so 64 characters are 64 bytes here.
+    const std::string window = text.substr(start, 64);
+    const size_t blanks = std::char_traits<char>::length("<!doctype");
+    size_t at = SkipPatternBlanks(window, blanks);
+    if (at == blanks || !WordAtNoCase(window, at, "html")) {
+        return false;
+    }
+    at = SkipPatternBlanks(window, at + 4);
+    return at < window.size() && window[at] == '>';
 }
 
 /// The tidied chapter written for the HTML5 DOCTYPE, which declares no named
@@ -72,19 +144,38 @@ wxString WrittenForHtml5(const wxString& tidied)
 
 /// The DOCTYPE declaration that Tidy wrote after the XML declaration
 /// replaced by the given one; the text unchanged when Tidy wrote none.
-wxString ReplaceTidyDoctype(const wxString& tidied, const wxString& doctype)
+std::string ReplaceTidyDoctype(const std::string& tidied, const char* doctype)
 {
     const size_t start = tidied.find("<!DOCTYPE");
     const size_t root = tidied.find("<html");
-    if (start == wxString::npos || (root != wxString::npos && root < start)) {
+    if (start == std::string::npos || (root != std::string::npos && root < start)) {
         return tidied;
     }
     // Tidy writes its DOCTYPE without an internal subset: the first ">" ends it.
     const size_t end = tidied.find('>', start);
-    if (end == wxString::npos) {
+    if (end == std::string::npos) {
         return tidied;
     }
-    return tidied.Left(start) + doctype + tidied.Mid(end + 1);
+    std::string replaced;
+    replaced.reserve(tidied.size());
+    replaced.append(tidied, 0, start).append(doctype).append(tidied, end + 1, std::string::npos);
+    return replaced;
+}
+
+/// Where "</\s*head\s*>" first matches; npos when it does not.
+size_t HeadEndTag(const std::string& text)
+{
+    for (size_t at = text.find("</"); at != std::string::npos; at = text.find("</", at + 1)) {
+        size_t end = SkipPatternBlanks(text, at + 2);
+        if (text.compare(end, 4, "head") != 0) {
+            continue;
+        }
+        end = SkipPatternBlanks(text, end + 4);
+        if (end < text.size() && text[end] == '>') {
+            return at;
+        }
+    }
+    return std::string::npos;
 }
 
 /// Where the DOCTYPE declaration stands before the root element: its start
@@ -150,13 +241,47 @@ wxString WithDoctype(const wxString& text, const wxString& doctype)
 
 wxString NormalizeNbsp(const wxString& text)
 {
-    // Plain replacement: a regular-expression replacement would read the "&"
-    // of "&nbsp;" as the whole match.
-    const wxString spellings[] = {wxString(wxUniChar(0x00A0)), "&#160;", "&#x00a0;", "&#x00A0;"};
-    wxString normalized = text;
-    for (const wxString& spelling : spellings) {
-        normalized.Replace(spelling, "&nbsp;");
+    // One pass finds what replacing each spelling in turn would: "&nbsp;"
+    // holds no "#", so no replacement makes a spelling that was not there,
+    // and no two spellings overlap.
+    const wchar_t* const spellings[] = {L"&#160;", L"&#x00a0;", L"&#x00A0;"};
+    const wchar_t* const characters = text.wc_str();
+    const size_t length = text.length();
+    // The next "&" and the next U+00A0, each found by a memory search.
+    const auto next = [characters, length](size_t from, wchar_t wanted) {
+        const wchar_t* found = std::char_traits<wchar_t>::find(characters + from, length - from, wanted);
+        return found == nullptr ? length : static_cast<size_t>(found - characters);
+    };
+    size_t nextAmpersand = next(0, L'&');
+    size_t nextNbsp = next(0, 0x00A0);
+    wxString normalized;
+    size_t copied = 0;
+    for (size_t at = std::min(nextAmpersand, nextNbsp); at < length; at = std::min(nextAmpersand, nextNbsp)) {
+        size_t found = 0;
+        if (at == nextNbsp) {
+            found = 1;
+            nextNbsp = next(at + 1, 0x00A0);
+        } else {
+            nextAmpersand = next(at + 1, L'&');
+            for (const wchar_t* spelling : spellings) {
+                const size_t spellingLength = std::char_traits<wchar_t>::length(spelling);
+                if (found == 0 && length - at >= spellingLength &&
+                    std::char_traits<wchar_t>::compare(characters + at, spelling, spellingLength) == 0) {
+                    found = spellingLength;
+                }
+            }
+        }
+        if (found == 0) {
+            continue;
+        }
+        normalized.append(text, copied, at - copied);
+        normalized += "&nbsp;";
+        copied = at + found;
     }
+    if (copied == 0) {
+        return text;
+    }
+    normalized.append(text, copied, wxString::npos);
     return normalized;
 }
 
@@ -200,38 +325,113 @@ wxString FixDoctypeAndBreaks(const wxString& text)
 
 wxString FixSvgPrefixes(const wxString& text)
 {
-    wxString fixed = text;
-    wxRegEx("<\\s*svg\\s*:\\s*svg").ReplaceAll(&fixed, "<svg xmlns=\"" + SvgNamespaceUri + "\"");
-    wxRegEx("<\\s*svg\\s*:").ReplaceAll(&fixed, "<");
-    return fixed;
+    // Both patterns spell "svg": most chapters hold none and stay as they are.
+    if (!text.Contains("svg")) {
+        return text;
+    }
+    return wxString::FromUTF8(Utf8::FixSvgPrefixes(std::string(text.utf8_str())));
 }
 
 wxString RemoveMetaCharset(const wxString& text)
 {
-    const wxRegEx headEnd(HeadEndPattern);
-    if (!headEnd.Matches(text)) {
-        return text;
-    }
-    size_t headEndAt = 0;
-    size_t headEndLength = 0;
-    headEnd.GetMatch(&headEndAt, &headEndLength);
-
-    // Only the head's own meta elements go; one in the body was put there on purpose.
-    wxString head = text.Left(headEndAt);
-    if (wxRegEx("<meta[^>]+charset[^>]+>").ReplaceAll(&head, wxEmptyString) <= 0) {
-        return text;
-    }
-    return head + text.Mid(headEndAt);
+    return wxString::FromUTF8(Utf8::RemoveMetaCharset(std::string(text.utf8_str())));
 }
 
 wxString WithChapterDoctype(const wxString& tidied, const wxString& source)
+{
+    return wxString::FromUTF8(
+        Utf8::WithChapterDoctype(std::string(tidied.utf8_str()), std::string(source.utf8_str())));
+}
+
+namespace Utf8 {
+
+std::string FixSvgPrefixes(const std::string& text)
+{
+    // Every "<\s*svg\s*:\s*svg" becomes the outer svg element with its
+    // namespace, then every other "<\s*svg\s*:" a plain "<". One pass does
+    // both: neither match holds a second "<", and the first replacement
+    // makes no match of the second pattern.
+    std::string fixed;
+    size_t copied = 0;
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
+        size_t at = SkipPatternBlanks(text, lt + 1);
+        if (text.compare(at, 3, "svg") != 0) {
+            continue;
+        }
+        at = SkipPatternBlanks(text, at + 3);
+        if (at >= text.size() || text[at] != ':') {
+            continue;
+        }
+        const size_t local = SkipPatternBlanks(text, at + 1);
+        fixed.append(text, copied, lt - copied);
+        if (text.compare(local, 3, "svg") == 0) {
+            fixed.append("<svg xmlns=\"").append(SvgNamespaceUri).append("\"");
+            copied = local + 3;
+        } else {
+            fixed += "<";
+            copied = at + 1;
+        }
+        lt = copied - 1;
+    }
+    if (copied == 0) {
+        return text;
+    }
+    fixed.append(text, copied, std::string::npos);
+    return fixed;
+}
+
+std::string RemoveMetaCharset(const std::string& text)
+{
+    const size_t headEnd = HeadEndTag(text);
+    if (headEnd == std::string::npos) {
+        return text;
+    }
+
+    // Only the head's own meta elements go; one in the body was put there on
+    // purpose. Each match of "<meta[^>]+charset[^>]+>" before the head's end
+    // tag: a "<meta", and "charset" with at least one character on either
+    // side before the first ">" after it.
+    std::string head;
+    size_t copied = 0;
+    bool removed = false;
+    size_t meta = text.find("<meta");
+    while (meta != std::string::npos && meta + 5 <= headEnd) {
+        const size_t close = text.find('>', meta + 5);
+        if (close == std::string::npos || close >= headEnd) {
+            break; // every later "<meta" meets the same ">"
+        }
+        const size_t charset = text.find("charset", meta + 6);
+        if (charset == std::string::npos || charset + 7 >= close) {
+            meta = text.find("<meta", meta + 1);
+            continue;
+        }
+        head.append(text, copied, meta - copied);
+        copied = close + 1;
+        removed = true;
+        meta = text.find("<meta", copied);
+    }
+    if (!removed) {
+        return text;
+    }
+    head.append(text, copied, std::string::npos);
+    return head;
+}
+
+std::string WithChapterDoctype(const std::string& tidied, const std::string& source)
 {
     // Tidy's strict rules make the chapter valid XHTML 1.1 too, and EPUB 2
     // readers and validators expect that DOCTYPE; a chapter of an EPUB 3
     // book, written with the HTML5 DOCTYPE, must keep it to stay valid
     // there, unless it uses entities that only XHTML declares.
-    const wxString html5 = HasHtml5Doctype(source) ? WrittenForHtml5(tidied) : wxString();
-    return html5.empty() ? ReplaceTidyDoctype(tidied, Xhtml11Doctype) : ReplaceTidyDoctype(html5, Html5Doctype);
+    if (HasHtml5Doctype(source)) {
+        const wxString html5 = WrittenForHtml5(wxString::FromUTF8(tidied));
+        if (!html5.empty()) {
+            return ReplaceTidyDoctype(std::string(html5.utf8_str()), Html5Doctype);
+        }
+    }
+    return ReplaceTidyDoctype(tidied, Xhtml11Doctype);
 }
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner

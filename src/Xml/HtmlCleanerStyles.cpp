@@ -4,6 +4,8 @@
 
 #include "Xml/HtmlCleaner.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include <wx/crt.h>
@@ -141,14 +143,195 @@ std::vector<StyleElement> GetStyleElements(const wxString& text, const wxString&
 
 wxArrayString CollectCssStyleTexts(const wxString& text)
 {
-    wxArrayString styleTexts;
-    for (const StyleElement& element : GetStyleElements(text, "style")) {
-        const auto type = element.attributes.find("type");
-        if (type != element.attributes.end() && type->second == "text/css") {
-            styleTexts.Add(element.text);
+    return Utf8::CollectCssStyleTexts(std::string(text.utf8_str()));
+}
+
+namespace {
+
+/// The style elements of UTF-8 markup, read as GetStyleElements reads the
+/// text: a blank is what wxIsspace takes for one, a character beyond ASCII
+/// included; the names ignore case ("style" holds no letter that a
+/// character beyond ASCII lowers to). Only what CollectCssStyleTexts needs
+/// is kept: the first "type" attribute and the text.
+class StyleScanner
+{
+public:
+    explicit StyleScanner(const std::string& text) : m_text(text) {}
+
+    wxArrayString CssTexts()
+    {
+        wxArrayString styleTexts;
+        size_t at = FindNoCase("<style", 0);
+        while (at != std::string::npos) {
+            size_t cursor = at + 6;
+            if (!IsTagNameEnd(cursor)) {
+                at = FindNoCase("<style", at + 1);
+                continue;
+            }
+            bool selfClosing = false;
+            bool hasType = false;
+            std::string type;
+            if (!ReadAttributes(cursor, hasType, type, selfClosing)) {
+                break;
+            }
+            size_t textStart = cursor;
+            size_t textEnd = cursor;
+            if (!selfClosing) {
+                size_t endTagLength = 0;
+                const size_t endTagAt = FindEndTag(cursor, endTagLength);
+                if (endTagAt == std::string::npos) {
+                    textEnd = m_text.size();
+                    cursor = m_text.size();
+                } else {
+                    textEnd = endTagAt;
+                    cursor = endTagAt + endTagLength;
+                }
+            }
+            if (hasType && type == "text/css") {
+                styleTexts.Add(wxString::FromUTF8(m_text.data() + textStart, textEnd - textStart));
+            }
+            at = FindNoCase("<style", cursor);
+        }
+        return styleTexts;
+    }
+
+private:
+    /// The length of the blank at `at`; 0 when the character there is none.
+    size_t BlankLength(size_t at) const
+    {
+        const unsigned char lead = static_cast<unsigned char>(m_text[at]);
+        if (lead < 0x80) {
+            return wxIsspace(static_cast<wxChar>(lead)) ? 1 : 0;
+        }
+        const size_t length = CharLength(at);
+        unsigned long code = lead & (lead >= 0xF0 ? 0x07 : lead >= 0xE0 ? 0x0F : 0x1F);
+        for (size_t next = 1; next < length; ++next) {
+            code = (code << 6) | (static_cast<unsigned char>(m_text[at + next]) & 0x3F);
+        }
+        return wxIsspace(static_cast<wxChar>(code)) ? length : 0;
+    }
+
+    /// The number of bytes of the character that starts at `at`.
+    size_t CharLength(size_t at) const
+    {
+        const unsigned char lead = static_cast<unsigned char>(m_text[at]);
+        const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        return std::min(length, m_text.size() - at);
+    }
+
+    void SkipSpaces(size_t& at) const
+    {
+        for (size_t blank = 0; at < m_text.size() && (blank = BlankLength(at)) > 0;) {
+            at += blank;
         }
     }
-    return styleTexts;
+
+    bool IsTagNameEnd(size_t at) const
+    {
+        return at >= m_text.size() || BlankLength(at) > 0 || m_text[at] == '/' || m_text[at] == '>';
+    }
+
+    // wxTolower turns no character beyond ASCII into an ASCII letter.
+    static char AsciiLowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    size_t FindNoCase(const char* word, size_t from) const
+    {
+        const size_t length = std::char_traits<char>::length(word);
+        for (size_t at = m_text.find(word[0], from); at != std::string::npos; at = m_text.find(word[0], at + 1)) {
+            size_t matched = 1;
+            while (matched < length && at + matched < m_text.size() &&
+                   AsciiLowered(m_text[at + matched]) == word[matched]) {
+                ++matched;
+            }
+            if (matched == length) {
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
+
+    /// As ReadAttributes of GetStyleElements, keeping the first "type".
+    bool ReadAttributes(size_t& at, bool& hasType, std::string& type, bool& selfClosing) const
+    {
+        const size_t length = m_text.size();
+        selfClosing = false;
+        while (true) {
+            SkipSpaces(at);
+            if (at >= length) {
+                return false;
+            }
+            if (m_text[at] == '>') {
+                ++at;
+                return true;
+            }
+            if (m_text[at] == '/') {
+                ++at;
+                selfClosing = true;
+                continue;
+            }
+            selfClosing = false;
+
+            const size_t nameStart = at;
+            while (at < length && BlankLength(at) == 0 && m_text[at] != '=' && m_text[at] != '>' && m_text[at] != '/') {
+                at += CharLength(at);
+            }
+            const size_t nameEnd = at;
+
+            size_t valueStart = at;
+            size_t valueEnd = at;
+            SkipSpaces(at);
+            if (at < length && m_text[at] == '=') {
+                ++at;
+                SkipSpaces(at);
+                if (at < length && (m_text[at] == '"' || m_text[at] == '\'')) {
+                    const size_t closing = m_text.find(m_text[at], at + 1);
+                    if (closing == std::string::npos) {
+                        return false;
+                    }
+                    valueStart = at + 1;
+                    valueEnd = closing;
+                    at = closing + 1;
+                } else {
+                    valueStart = at;
+                    while (at < length && BlankLength(at) == 0 && m_text[at] != '>') {
+                        at += CharLength(at);
+                    }
+                    valueEnd = at;
+                }
+            }
+            if (!hasType && m_text.compare(nameStart, nameEnd - nameStart, "type") == 0) {
+                hasType = true;
+                type.assign(m_text, valueStart, valueEnd - valueStart);
+            }
+        }
+    }
+
+    /// The position of "</style\s*>" from `from` on, and its length; npos when there is none.
+    size_t FindEndTag(size_t from, size_t& tagLength) const
+    {
+        for (size_t at = FindNoCase("</style", from); at != std::string::npos; at = FindNoCase("</style", at + 1)) {
+            size_t end = at + 7;
+            SkipSpaces(end);
+            if (end < m_text.size() && m_text[end] == '>') {
+                tagLength = end + 1 - at;
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
+
+    const std::string& m_text;
+};
+
+} // namespace
+
+namespace Utf8 {
+
+wxArrayString CollectCssStyleTexts(const std::string& text)
+{
+    return StyleScanner(text).CssTexts();
 }
+
+} // namespace Utf8
 
 } // namespace HtmlCleaner
