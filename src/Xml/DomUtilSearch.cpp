@@ -6,6 +6,7 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/util/XMLString.hpp>
+#include <wx/crt.h>
 #include <wx/uri.h>
 
 #include "Util/Utf16.h"
@@ -83,9 +84,59 @@ wxString DecodedPath(const wxString& value)
     return decoded.empty() ? value : decoded;
 }
 
+/// The next code point of a name as FromUtf16 reads it: a surrogate pair
+/// joined, a lone surrogate as the replacement character.
+wxUniChar NextCodePoint(const XMLCh*& at)
+{
+    char32_t c = *at++;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        if (*at >= 0xDC00 && *at <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (*at++ - 0xDC00);
+        } else {
+            c = 0xFFFD;
+        }
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        c = 0xFFFD;
+    }
+    return wxUniChar(static_cast<wxUint32>(c));
+}
+
+/// FromUtf16(units).IsSameAs(candidate, false) without making the text:
+/// the same length and the same characters once each is lower-cased.
+bool SameNameNoCase(const XMLCh* units, const wxString& candidate)
+{
+    const size_t length = candidate.length();
+    size_t index = 0;
+    for (const XMLCh* at = units; *at != 0; ++index) {
+        const wxUniChar c = NextCodePoint(at);
+        if (index >= length || wxTolower(c) != wxTolower(candidate[index])) {
+            return false;
+        }
+    }
+    return index == length;
+}
+
+// Every node of a chapter is asked, most of them text nodes, so the name is
+// compared where the parser keeps it (as GetNodeName reads it) instead of
+// being copied out first.
+bool NodeNameIsOneOf(const xercesc::DOMNode& node, const wxArrayString& names)
+{
+    const XMLCh* localName = node.getLocalName();
+    const XMLCh* name = localName != nullptr && *localName != 0 ? localName : node.getNodeName();
+    if (name == nullptr) {
+        return NameIsOneOf(wxString(), names);
+    }
+    for (const wxString& candidate : names) {
+        if (SameNameNoCase(name, candidate)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CollectNodesByNames(xercesc::DOMNode& node, const wxArrayString& names, std::vector<xercesc::DOMNode*>& found)
 {
-    if (NameIsOneOf(GetNodeName(node), names)) {
+    if (NodeNameIsOneOf(node, names)) {
         found.push_back(&node);
     }
     for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {

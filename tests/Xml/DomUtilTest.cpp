@@ -378,6 +378,44 @@ TEST(DomUtilSearch, NodesByNamesIncludeTheStartNodeAndIgnoreCase)
     EXPECT_EQ("IMG|img|Image", Joined(found));
 }
 
+// The search compares names where the parser keeps them; it must find exactly
+// what comparing the names as texts without regard to case finds, also for
+// names that are not ASCII, prefixed names, text, comments and instructions.
+TEST(DomUtilSearch, NodesByNamesMatchTheTextComparisonOnOddNames)
+{
+    const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(
+        "<root xmlns:s=\"urn:s\"><?link x?><!--a--><A/><s:a/><\xc3\xa0/><\xc3\xa5/>"
+        "<\xe2\x84\xaaink/><link/><LINK/><lin/><links/><\xc4\xb0MG/><\xf0\x90\x90\x80/>"
+        "<![CDATA[a]]>text</root>"));
+    ASSERT_TRUE(document);
+    const wxString nameLists[] = {"a", "link", "kink", "img", wxString::FromUTF8("\xc3\xa0"), wxString::FromUTF8("\xf0\x90\x90\xa8"),
+                                  "#text", "#comment", "#cdata-section", ""};
+    for (const wxString& name : nameLists) {
+        wxArrayString names;
+        names.Add(name);
+        names.Add("video");
+        std::vector<xercesc::DOMNode*> expected;
+        std::vector<xercesc::DOMNode*> pending{document->getDocumentElement()};
+        // Depth first in document order, as the search walks.
+        while (!pending.empty()) {
+            xercesc::DOMNode* node = pending.back();
+            pending.pop_back();
+            for (const wxString& candidate : names) {
+                if (DomUtil::GetNodeName(*node).IsSameAs(candidate, false)) {
+                    expected.push_back(node);
+                    break;
+                }
+            }
+            std::vector<xercesc::DOMNode*> children;
+            for (xercesc::DOMNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+                children.push_back(child);
+            }
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+        EXPECT_EQ(expected, DomUtil::GetNodesByNames(*document->getDocumentElement(), names)) << name;
+    }
+}
+
 TEST(DomUtilSearch, MediaPaths)
 {
     wxArrayString mediaNames = ImageTagNames;
