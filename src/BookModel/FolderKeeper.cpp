@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "BookModel/FileKinds.h"
+#include "Platform/FileSystem.h"
 #include "ResourceObjects/AudioResource.h"
 #include "ResourceObjects/CSSResource.h"
 #include "ResourceObjects/FontResource.h"
@@ -150,8 +151,7 @@ Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role)
             resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
         }
     }
-    wxLogNull quiet;
-    wxCopyFile(sourcePath, resource->GetFullPath(), true);
+    Platform::CopyFileReplacing(sourcePath, resource->GetFullPath());
     return resource;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 #include <wx/string.h>
 
 namespace Platform {
@@ -25,5 +28,44 @@ using RemoveFailureReporter = std::function<void(RemoveFailure, const wxString&)
 /// itself. Symbolic links are removed as links: nothing outside the folder
 /// is touched.
 void RemoveFolderContents(const wxString& folder, const RemoveFailureReporter& report);
+
+/// One entry of a folder listing.
+struct FolderEntry
+{
+    wxString name;
+    bool isFolder = false; // a folder, or a link to one
+};
+
+/// The entries of the folder (hidden ones included, "." and ".." not), in
+/// the order the file system lists them; false when it cannot be read. The
+/// kind comes from the listing itself where the file system gives it.
+bool ListFolder(const wxString& path, std::vector<FolderEntry>& entries);
+
+/// Makes the folder and every missing parent (mode before the umask);
+/// true when the folder exists afterwards. One call for a folder whose
+/// parent exists; parents are only looked at when the folder cannot be made.
+bool MakeFolderPath(const wxString& path, int mode);
+
+/// Copies a regular file over the target: an existing target (a link
+/// included) is replaced by a new file, whose permission bits become the
+/// source's whatever the umask. False when the copy failed.
+bool CopyFileReplacing(const wxString& source, const wxString& target);
+
+/// The bytes of a regular file (links followed); false when it is no
+/// regular file, cannot be read, or was shorter than its size.
+bool ReadWholeFile(const wxString& path, std::string& bytes);
+
+/// Creates or truncates the file (mode 0666 before the umask) and writes
+/// the bytes; false when it cannot be opened, written or closed.
+bool WriteWholeFile(const wxString& path, const char* data, std::size_t size);
+
+/// Writes all the bytes to a file opened with OpenForAppending, in one call
+/// where the system allows; false on a failure.
+bool AppendToFile(int fd, const char* data, std::size_t size);
+
+/// Opens the file for appending, creating it (0666 before the umask); -1
+/// when it cannot be opened. Close it with CloseFile.
+int OpenForAppending(const wxString& path);
+void CloseFile(int fd);
 
 } // namespace Platform

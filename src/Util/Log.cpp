@@ -1,9 +1,10 @@
 #include "Util/Log.h"
 
-#include <wx/ffile.h>
+#include <string>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "Platform/FileSystem.h"
 #include "Util/AppPaths.h"
 
 wxString GetLogFilePath()
@@ -27,38 +28,61 @@ void WriteLog(const wxString& message)
 
 namespace {
 
-void WriteLine(wxFFile& file, const wxDateTime& when, const wxString& message)
+std::string LineBytes(const wxDateTime& when, const wxString& message)
 {
     wxString line = "# " + when.Format("%H:%M:%S") + " " + message + "\r\n";
     wxScopedCharBuffer utf8 = line.utf8_str();
-    file.Write(utf8.data(), utf8.length());
+    return std::string(utf8.data(), utf8.length());
+}
+
+wxString DayOf(const wxDateTime& when)
+{
+    return when.Format("%Y%m%d");
 }
 
 } // namespace
 
 void WriteLogAt(const wxDateTime& when, const wxString& message)
 {
-    wxLogNull quiet; // the log records progress; its own failures stay silent
-    wxFFile file;
-    if (!file.Open(GetLogFilePathFor(when), "ab")) {
+    // The log records progress; its own failures stay silent.
+    int fd = Platform::OpenForAppending(GetLogFilePathFor(when));
+    if (fd < 0) {
         return;
     }
-    WriteLine(file, when, message);
+    std::string line = LineBytes(when, message);
+    Platform::AppendToFile(fd, line.data(), line.size());
+    Platform::CloseFile(fd);
 }
 
 HeldLog::HeldLog()
 {
-    wxLogNull quiet;
-    m_file.Open(GetLogFilePath(), "ab");
+    Open(wxDateTime::Now());
+}
+
+HeldLog::~HeldLog()
+{
+    Platform::CloseFile(m_fd);
+}
+
+void HeldLog::Open(const wxDateTime& when)
+{
+    Platform::CloseFile(m_fd);
+    m_day = DayOf(when);
+    m_fd = Platform::OpenForAppending(GetLogFilePathFor(when));
 }
 
 void HeldLog::Write(const wxString& message)
 {
-    if (!m_file.IsOpened()) {
+    wxDateTime now = wxDateTime::Now();
+    if (DayOf(now) != m_day) {
+        // Past midnight the lines go to the new day's file, as WriteLog's do.
+        Open(now);
+    }
+    if (m_fd < 0) {
         return;
     }
-    wxLogNull quiet;
-    WriteLine(m_file, wxDateTime::Now(), message);
-    // The log tells how far a run got: a line must not wait in a buffer.
-    m_file.Flush();
+    // One write per line, straight to the file: the log tells how far a run
+    // got, so a line must not wait in a buffer.
+    std::string line = LineBytes(now, message);
+    Platform::AppendToFile(m_fd, line.data(), line.size());
 }
