@@ -294,7 +294,7 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
 
 bool WriteWholeFile(const wxString& path, const char* data, std::size_t size)
 {
-    Descriptor out(open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Descriptor out(OpenForWriting(path));
     if (out.Get() < 0) {
         return false;
     }
@@ -302,21 +302,86 @@ bool WriteWholeFile(const wxString& path, const char* data, std::size_t size)
     return out.Close() && written;
 }
 
+int OpenForReading(const wxString& path)
+{
+    return open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+}
+
+int OpenForWriting(const wxString& path)
+{
+    return open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
 int OpenForAppending(const wxString& path)
 {
     return open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
 }
 
-bool AppendToFile(int fd, const char* data, std::size_t size)
+bool CloseFile(int fd)
 {
-    return fd >= 0 && WriteAll(fd, data, size);
+    return fd >= 0 && close(fd) == 0;
 }
 
-void CloseFile(int fd)
+long ReadFromFile(int fd, void* data, std::size_t size)
 {
-    if (fd >= 0) {
-        close(fd);
+    return static_cast<long>(ReadFull(fd, static_cast<char*>(data), size));
+}
+
+bool WriteToFile(int fd, const void* data, std::size_t size)
+{
+    return fd >= 0 && WriteAll(fd, static_cast<const char*>(data), size);
+}
+
+bool WriteToFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t done = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        bytes += done;
+        offset += static_cast<std::uint64_t>(done);
+        size -= static_cast<std::size_t>(done);
     }
+    return true;
+}
+
+namespace {
+
+void FillStatus(const struct stat& info, FileStatus& status)
+{
+    status.folder = S_ISDIR(info.st_mode);
+    status.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.accessTime = static_cast<std::int64_t>(info.st_atime);
+    status.modificationTime = static_cast<std::int64_t>(info.st_mtime);
+    status.changeTime = static_cast<std::int64_t>(info.st_ctime);
+}
+
+} // namespace
+
+bool GetFileStatus(const wxString& path, FileStatus& status)
+{
+    struct stat info;
+    if (stat(path.utf8_str().data(), &info) != 0) {
+        return false;
+    }
+    FillStatus(info, status);
+    return true;
+}
+
+bool GetFileStatus(int fd, FileStatus& status)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    FillStatus(info, status);
+    return true;
 }
 
 bool RenameNoReplace(const wxString& oldPath, const wxString& newPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,13 +60,40 @@ bool ReadWholeFile(const wxString& path, std::string& bytes);
 /// the bytes; false when it cannot be opened, written or closed.
 bool WriteWholeFile(const wxString& path, const char* data, std::size_t size);
 
-/// Writes all the bytes to a file opened with OpenForAppending, in one call
-/// where the system allows; false on a failure.
-bool AppendToFile(int fd, const char* data, std::size_t size);
+/// What the zip writer records of a file; links are followed.
+struct FileStatus
+{
+    bool folder = false;
+    bool ownerWritable = false;
+    std::uint64_t size = 0;
+    /// Seconds since 1970-01-01 UTC: last access, last modification, last status change.
+    std::int64_t accessTime = 0;
+    std::int64_t modificationTime = 0;
+    std::int64_t changeTime = 0;
+};
 
+/// The status of the file at the path; false when there is none.
+bool GetFileStatus(const wxString& path, FileStatus& status);
+/// The status of an open file; false on a failure.
+bool GetFileStatus(int fd, FileStatus& status);
+
+/// Opens the file for reading; -1 when it cannot be opened. Close it with CloseFile.
+int OpenForReading(const wxString& path);
+/// Creates or truncates the file for writing (0666 before the umask); -1
+/// when it cannot be opened. Close it with CloseFile.
+int OpenForWriting(const wxString& path);
 /// Opens the file for appending, creating it (0666 before the umask); -1
 /// when it cannot be opened. Close it with CloseFile.
 int OpenForAppending(const wxString& path);
-void CloseFile(int fd);
+/// Closes the file; false when the system reports a failure (of a late write).
+bool CloseFile(int fd);
+
+/// Reads until the buffer is full or the file ends: the count read, or -1 on an error.
+long ReadFromFile(int fd, void* data, std::size_t size);
+/// Writes all the bytes at the file's position (at its end when it was
+/// opened for appending), in one call where the system allows; false on a failure.
+bool WriteToFile(int fd, const void* data, std::size_t size);
+/// Writes all the bytes at the offset, leaving the file's position alone; false on a failure.
+bool WriteToFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size);
 
 } // namespace Platform

@@ -50,7 +50,7 @@ void WriteLogAt(const wxDateTime& when, const wxString& message)
         return;
     }
     std::string line = LineBytes(when, message);
-    Platform::AppendToFile(fd, line.data(), line.size());
+    Platform::WriteToFile(fd, line.data(), line.size());
     Platform::CloseFile(fd);
 }
 
@@ -84,5 +84,5 @@ void HeldLog::Write(const wxString& message)
     // One write per line, straight to the file: the log tells how far a run
     // got, so a line must not wait in a buffer.
     std::string line = LineBytes(now, message);
-    Platform::AppendToFile(m_fd, line.data(), line.size());
+    Platform::WriteToFile(m_fd, line.data(), line.size());
 }
