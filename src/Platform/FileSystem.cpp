@@ -57,12 +57,18 @@ void RemoveContentsAt(int folderFd, const std::string& folderPath, const RemoveF
             continue;
         }
         std::string path = folderPath + "/" + name;
-        struct stat info;
-        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            report(FailureFor(errno), wxString::FromUTF8(path));
-            continue;
+        // The listing names the entry's own kind (a link is a link); only
+        // file systems that leave it out need a look of their own.
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                report(FailureFor(errno), wxString::FromUTF8(path));
+                continue;
+            }
+            folder = S_ISDIR(info.st_mode);
         }
-        if (S_ISDIR(info.st_mode)) {
+        if (folder) {
             int childFd = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (childFd < 0) {
                 report(FailureFor(errno), wxString::FromUTF8(path));

@@ -28,16 +28,23 @@ void WriteLog(const wxString& message)
 
 namespace {
 
-std::string LineBytes(const wxDateTime& when, const wxString& message)
+// The fields are formatted here: the library's general formatter asks the
+// system for the time zone file again on every call, once per log line.
+std::string LineBytes(const wxDateTime::Tm& time, const wxString& message)
 {
-    wxString line = "# " + when.Format("%H:%M:%S") + " " + message + "\r\n";
+    wxString line = wxString::Format("# %02d:%02d:%02d ", time.hour, time.min, time.sec) + message + "\r\n";
     wxScopedCharBuffer utf8 = line.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 
-wxString DayOf(const wxDateTime& when)
+std::string LineBytes(const wxDateTime& when, const wxString& message)
 {
-    return when.Format("%Y%m%d");
+    return LineBytes(when.GetTm(), message);
+}
+
+wxString DayOf(const wxDateTime::Tm& time)
+{
+    return wxString::Format("%04d%02d%02d", time.year, time.mon + 1, time.mday);
 }
 
 } // namespace
@@ -67,14 +74,15 @@ HeldLog::~HeldLog()
 void HeldLog::Open(const wxDateTime& when)
 {
     Platform::CloseFile(m_fd);
-    m_day = DayOf(when);
+    m_day = DayOf(when.GetTm());
     m_fd = Platform::OpenForAppending(GetLogFilePathFor(when));
 }
 
 void HeldLog::Write(const wxString& message)
 {
     wxDateTime now = wxDateTime::Now();
-    if (DayOf(now) != m_day) {
+    wxDateTime::Tm time = now.GetTm();
+    if (DayOf(time) != m_day) {
         // Past midnight the lines go to the new day's file, as WriteLog's do.
         Open(now);
     }
@@ -83,6 +91,6 @@ void HeldLog::Write(const wxString& message)
     }
     // One write per line, straight to the file: the log tells how far a run
     // got, so a line must not wait in a buffer.
-    std::string line = LineBytes(now, message);
+    std::string line = LineBytes(time, message);
     Platform::WriteToFile(m_fd, line.data(), line.size());
 }
