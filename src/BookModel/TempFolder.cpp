@@ -18,7 +18,8 @@ TempFolder::TempFolder()
     // The lock comes first: a folder that exists without a held lock is fair
     // game for another instance's start-up.
     // Made with their parents; one call each once the scratchpad exists.
-    Platform::MakeFolderPath(GetScratchpadPath(), 0777);
+    // The new folder's parent is the scratchpad: its path is not worked out twice.
+    Platform::MakeFolderPath(m_path.BeforeLast('/'), 0777);
     Platform::ScratchLock::HoldForProcess(m_path + ".lock");
     Platform::MakeFolderPath(m_path, 0777);
 }

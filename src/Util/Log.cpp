@@ -1,5 +1,6 @@
 #include "Util/Log.h"
 
+#include <ctime>
 #include <string>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -21,9 +22,20 @@ wxString GetLogFilePathFor(const wxDateTime& when)
     return folder + "/" + when.Format("%Y%m%d") + ".log";
 }
 
+namespace {
+
+// The current time from the clock's seconds: the library's Now() goes
+// through mktime, which looks up the time-zone file on every call.
+wxDateTime CurrentTime()
+{
+    return wxDateTime(static_cast<time_t>(std::time(nullptr)));
+}
+
+} // namespace
+
 void WriteLog(const wxString& message)
 {
-    WriteLogAt(wxDateTime::Now(), message);
+    WriteLogAt(CurrentTime(), message);
 }
 
 namespace {
@@ -63,7 +75,7 @@ void WriteLogAt(const wxDateTime& when, const wxString& message)
 
 HeldLog::HeldLog()
 {
-    Open(wxDateTime::Now());
+    Open(CurrentTime());
 }
 
 HeldLog::~HeldLog()
@@ -80,7 +92,7 @@ void HeldLog::Open(const wxDateTime& when)
 
 void HeldLog::Write(const wxString& message)
 {
-    wxDateTime now = wxDateTime::Now();
+    wxDateTime now = CurrentTime();
     wxDateTime::Tm time = now.GetTm();
     if (DayOf(time) != m_day) {
         // Past midnight the lines go to the new day's file, as WriteLog's do.
