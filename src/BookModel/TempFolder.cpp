@@ -17,9 +17,11 @@ TempFolder::TempFolder()
     wxLogNull quiet;
     // The lock comes first: a folder that exists without a held lock is fair
     // game for another instance's start-up.
-    wxFileName::Mkdir(GetScratchpadPath(), 0777, wxPATH_MKDIR_FULL);
+    // Made with their parents; one call each once the scratchpad exists.
+    // The new folder's parent is the scratchpad: its path is not worked out twice.
+    Platform::MakeFolderPath(m_path.BeforeLast('/'), 0777);
     Platform::ScratchLock::HoldForProcess(m_path + ".lock");
-    wxFileName::Mkdir(m_path, 0777, wxPATH_MKDIR_FULL);
+    Platform::MakeFolderPath(m_path, 0777);
 }
 
 void TempFolder::EmptyScratchpad()

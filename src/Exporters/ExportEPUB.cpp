@@ -104,6 +104,19 @@ bool ExportEPUB::ExportBook()
 {
     g_failedStep.clear();
     m_failedStep.clear();
+    // Every line of the save goes through one open log: the log's folder and
+    // file are found once per save instead of once per line.
+    struct HeldForSave
+    {
+        explicit HeldForSave(HeldLog*& slot)
+            : m_slot(slot)
+        {
+            m_slot = &m_log;
+        }
+        ~HeldForSave() { m_slot = nullptr; }
+        HeldLog*& m_slot;
+        HeldLog m_log;
+    } held(m_log);
     const bool written = WriteBook();
     if (!written) {
         m_failedStep = g_failedStep.empty() ? wxString("an unknown step") : g_failedStep;
@@ -117,30 +130,30 @@ bool ExportEPUB::WriteBook()
     opf->WriteVersionMeta();
     opf->UpdateModificationDate(wxFileName(m_fullFilePath).GetName());
 
-    WriteLog("[OK] start MakeCoverToTop.");
+    Log("[OK] start MakeCoverToTop.");
     opf->MoveCoverPageToFront();
-    WriteLog("[OK] end MakeCoverToTop.");
+    Log("[OK] end MakeCoverToTop.");
 
-    WriteLog("[OK] start SaveAllResourcesToDisk.");
+    Log("[OK] start SaveAllResourcesToDisk.");
     if (!m_book->SaveAllResourcesToDisk()) {
         return Failed("SaveAllResourcesToDisk.");
     }
-    WriteLog("[OK] end SaveAllResourcesToDisk.");
+    Log("[OK] end SaveAllResourcesToDisk.");
 
     TempFolder publication;
     const wxString& folder = publication.GetPath();
-    WriteLog("[OK] start CreatePublication.");
+    Log("[OK] start CreatePublication.");
     if (!CreatePublication(folder)) {
         return Failed("CreatePublication.");
     }
-    WriteLog("[OK] end CreatePublication.");
-    WriteLog(wxString::Format("CreatePublication  tempfolder:%s", folder));
+    Log("[OK] end CreatePublication.");
+    Log(wxString::Format("CreatePublication  tempfolder:%s", folder));
 
     if (!WriteMimetypeFile(folder)) {
         return Failed("CreateFile mimetype");
     }
-    WriteLog("[OK] CreateFile mimetype");
-    WriteLog(folder);
+    Log("[OK] CreateFile mimetype");
+    Log(folder);
 
     wxString archive = TemporaryPathBeside(m_fullFilePath);
     bool written = WriteContainer(folder, archive);
@@ -190,15 +203,15 @@ bool ExportEPUB::WriteMimetypeFile(const wxString& folderPath)
     if (!file.IsOpened() || !wxFileExists(path)) {
         return false;
     }
-    WriteLog("wxFileExists");
-    WriteLog(path);
+    Log("wxFileExists");
+    Log(path);
     // The bytes must be exactly these 20: no byte-order mark, no line end.
     wxScopedCharBuffer bytes = MimetypeText.utf8_str();
     bool written = file.Write(bytes.data(), bytes.length()) == bytes.length();
-    WriteLog("Write");
-    WriteLog(MimetypeText);
+    Log("Write");
+    Log(MimetypeText);
     bool closed = file.Close();
-    WriteLog("filehandler.Close()");
+    Log("filehandler.Close()");
     return written && closed;
 }
 
@@ -230,10 +243,20 @@ bool ExportEPUB::ListEntryNames(wxArrayString& entryNames) const
     return true;
 }
 
+void ExportEPUB::Log(const wxString& message)
+{
+    if (m_log != nullptr) {
+        m_log->Write(message);
+    } else {
+        WriteLog(message);
+    }
+}
+
 bool ExportEPUB::ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle)
 {
     // Two lines for every file of the book.
-    HeldLog log;
+    std::unique_ptr<HeldLog> ownLog(m_log == nullptr ? new HeldLog : nullptr);
+    HeldLog& log = m_log != nullptr ? *m_log : *ownLog;
     for (const wxString& name : entryNames) {
         if (!AddFileToEpub(log, handle, root + "/" + name, name, false)) {
             return false;
@@ -252,21 +275,21 @@ bool ExportEPUB::WriteContainer(const wxString& publicationFolder, const wxStrin
     if (!handle) {
         return Failed(wxString::Format("CreateZip %s (%s)", archivePath, ResultText(ZipLastResult)));
     }
-    WriteLog("[OK] CreateZip Folder Start ");
-    WriteLog(m_fullFilePath);
+    Log("[OK] CreateZip Folder Start ");
+    Log(m_fullFilePath);
 
-    HeldLog log;
+    HeldLog& log = *m_log;
     if (!AddFileToEpub(log, handle.get(), publicationFolder + "/" + MimetypeFileName, MimetypeFileName, true) ||
         !ZipFilesToEpub(publicationFolder, entryNames, handle.get())) {
         return false;
     }
-    WriteLog("[OK] ZIP_Folder_To_Epub (ZIP Finished!)");
-    WriteLog(publicationFolder);
+    Log("[OK] ZIP_Folder_To_Epub (ZIP Finished!)");
+    Log(publicationFolder);
 
     ZipResult closed = ZipArchiveClose(handle.release());
     if (closed != ZipOk) {
         return Failed(wxString::Format("CloseZip (%s)", ResultText(closed)));
     }
-    WriteLog("[OK] CloseZip !!! (Finished ZIP!)");
+    Log("[OK] CloseZip !!! (Finished ZIP!)");
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Exporters/Exporter.h"
 
 struct ZipHandle;
+class HeldLog;
 
 /// The package document's file name.
 extern const wxString OpfFileName;
@@ -56,8 +57,11 @@ private:
     bool DropEmptyGuide(const wxString& publicationFolder) const;
     bool WriteContainer(const wxString& publicationFolder, const wxString& archivePath);
     bool RelativeToBookFolder(const wxString& fullPath, wxString& relative) const;
+    /// One line of the day's log, through the log held for the save when there is one.
+    void Log(const wxString& message);
 
     wxString m_fullFilePath;
     BookPtr m_book;
     wxString m_failedStep;
+    HeldLog* m_log = nullptr; // while ExportBook runs
 };

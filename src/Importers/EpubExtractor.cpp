@@ -11,10 +11,79 @@
 
 #include "Importers/ArchivePaths.h"
 #include "Importers/ZipEntryName.h"
+#include "Platform/FileSystem.h"
+#include "Platform/RandomAccessFile.h"
 
 namespace {
 
-const size_t ChunkSize = 8192;
+// Large enough that a chapter is written in one call; the byte limits are
+// checked before each chunk is written, whatever its size.
+const size_t ChunkSize = 65536;
+
+// minizip reads the archive through these: the directory in small pieces and
+// the entries in chunks, hopping between the two. The stdio functions it
+// uses by default seek and read again for every piece; positioned reads
+// through a cache of blocks give the same bytes.
+struct ArchiveStream
+{
+    Platform::RandomAccessFile file;
+    ZPOS64_T position = 0;
+};
+
+voidpf ZCALLBACK OpenArchive(voidpf opaque, const void*, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    // The stream was opened before minizip asked for it.
+    return opaque;
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    std::size_t got = archive->file.ReadAt(archive->position, buffer, size);
+    archive->position += got;
+    return static_cast<uLong>(got);
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->position;
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        archive->position = offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        archive->position += offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+        archive->position = archive->file.Size() + offset;
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf)
+{
+    return 0; // the stream closes its file when it goes
+}
+
+int ZCALLBACK ArchiveError(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->file.HasFailed() ? 1 : 0;
+}
 
 struct UnzipCloser
 {
@@ -69,10 +138,6 @@ bool NamesTheFolderItself(const wxString& name)
     return !name.Contains("..");
 }
 
-void MakeFolders(const wxString& path)
-{
-    wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
-}
 
 // The raw name bytes of the current entry; empty when they cannot be read.
 std::string CurrentEntryName(unzFile zip)
@@ -123,16 +188,19 @@ void EpubExtractor::Refuse(const wxString& reason)
 EpubExtractor::Result EpubExtractor::Extract()
 {
     wxLogNull quiet; // every failure is reported through the warnings or the result
-    wxULongLong archiveSize = wxFileName::GetSize(m_archivePath);
-    if (archiveSize == wxInvalidSize) {
+    ArchiveStream stream;
+    if (!stream.file.Open(m_archivePath)) {
         return Result::NotOpened;
     }
-    UnzipHandle zip(unzOpen64(m_archivePath.utf8_str().data()));
+    zlib_filefunc64_def functions{OpenArchive, ReadArchive, WriteArchive, TellArchive,
+                                  SeekArchive, CloseArchive, ArchiveError, &stream};
+    UnzipHandle zip(unzOpen2_64(m_archivePath.utf8_str().data(), &functions));
     if (!zip) {
         return Result::NotOpened;
     }
+    m_madeFolders.clear();
 
-    std::uint64_t size = archiveSize.GetValue();
+    std::uint64_t size = stream.file.Size();
     m_byteLimit = m_limits.maxBytes;
     if (m_limits.maxRatio != 0 && size <= m_limits.maxBytes / m_limits.maxRatio) {
         m_byteLimit = size * m_limits.maxRatio;
@@ -214,8 +282,19 @@ EpubExtractor::EntryResult EpubExtractor::ExtractCurrentEntry(void* zip)
         MakeFolders(target);
         return EntryResult::Done;
     }
-    MakeFolders(wxFileName(target).GetPath());
+    MakeFolders(target.BeforeLast('/'));
     return CopyEntryData(zip, name, target);
+}
+
+void EpubExtractor::MakeFolders(const wxString& path)
+{
+    // Most entries share a few folders: each is made (with its parents) once.
+    if (m_madeFolders.count(path) != 0) {
+        return;
+    }
+    if (Platform::MakeFolderPath(path, 0777)) {
+        m_madeFolders.insert(path);
+    }
 }
 
 EpubExtractor::EntryResult EpubExtractor::CopyEntryData(void* zip, const wxString& name, const wxString& target)

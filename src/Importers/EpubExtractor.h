@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -51,6 +52,8 @@ private:
     EntryResult ExtractCurrentEntry(void* zip);
     EntryResult CopyEntryData(void* zip, const wxString& name, const wxString& target);
     void Refuse(const wxString& reason);
+    /// Makes the folder and its missing parents.
+    void MakeFolders(const wxString& path);
 
     wxString m_archivePath;
     wxString m_targetFolder;
@@ -60,4 +63,5 @@ private:
     bool m_backslashSeparators = false; // every entry name separates its folders with "\"
     wxArrayString m_warnings;
     wxString m_refusalReason;
+    std::set<wxString> m_madeFolders; // folders known to exist during this extraction
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wx/datetime.h>
-#include <wx/ffile.h>
 #include <wx/string.h>
 
 // The daily progress log: one UTF-8 file a day under the product's files
@@ -16,14 +15,15 @@ void WriteLog(const wxString& message);
 /// Appends one line stamped with the given local time to that day's log.
 void WriteLogAt(const wxDateTime& when, const wxString& message);
 
-/// Today's log held open while it lives, for a loop that logs a line per
-/// item: the lines are those WriteLog writes, each written through at once,
-/// without finding, creating and opening the log folder and file again for
-/// every line. They go to the file of the day the object was made.
+/// Today's log held open while it lives, for a run of steps that log many
+/// lines (a save): the lines are those WriteLog writes, each written through
+/// at once, without finding, creating and opening the log folder and file
+/// again for every line. A line of a new day opens that day's file.
 class HeldLog
 {
 public:
     HeldLog();
+    ~HeldLog();
     HeldLog(const HeldLog&) = delete;
     HeldLog& operator=(const HeldLog&) = delete;
 
@@ -31,5 +31,8 @@ public:
     void Write(const wxString& message);
 
 private:
-    wxFFile m_file;
+    void Open(const wxDateTime& when);
+
+    int m_fd = -1;
+    wxString m_day;
 };

@@ -11,24 +11,11 @@
 
 namespace {
 
-bool ReadBytes(const wxString& path, wxMemoryBuffer& bytes)
+bool ReadBytes(const wxString& path, std::string& bytes)
 {
-    // Callers learn of failures from the result; wx would also pop up a log dialog.
-    wxLogNull quiet;
-    wxFFile file;
-    if (!wxFileName::FileExists(path) || !file.Open(path, "rb")) {
-        return false;
-    }
-    wxFileOffset length = file.Length();
-    if (length < 0) {
-        return false;
-    }
-    size_t size = static_cast<size_t>(length);
-    if (size > 0 && file.Read(bytes.GetWriteBuf(size), size) != size) {
-        return false;
-    }
-    bytes.SetDataLen(size);
-    return true;
+    // Opened once and sized from the open file: no separate test for
+    // existence, and no seeks to learn the length.
+    return Platform::ReadWholeFile(path, bytes);
 }
 
 wxString DecodeUtf8(const char* data, size_t size)
@@ -50,11 +37,11 @@ wxString DecodeUtf8(const char* data, size_t size)
 
 wxString ReadUtf8TextFile(const wxString& path)
 {
-    wxMemoryBuffer bytes;
+    std::string bytes;
     if (!ReadBytes(path, bytes)) {
         return wxString();
     }
-    wxString raw = DecodeUtf8(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
+    wxString raw = DecodeUtf8(bytes.data(), bytes.size());
     if (raw.find('\r') == wxString::npos) {
         // Most files have LF line ends already: no copy character by character.
         if (!raw.empty() && !raw.EndsWith("\n")) {
@@ -88,25 +75,19 @@ wxString LoadUtf8TextLines(const wxString& path)
 
 bool WriteUtf8TextFile(const wxString& text, const wxString& path)
 {
-    wxLogNull quiet;
-    wxFFile file;
-    if (!file.Open(path, "wb")) {
-        return false;
-    }
     // LF is this platform's line end, so the text is written as it stands.
     wxScopedCharBuffer utf8 = text.utf8_str();
-    bool written = file.Write(utf8.data(), utf8.length()) == utf8.length();
-    return file.Close() && written;
+    return Platform::WriteWholeFile(path, utf8.data(), utf8.length());
 }
 
 bool ReadWholeTextFile(const wxString& path, wxString& text)
 {
-    wxMemoryBuffer bytes;
+    std::string bytes;
     if (!ReadBytes(path, bytes)) {
         return false;
     }
-    const char* data = static_cast<const char*>(bytes.GetData());
-    size_t size = bytes.GetDataLen();
+    const char* data = bytes.data();
+    size_t size = bytes.size();
     wxBOM bom = wxConvAuto::DetectBOM(data, size);
     if (bom == wxBOM_None || bom == wxBOM_Unknown || bom == wxBOM_UTF8) {
         size_t skip = bom == wxBOM_UTF8 ? 3 : 0;
@@ -139,23 +120,19 @@ bool RenameFilePath(const wxString& oldPath, const wxString& newPath)
 
 bool CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder)
 {
-    wxLogNull quiet;
-    wxDir dir(sourceFolder);
-    if (!dir.IsOpened()) {
+    // The listing tells files from folders itself: no test per entry.
+    std::vector<Platform::FolderEntry> entries;
+    if (!Platform::ListFolder(sourceFolder, entries)) {
         return false;
     }
     bool copied = true;
-    wxString name;
-    const int flags = wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, flags); more; more = dir.GetNext(&name)) {
-        wxString source = sourceFolder + "/" + name;
-        wxString target = targetFolder + "/" + name;
-        if (wxFileName::DirExists(source)) {
-            if (!wxFileName::DirExists(target)) {
-                wxFileName::Mkdir(target, wxS_DIR_DEFAULT, 0);
-            }
+    for (const Platform::FolderEntry& entry : entries) {
+        wxString source = sourceFolder + "/" + entry.name;
+        wxString target = targetFolder + "/" + entry.name;
+        if (entry.isFolder) {
+            Platform::MakeFolderPath(target, wxS_DIR_DEFAULT);
             copied = CopyFolderContents(source, target) && copied;
-        } else if (!wxCopyFile(source, target, true)) {
+        } else if (!Platform::CopyFileReplacing(source, target)) {
             copied = false;
         }
     }

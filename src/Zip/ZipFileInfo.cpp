@@ -1,12 +1,8 @@
 #include "Zip/ZipFileInfo.h"
 
-#include <filesystem>
 #include <wx/datetime.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <zlib.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,23 +17,22 @@ constexpr std::uint32_t UnixOwnerWrite = 0x0080;
 
 const char* const PrecompressedSuffixes[] = {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
 
-std::int64_t Seconds(const wxDateTime& time)
-{
-    return time.IsValid() ? static_cast<std::int64_t>(time.GetTicks()) : 0;
-}
-
 } // namespace
 
 bool GetFileAttributesAndTimes(const wxString& path, ZipFileInfo& info)
 {
-    std::error_code error;
-    fs::path native(path.fn_str().data());
-    fs::file_status status = fs::status(native, error);
-    if (error || !fs::exists(status)) {
+    Platform::FileStatus status;
+    if (!Platform::GetFileStatus(path, status)) {
         return false;
     }
-    bool folder = fs::is_directory(status);
-    bool readOnly = (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+    FillFileAttributesAndTimes(status, path, info);
+    return true;
+}
+
+void FillFileAttributesAndTimes(const Platform::FileStatus& status, const wxString& path, ZipFileInfo& info)
+{
+    bool folder = status.folder;
+    bool readOnly = !status.ownerWritable;
 
     // The DOS byte mirrors what a Windows archiver records; a name starting
     // with "." is this platform's hidden file.
@@ -50,28 +45,12 @@ bool GetFileAttributesAndTimes(const wxString& path, ZipFileInfo& info)
     }
     std::uint32_t mode = (folder ? UnixFolder : UnixFile) | UnixOwnerRead | (readOnly ? 0 : UnixOwnerWrite);
     info.externalAttributes = mode << 16 | dos;
-
-    info.size = 0;
-    if (!folder) {
-        std::uintmax_t size = fs::file_size(native, error);
-        if (error) {
-            return false;
-        }
-        info.size = size;
-    }
-
-    wxLogNull quiet;
-    wxDateTime access;
-    wxDateTime modification;
-    wxDateTime creation;
-    if (!wxFileName(path).GetTimes(&access, &modification, &creation)) {
-        return false;
-    }
-    info.accessTime = Seconds(access);
-    info.modificationTime = Seconds(modification);
-    info.creationTime = Seconds(creation);
+    info.size = folder ? 0 : status.size;
+    // The status change time stands for the creation time, which this platform does not keep.
+    info.accessTime = status.accessTime;
+    info.modificationTime = status.modificationTime;
+    info.creationTime = status.changeTime;
     info.dosTimestamp = FileTimeToDosTime(info.modificationTime);
-    return true;
 }
 
 std::uint32_t FileTimeToDosTime(std::int64_t unixSeconds)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <wx/string.h>
 
+#include "Platform/FileSystem.h"
+
 // Helpers of the zip writer: what an entry records about its source file,
 // the DOS timestamp, the CRC-32 and the names that are never compressed.
 
@@ -23,6 +25,8 @@ struct ZipFileInfo
 
 /// The attributes, size and times of the file or folder; false when they cannot be read.
 bool GetFileAttributesAndTimes(const wxString& path, ZipFileInfo& info);
+/// The same from the status already read of the file at the path (an open file's).
+void FillFileAttributesAndTimes(const Platform::FileStatus& status, const wxString& path, ZipFileInfo& info);
 
 /// The DOS date (high half) and time (low half) of the UTC calendar fields of
 /// the time; times before 1980 give 1980-01-01 00:00, times after 2107 the last DOS second.

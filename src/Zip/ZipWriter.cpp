@@ -1,7 +1,10 @@
 #include "Zip/ZipWriter.h"
 
+#include <cstring>
 #include <limits>
 #include <zlib.h>
+
+#include "Platform/FileSystem.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ constexpr int DeflateMemoryLevel = 8;     // a hash of 15 bits
 constexpr std::uint64_t Max32 = 0xFFFFFFFFu;
 constexpr std::size_t MaxEntries = 0xFFFF;
 constexpr std::size_t MaxNameBytes = 0xFFFF;
+constexpr std::size_t OutputBlock = std::size_t(1) << 20;
 
 /// A record's fixed part, built little-endian.
 template <std::size_t Size>
@@ -111,9 +115,29 @@ void ZipWriter::DeflateEnd::operator()(z_stream_s* stream) const
     delete stream;
 }
 
+ZipWriter::FileHandle& ZipWriter::FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool ZipWriter::FileHandle::Close()
+{
+    if (m_fd < 0) {
+        return true;
+    }
+    int fd = m_fd;
+    m_fd = -1;
+    return Platform::CloseFile(fd);
+}
+
 std::unique_ptr<ZipWriter> ZipWriter::Create(const wxString& archivePath, ZipResult& result)
 {
-    FilePtr output(std::fopen(archivePath.fn_str(), "wb"));
+    FileHandle output(Platform::OpenForWriting(archivePath));
     if (!output) {
         result = ZipErrorOpen;
         return nullptr;
@@ -122,12 +146,17 @@ std::unique_ptr<ZipWriter> ZipWriter::Create(const wxString& archivePath, ZipRes
     return std::unique_ptr<ZipWriter>(new ZipWriter(std::move(output)));
 }
 
-ZipWriter::ZipWriter(FilePtr output)
+ZipWriter::ZipWriter(FileHandle output)
     : m_output(std::move(output))
 {
+    m_pending.reserve(OutputBlock);
 }
 
-ZipWriter::~ZipWriter() = default;
+ZipWriter::~ZipWriter()
+{
+    // A writer dropped without Close leaves in the file what was written, as a closed stream would.
+    Flush();
+}
 
 ZipResult ZipWriter::AddEntry(const wxString& entryName, const wxString& sourcePath, bool plain)
 {
@@ -179,7 +208,7 @@ ZipResult ZipWriter::AddEntry(const wxString& entryName, const wxString& sourceP
         m_bytesWritten += LocalHeaderSize + record.name.size() + record.localExtra.size();
         result = WriteEntryData(deflate, source, compressed);
     }
-    source.file.reset();
+    source.file.Close();
     if (result != ZipOk) {
         ResyncWithOutput();
         return result;
@@ -195,18 +224,18 @@ ZipResult ZipWriter::AddEntry(const wxString& entryName, const wxString& sourceP
     record.uncompressedSize = static_cast<std::uint32_t>(source.bytesRead);
     record.flags = (deflate ? FlagMaximumCompression : 0) | nameFlag;
 
-    std::uint64_t end = m_bytesWritten;
-    if (Seek(record.localHeaderOffset) != ZipOk) {
-        m_lastResult = ZipErrorSeek;
-        return ZipErrorSeek;
-    }
-    result = WriteLocalFileHeader(record);
-    if (Seek(end) != ZipOk) {
-        m_lastResult = ZipErrorSeek;
-        return ZipErrorSeek;
-    }
+    // The header is rewritten in place with the final values (same length).
+    const std::string header = LocalFileHeader(record);
+    result = WriteAt(record.localHeaderOffset, header.data(), header.size());
     if (result != ZipOk) {
         return result;
+    }
+    // Each entry reaches the file before the next is added, so that an
+    // output that refuses its bytes is reported for the entry that met it
+    // (as the seek back to the header did).
+    if (Flush() != ZipOk) {
+        m_lastResult = ZipErrorSeek;
+        return ZipErrorSeek;
     }
     m_records.push_back(std::move(record));
     return ZipOk;
@@ -233,19 +262,24 @@ ZipResult ZipWriter::WriteEntryData(bool deflate, Source& source, std::uint64_t&
 
 ZipResult ZipWriter::OpenSourceFile(const wxString& path, Source& source)
 {
-    source.file.reset(std::fopen(path.fn_str(), "rb"));
-    if (!source.file || !GetFileAttributesAndTimes(path, source.info)) {
+    // The open file's own status: one look-up, and of the very file read.
+    source.file = FileHandle(Platform::OpenForReading(path));
+    Platform::FileStatus status;
+    if (!source.file || !Platform::GetFileStatus(source.file.Get(), status)) {
         return ZipErrorOpen;
     }
+    FillFileAttributesAndTimes(status, path, source.info);
     return ZipOk;
 }
 
 ZipResult ZipWriter::ReadSource(Source& source, unsigned char* buffer, std::size_t capacity, std::size_t& got)
 {
-    got = std::fread(buffer, 1, capacity, source.file.get());
-    if (got < capacity && std::ferror(source.file.get())) {
+    long count = Platform::ReadFromFile(source.file.Get(), buffer, capacity);
+    if (count < 0) {
+        got = 0;
         return ZipErrorOpen;
     }
+    got = static_cast<std::size_t>(count);
     source.crc = Crc32Update(source.crc, buffer, got);
     source.bytesRead += got;
     return ZipOk;
@@ -291,7 +325,7 @@ ZipResult ZipWriter::DeflateData(Source& source, std::uint64_t& compressed)
         if (result != ZipOk) {
             return result;
         }
-        // fread comes up short only at the end of the file (errors were caught above).
+        // A read comes up short only at the end of the file (errors were caught above).
         flush = got < m_buffer.size() ? Z_FINISH : Z_NO_FLUSH;
         stream->next_in = m_buffer.data();
         stream->avail_in = static_cast<uInt>(got);
@@ -317,7 +351,22 @@ ZipResult ZipWriter::Write(const void* data, std::size_t size)
     if (size == 0) {
         return ZipOk;
     }
-    return std::fwrite(data, 1, size, m_output.get()) == size ? ZipOk : ZipErrorWrite;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    m_pending.insert(m_pending.end(), bytes, bytes + size);
+    return m_pending.size() >= OutputBlock ? Flush() : ZipOk;
+}
+
+ZipResult ZipWriter::Flush()
+{
+    if (m_pending.empty()) {
+        return ZipOk;
+    }
+    if (!Platform::WriteToFile(m_output.Get(), m_pending.data(), m_pending.size())) {
+        return ZipErrorWrite;
+    }
+    m_flushed += m_pending.size();
+    m_pending.clear();
+    return ZipOk;
 }
 
 ZipResult ZipWriter::Append(const void* data, std::size_t size)
@@ -329,33 +378,36 @@ ZipResult ZipWriter::Append(const void* data, std::size_t size)
     return result;
 }
 
-ZipResult ZipWriter::Seek(std::uint64_t offset)
+ZipResult ZipWriter::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
 {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
+    if (offset > m_flushed + m_pending.size() || size > m_flushed + m_pending.size() - offset) {
         return ZipErrorSeek;
     }
-    return std::fseek(m_output.get(), static_cast<long>(offset), SEEK_SET) == 0 ? ZipOk : ZipErrorSeek;
+    if (offset >= m_flushed) {
+        std::memcpy(m_pending.data() + (offset - m_flushed), data, size);
+        return ZipOk;
+    }
+    ZipResult result = Flush();
+    if (result != ZipOk) {
+        return result;
+    }
+    return Platform::WriteToFileAt(m_output.Get(), offset, data, size) ? ZipOk : ZipErrorWrite;
 }
 
 void ZipWriter::ResyncWithOutput()
 {
-    // Seeking flushes what the stream still buffers; a flush that fails means the output itself failed.
-    long length = -1;
-    if (std::fseek(m_output.get(), 0, SEEK_END) == 0) {
-        length = std::ftell(m_output.get());
-    }
-    if (length < 0) {
+    // What the buffer still holds goes to the file first; a flush that fails means the output itself failed.
+    if (Flush() != ZipOk) {
         m_lastResult = ZipErrorSeek;
         return;
     }
-    std::clearerr(m_output.get());
-    m_bytesWritten = static_cast<std::uint64_t>(length);
+    m_bytesWritten = m_flushed;
     if (m_bytesWritten > Max32) {
         m_lastResult = ZipErrorTooLarge;
     }
 }
 
-ZipResult ZipWriter::WriteLocalFileHeader(const CentralRecord& record)
+std::string ZipWriter::LocalFileHeader(const CentralRecord& record)
 {
     RecordBytes<LocalHeaderSize> header;
     header.U32(LocalHeaderSignature);
@@ -369,14 +421,16 @@ ZipResult ZipWriter::WriteLocalFileHeader(const CentralRecord& record)
     header.U32(record.uncompressedSize);
     header.U16(static_cast<std::uint32_t>(record.name.size()));
     header.U16(static_cast<std::uint32_t>(record.localExtra.size()));
-    ZipResult result = Write(header.Data(), header.Length());
-    if (result == ZipOk) {
-        result = Write(record.name.data(), record.name.size());
-    }
-    if (result == ZipOk) {
-        result = Write(record.localExtra.data(), record.localExtra.size());
-    }
-    return result;
+    std::string bytes(reinterpret_cast<const char*>(header.Data()), header.Length());
+    bytes += record.name;
+    bytes += record.localExtra;
+    return bytes;
+}
+
+ZipResult ZipWriter::WriteLocalFileHeader(const CentralRecord& record)
+{
+    const std::string header = LocalFileHeader(record);
+    return Write(header.data(), header.size());
 }
 
 ZipResult ZipWriter::WriteCentralFileHeader(const CentralRecord& record)
@@ -451,8 +505,9 @@ ZipResult ZipWriter::Close()
     }
     ZipResult result = WriteCentralDirectory();
     m_closed = true;
-    // fclose flushes the stream: a failure there means the archive's end never reached the disk.
-    bool closedWell = std::fclose(m_output.release()) == 0;
+    // A failure of the last flush or of the close means the archive's end never reached the disk.
+    bool closedWell = Flush() == ZipOk;
+    closedWell = m_output.Close() && closedWell;
     if (m_lastResult != ZipOk) {
         return m_lastResult;
     }

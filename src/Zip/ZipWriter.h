@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +33,32 @@ public:
     static constexpr std::size_t BufferSize = 16384;
 
 private:
-    struct FileCloser
+    /// An open file's descriptor, closed when it goes.
+    class FileHandle
     {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+    public:
+        FileHandle() = default;
+        explicit FileHandle(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~FileHandle() { Close(); }
+        FileHandle(FileHandle&& other) noexcept
+            : m_fd(other.m_fd)
+        {
+            other.m_fd = -1;
+        }
+        FileHandle& operator=(FileHandle&& other) noexcept;
+        FileHandle(const FileHandle&) = delete;
+        FileHandle& operator=(const FileHandle&) = delete;
+        int Get() const { return m_fd; }
+        explicit operator bool() const { return m_fd >= 0; }
+        /// False when the system reports a failure.
+        bool Close();
+
+    private:
+        int m_fd = -1;
     };
-    using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
     struct DeflateEnd
     {
@@ -66,13 +86,13 @@ private:
     /// The source file of the entry being added.
     struct Source
     {
-        FilePtr file;
+        FileHandle file;
         ZipFileInfo info;
         std::uint64_t bytesRead = 0;
         std::uint32_t crc = 0;
     };
 
-    ZipWriter(FilePtr output);
+    ZipWriter(FileHandle output);
 
     static ZipResult OpenSourceFile(const wxString& path, Source& source);
     static ZipResult ReadSource(Source& source, unsigned char* buffer, std::size_t capacity, std::size_t& got);
@@ -80,23 +100,33 @@ private:
     ZipResult DeflateData(Source& source, std::uint64_t& compressed);
     ZipResult WriteEntryData(bool deflate, Source& source, std::uint64_t& compressed);
 
-    /// Writes at the current position.
+    /// Writes at the end of the archive (through the output buffer).
     ZipResult Write(const void* data, std::size_t size);
-    /// Writes at the current position and counts the bytes into the archive's length.
+    /// Writes at the end and counts the bytes into the archive's length.
     ZipResult Append(const void* data, std::size_t size);
-    /// Moves to the offset from the archive's start.
-    ZipResult Seek(std::uint64_t offset);
+    /// Writes over bytes already written at the offset from the archive's
+    /// start: in the output buffer while they are still there, else in the file.
+    ZipResult WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    /// Passes the output buffer to the file.
+    ZipResult Flush();
     /// After an entry failed part-way: the archive's length becomes what the
     /// file really holds, so later entries' offsets stay right.
     void ResyncWithOutput();
 
     ZipResult WriteLocalFileHeader(const CentralRecord& record);
+    /// The local header's bytes (fixed part, name, extra field).
+    static std::string LocalFileHeader(const CentralRecord& record);
     ZipResult WriteCentralFileHeader(const CentralRecord& record);
     ZipResult WriteEndOfCentralDirectory(std::uint64_t start, std::uint64_t size);
     ZipResult WriteCentralDirectory();
 
     // Archives always start a file of their own, so offsets in the archive are file offsets.
-    FilePtr m_output;
+    FileHandle m_output;
+    // The bytes after the first m_flushed ones, not yet in the file: entries
+    // are written in large blocks, and a local header rewritten while it is
+    // still here costs no system call.
+    std::vector<unsigned char> m_pending;
+    std::uint64_t m_flushed = 0;
     ZipResult m_lastResult = ZipOk;
     std::uint64_t m_bytesWritten = 0;
     bool m_closed = false;

@@ -313,3 +313,24 @@ TEST(FolderKeeper, AddingManyFilesAtOnceMatchesAddingThemOneByOne)
     EXPECT_TRUE(text.Contains("id=\"a_b.png\"")) << text;
     EXPECT_TRUE(text.Contains("id=\"a_b.png_1\"")) << text;
 }
+
+TEST(FolderKeeper, AFileThatAppearsInABookFolderBetweenTwoAddsIsNotOverwritten)
+{
+    FolderKeeper keeper;
+    ScopedTempDir source;
+    Resource* first = Add(keeper, source, "first.css");
+    ASSERT_NE(first, nullptr);
+    const wxString styles = first->GetFullPath().BeforeLast('/');
+    // Files no resource stands for, written beside the book's own after the first add.
+    WriteBytes(styles + "/stray.css", "stray");
+    WriteBytes(styles.BeforeLast('/') + "/Text/other.css", "other");
+    Resource* stray = Add(keeper, source, "stray.css", "added");
+    Resource* other = Add(keeper, source, "other.css", "added");
+    EXPECT_EQ(stray->GetFilename(), "stray0001.css");
+    EXPECT_EQ(other->GetFilename(), "other0001.css");
+    EXPECT_EQ(ReadBytes(styles + "/stray.css"), "stray");
+    EXPECT_EQ(ReadBytes(styles + "/stray0001.css"), "added");
+    // Once gone, the name is free again.
+    ASSERT_TRUE(wxRemoveFile(styles + "/stray.css"));
+    EXPECT_EQ(Add(keeper, source, "stray.css", "again")->GetFilename(), "stray.css");
+}
