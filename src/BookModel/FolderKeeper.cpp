@@ -9,7 +9,6 @@
 
 #include "BookModel/FileKinds.h"
 #include "Platform/FileSystem.h"
-#include "Platform/FolderNameWatch.h"
 #include "ResourceObjects/AudioResource.h"
 #include "ResourceObjects/CSSResource.h"
 #include "ResourceObjects/FontResource.h"
@@ -196,13 +195,13 @@ Resource* FolderKeeper::RegisterRenamedFile(const wxString& newNamePath, const w
 
 bool FolderKeeper::ExistsInBook(const wxString& fileName) const
 {
-    // Asked for every added file: the folders are listed once and kept up to
-    // date from the system's change notices, instead of one look-up per folder.
-    if (!m_namesOnDisk) {
-        m_namesOnDisk = std::make_unique<Platform::FolderNameWatch>(std::vector<wxString>{
-            m_oebpsPath, m_audioPath, m_videoPath, m_imagesPath, m_fontsPath, m_textPath, m_stylesPath, m_miscPath});
+    for (const wxString* folder : {&m_oebpsPath, &m_audioPath, &m_videoPath, &m_imagesPath, &m_fontsPath,
+                                   &m_textPath, &m_stylesPath, &m_miscPath}) {
+        if (wxFileName::Exists(*folder + "/" + fileName, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            return true;
+        }
     }
-    return m_namesOnDisk->Contains(fileName);
+    return false;
 }
 
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const

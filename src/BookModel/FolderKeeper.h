@@ -10,10 +10,6 @@
 
 #include "BookModel/TempFolder.h"
 
-namespace Platform {
-class FolderNameWatch;
-}
-
 class FontResource;
 class HTMLResource;
 class NCXResource;
@@ -104,8 +100,6 @@ private:
     mutable std::multiset<wxString> m_names;
     mutable bool m_namesGathered = false;
     mutable unsigned long m_namesRenameCount = 0;
-    // The names on disk in the book's folders, for ExistsInBook; made on first use.
-    mutable std::unique_ptr<Platform::FolderNameWatch> m_namesOnDisk;
     // Every object ever made, registered or forgotten: callers may still hold
     // a pointer to a forgotten resource, so objects live as long as the registry.
     std::vector<std::unique_ptr<Resource>> m_owned;
