@@ -31,6 +31,17 @@ bool ReadBytes(const wxString& path, wxMemoryBuffer& bytes)
     return true;
 }
 
+bool WriteBytes(const wxString& path, const char* data, size_t size)
+{
+    wxLogNull quiet;
+    wxFFile file;
+    if (!file.Open(path, "wb")) {
+        return false;
+    }
+    bool written = file.Write(data, size) == size;
+    return file.Close() && written;
+}
+
 wxString DecodeUtf8(const char* data, size_t size)
 {
     if (size == 0) {
@@ -88,15 +99,14 @@ wxString LoadUtf8TextLines(const wxString& path)
 
 bool WriteUtf8TextFile(const wxString& text, const wxString& path)
 {
-    wxLogNull quiet;
-    wxFFile file;
-    if (!file.Open(path, "wb")) {
-        return false;
-    }
     // LF is this platform's line end, so the text is written as it stands.
     wxScopedCharBuffer utf8 = text.utf8_str();
-    bool written = file.Write(utf8.data(), utf8.length()) == utf8.length();
-    return file.Close() && written;
+    return WriteBytes(path, utf8.data(), utf8.length());
+}
+
+bool WriteUtf8Bytes(const std::string& utf8, const wxString& path)
+{
+    return WriteBytes(path, utf8.data(), utf8.size());
 }
 
 bool ReadWholeTextFile(const wxString& path, wxString& text)
