@@ -18,6 +18,25 @@ bool FourAscii(const wchar_t* chars)
     return ((chars[0] | chars[1] | chars[2] | chars[3]) & ~0x7F) == 0;
 }
 
+/// Copies the leading ASCII characters into `out`, one byte each, and
+/// returns how many there are; `out` has room for `count` bytes.
+std::size_t CopyAsciiPrefix(const wchar_t* chars, std::size_t count, char* out)
+{
+    std::size_t i = 0;
+    while (i + 4 <= count && FourAscii(chars + i)) {
+        out[i] = static_cast<char>(chars[i]);
+        out[i + 1] = static_cast<char>(chars[i + 1]);
+        out[i + 2] = static_cast<char>(chars[i + 2]);
+        out[i + 3] = static_cast<char>(chars[i + 3]);
+        i += 4;
+    }
+    while (i < count && static_cast<wxUint32>(chars[i]) < 0x80) {
+        out[i] = static_cast<char>(chars[i]);
+        ++i;
+    }
+    return i;
+}
+
 /// The UTF-8 length of the characters, or Unencodable when one lies above
 /// U+10FFFF. Surrogate code points count as three bytes, as wx writes them.
 std::size_t Utf8Length(const wchar_t* chars, std::size_t count)
@@ -129,20 +148,29 @@ wxString DecodeUtf8(const std::string& utf8, std::size_t length)
 void TextResource::StoredText::Set(const wxString& text)
 {
     const wchar_t* chars = text.wc_str();
-    const std::size_t bytes = Utf8Length(chars, text.length());
-    if (bytes == Unencodable) {
-        utf8 = std::string();
-        length = 0;
-        unencodable = text;
-        isUtf8 = false;
-        return;
+    const std::size_t count = text.length();
+    // Most of a chapter is ASCII: that part is copied in the same pass that
+    // finds where it ends, and only the rest is measured before it is encoded.
+    // Either way the string ends up of the exact size: assigning into the old
+    // one could leave it twice as large as the text.
+    std::string encoded(count, '\0');
+    const std::size_t ascii = CopyAsciiPrefix(chars, count, &encoded[0]);
+    if (ascii < count) {
+        const std::size_t rest = Utf8Length(chars + ascii, count - ascii);
+        if (rest == Unencodable) {
+            utf8 = std::string();
+            length = 0;
+            unencodable = text;
+            isUtf8 = false;
+            return;
+        }
+        std::string whole(ascii + rest, '\0');
+        std::memcpy(&whole[0], encoded.data(), ascii);
+        EncodeUtf8(chars + ascii, count - ascii, &whole[ascii]);
+        encoded = std::move(whole);
     }
-    // A fresh string of the exact size: assigning into the old one could
-    // leave it twice as large as the text.
-    std::string encoded(bytes, '\0');
-    EncodeUtf8(chars, text.length(), &encoded[0]);
     utf8 = std::move(encoded);
-    length = text.length();
+    length = count;
     unencodable = wxString();
     isUtf8 = true;
 }
