@@ -35,7 +35,13 @@ bool HTMLResource::SaveToDisk(bool bookWideSave)
     if (!IsTextSet()) {
         return true;
     }
-    SetText(GetText());
+    if (m_keepsDoctype) {
+        SetText(GetText());
+    } else {
+        // Setting the current text again would only move a pending cache
+        // into place, which is all this does, without a copy of every chapter.
+        FlushCache();
+    }
     return XMLResource::SaveToDisk(bookWideSave);
 }
 

@@ -5,9 +5,26 @@
 #include "Util/TextFiles.h"
 #include "Util/Uuid.h"
 
+namespace {
+
+/// The folder path, shared with the resource made before when it names the
+/// same folder: every file of a book has the same working folder.
+std::shared_ptr<const wxString> SharedFolderPath(const wxString& path)
+{
+    static std::weak_ptr<const wxString> last;
+    std::shared_ptr<const wxString> shared = last.lock();
+    if (!shared || *shared != path) {
+        shared = std::make_shared<const wxString>(path);
+        last = shared;
+    }
+    return shared;
+}
+
+} // namespace
+
 Resource::Resource(const wxString& mainFolderPath, wxString fullFilePath)
     : m_identifier(NewUuidString())
-    , m_mainFolderPath(mainFolderPath)
+    , m_mainFolderPath(SharedFolderPath(mainFolderPath))
     , m_fullPath(std::move(fullFilePath))
     , m_filename(m_fullPath.AfterLast('/'))
 {

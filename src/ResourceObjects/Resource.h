@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <wx/object.h>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -60,13 +61,13 @@ public:
     /// The absolute path of the file.
     wxString GetFullPath() const;
     /// The book's working folder.
-    const wxString& GetMainFolderPath() const { return m_mainFolderPath; }
+    const wxString& GetMainFolderPath() const { return *m_mainFolderPath; }
     /// The recursive mutex that serialises renames, deletions and document edits.
     wxMutex& GetMutex() const { return m_mutex; }
 
 private:
     wxString m_identifier;
-    wxString m_mainFolderPath;
+    std::shared_ptr<const wxString> m_mainFolderPath; // one copy for all the resources of a book
     wxString m_fullPath;
     wxString m_filename; // the last part of m_fullPath, kept for the registry's frequent look-ups
     mutable wxMutex m_mutex{wxMUTEX_RECURSIVE};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "ResourceObjects/Resource.h"
 #include "Xml/DomUtil.h"
 
@@ -30,9 +32,28 @@ public:
     bool IsTextSet() const { return m_textSet; }
 
 private:
+    /// A text as UTF-8, a quarter of what a wxString takes on this platform,
+    /// and the very bytes a save writes. A text with a character UTF-8
+    /// cannot hold (above U+10FFFF) is kept as it was given instead.
+    struct StoredText
+    {
+        std::string utf8;
+        std::size_t length = 0; // in characters, for the decoded text's size
+        wxString unencodable;
+        bool isUtf8 = true;
+
+        void Set(const wxString& text);
+        wxString Get() const;
+        bool IsEmpty() const { return isUtf8 ? utf8.empty() : unencodable.empty(); }
+        void Clear();
+    };
+
+    /// The text a save writes: the cache while it is valid, else the stored text.
+    const StoredText& Current() const { return m_cacheValid ? m_cacheText : m_text; }
+
     bool m_cacheValid = false;
-    wxString m_cacheText;
+    StoredText m_cacheText;
     bool m_textSet = false;
     mutable wxMutex m_cacheMutex{wxMUTEX_RECURSIVE};
-    wxString m_text;
+    StoredText m_text;
 };

@@ -80,6 +80,11 @@ bool WriteUtf8TextFile(const wxString& text, const wxString& path)
     return Platform::WriteWholeFile(path, utf8.data(), utf8.length());
 }
 
+bool WriteUtf8Bytes(const std::string& utf8, const wxString& path)
+{
+    return Platform::WriteWholeFile(path, utf8.data(), utf8.size());
+}
+
 bool ReadWholeTextFile(const wxString& path, wxString& text)
 {
     std::string bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -15,6 +16,9 @@ wxString LoadUtf8TextLines(const wxString& path);
 /// Creates or truncates the file and writes the text as UTF-8 without a
 /// byte-order mark. False when the file could not be written.
 bool WriteUtf8TextFile(const wxString& text, const wxString& path);
+/// Creates or truncates the file and writes the bytes, already UTF-8, as
+/// they are. False when the file could not be written.
+bool WriteUtf8Bytes(const std::string& utf8, const wxString& path);
 /// The whole file with its encoding detected (a byte-order mark, else UTF-8),
 /// line ends unchanged; false when it cannot be read.
 bool ReadWholeTextFile(const wxString& path, wxString& text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ResourceObjects/AudioResource.h"
 #include "ResourceObjects/CSSResource.h"
@@ -132,6 +134,52 @@ TEST(TextResource, FileIsTheOnlyCopyUntilTheTextIsSet)
     css.SetText(wxString::FromUTF8("h1 { content: \"\xC3\xA9\"; }"));
     css.SaveToDisk(true);
     EXPECT_EQ(ReadBytes(book.Path("OEBPS/Styles/a.css")), "h1 { content: \"\xC3\xA9\"; }");
+}
+
+TEST(TextResource, EveryTextComesBackAsSetAndIsSavedAsItsUtf8)
+{
+    // The text is kept in memory in another form than it is handed over in:
+    // each character, on either side of the runs of ASCII taken in groups,
+    // must come back unchanged and reach the file as wx writes UTF-8.
+    const std::string ascii = "<p>The quick brown fox</p>\n";
+    const std::vector<std::vector<wxUint32>> extras = {
+        {},
+        {0xE9},                   // two bytes
+        {0x21A9, 0xFE0E},         // three bytes: the footnote back-link
+        {0x1F600},                // four bytes
+        {0x100041},               // the private-use mark of a byte that was not UTF-8
+        {0xD800},                 // a lone surrogate
+        {0},                      // a NUL inside the text
+        {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF},
+    };
+    BookFolder book;
+    WriteBytes(book.Path("OEBPS/Styles/a.css"), "");
+    CSSResource sheet(book.dir.Path(), book.Path("OEBPS/Styles/a.css"));
+    for (const std::vector<wxUint32>& extra : extras) {
+        for (std::size_t cut = 0; cut <= 9; ++cut) {
+            wxString text = wxString::FromUTF8(ascii.substr(0, cut));
+            for (wxUint32 c : extra) {
+                text += wxUniChar(c);
+            }
+            text += wxString::FromUTF8(ascii);
+            for (wxUint32 c : extra) {
+                text += wxUniChar(c);
+            }
+            sheet.SetText(text);
+            EXPECT_TRUE(sheet.GetText() == text) << "cut " << cut << ", first extra " << (extra.empty() ? 0 : extra[0]);
+            ASSERT_TRUE(sheet.SaveToDisk());
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            EXPECT_EQ(ReadBytes(book.Path("OEBPS/Styles/a.css")), std::string(utf8.data(), utf8.length()))
+                << "cut " << cut << ", first extra " << (extra.empty() ? 0 : extra[0]);
+        }
+    }
+    // A character beyond Unicode has no UTF-8 form; the text still comes back whole.
+    wxString beyond = "a";
+    beyond += wxUniChar(0x110000);
+    sheet.SetText(beyond);
+    EXPECT_TRUE(sheet.GetText() == beyond);
+    sheet.SetText("b");
+    EXPECT_EQ(sheet.GetText(), "b");
 }
 
 TEST(TextResource, LoadTextIfEmptyReadsTheFileOnce)
