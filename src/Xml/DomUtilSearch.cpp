@@ -2,6 +2,9 @@
 
 #include "Xml/DomUtil.h"
 
+#include <algorithm>
+#include <string>
+
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -65,16 +68,6 @@ const xercesc::DOMElement* AsElement(const xercesc::DOMNode& node)
                                                                  : nullptr;
 }
 
-bool NameIsOneOf(const wxString& name, const wxArrayString& names)
-{
-    for (const wxString& candidate : names) {
-        if (name.IsSameAs(candidate, false)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // wxURI::Unescape gives an empty text when the escapes do not decode as
 // UTF-8 (a Latin-1 "%E9"); the raw value still names the file, so it is kept
 // rather than losing the image.
@@ -101,40 +94,50 @@ wxUniChar NextCodePoint(const XMLCh*& at)
     return wxUniChar(static_cast<wxUint32>(c));
 }
 
-/// FromUtf16(units).IsSameAs(candidate, false) without making the text:
-/// the same length and the same characters once each is lower-cased.
-bool SameNameNoCase(const XMLCh* units, const wxString& candidate)
+/// A name as the case-blind comparison sees it: each character lower-cased.
+/// At most `limit` characters are read; a longer name is cut one past it, so
+/// that it still differs from every name of that length.
+std::u32string LoweredName(const XMLCh* units, size_t limit)
 {
-    const size_t length = candidate.length();
-    size_t index = 0;
-    for (const XMLCh* at = units; *at != 0; ++index) {
-        const wxUniChar c = NextCodePoint(at);
-        if (index >= length || wxTolower(c) != wxTolower(candidate[index])) {
-            return false;
-        }
+    std::u32string lowered;
+    for (const XMLCh* at = units; *at != 0 && lowered.size() <= limit;) {
+        lowered.push_back(static_cast<char32_t>(wxUniChar(wxTolower(NextCodePoint(at))).GetValue()));
     }
-    return index == length;
+    return lowered;
 }
 
+/// The names sought, lower-cased once for the whole walk.
+struct SoughtNames
+{
+    explicit SoughtNames(const wxArrayString& names)
+    {
+        for (const wxString& name : names) {
+            std::u32string lowered;
+            for (const wxUniChar c : name) {
+                lowered.push_back(static_cast<char32_t>(wxUniChar(wxTolower(c)).GetValue()));
+            }
+            longest = std::max(longest, lowered.size());
+            this->lowered.push_back(lowered);
+        }
+    }
+
+    std::vector<std::u32string> lowered;
+    size_t longest = 0;
+};
+
 // Every node of a chapter is asked, most of them text nodes, so the name is
-// compared where the parser keeps it (as GetNodeName reads it) instead of
-// being copied out first.
-bool NodeNameIsOneOf(const xercesc::DOMNode& node, const wxArrayString& names)
+// read where the parser keeps it (as GetNodeName reads it) and lowered once,
+// instead of being copied out and compared without case against each name:
+// the same answer as IsSameAs(name, false), which lowers both sides.
+bool NodeNameIsOneOf(const xercesc::DOMNode& node, const SoughtNames& names)
 {
     const XMLCh* localName = node.getLocalName();
     const XMLCh* name = localName != nullptr && *localName != 0 ? localName : node.getNodeName();
-    if (name == nullptr) {
-        return NameIsOneOf(wxString(), names);
-    }
-    for (const wxString& candidate : names) {
-        if (SameNameNoCase(name, candidate)) {
-            return true;
-        }
-    }
-    return false;
+    const std::u32string lowered = name == nullptr ? std::u32string() : LoweredName(name, names.longest);
+    return std::find(names.lowered.begin(), names.lowered.end(), lowered) != names.lowered.end();
 }
 
-void CollectNodesByNames(xercesc::DOMNode& node, const wxArrayString& names, std::vector<xercesc::DOMNode*>& found)
+void CollectNodesByNames(xercesc::DOMNode& node, const SoughtNames& names, std::vector<xercesc::DOMNode*>& found)
 {
     if (NodeNameIsOneOf(node, names)) {
         found.push_back(&node);
@@ -230,7 +233,7 @@ wxArrayString GetSubtreeIds(const xercesc::DOMNode& node)
 std::vector<xercesc::DOMNode*> GetNodesByNames(xercesc::DOMNode& node, const wxArrayString& names)
 {
     std::vector<xercesc::DOMNode*> found;
-    CollectNodesByNames(node, names, found);
+    CollectNodesByNames(node, SoughtNames(names), found);
     return found;
 }
 
