@@ -60,12 +60,17 @@ bool UpdateXmlDocument(TextResource& resource, const ReferenceUpdateMap& xmlUpda
 {
     wxMutexLocker lock(resource.GetMutex());
     return RunCatchingXmlErrors([&] {
-        Updater updater(resource.GetText(), xmlUpdates, originalPath);
-        const DomDocumentPtr document = updater.Execute();
-        if (!document) {
-            return false;
+        wxString text;
+        {
+            Updater updater(resource.GetText(), xmlUpdates, originalPath);
+            const DomDocumentPtr document = updater.Execute();
+            if (!document) {
+                return false;
+            }
+            text = DomUtil::GetDomAsString(*document);
         }
-        wxString text = DomUtil::GetDomAsString(*document);
+        // The document is gone before its text is worked on further: the
+        // tree of a large NCX is many times the size of its text.
         if (isNcx) {
             text = HtmlCleaner::FixDoctypeAndBreaks(text);
         }
@@ -160,7 +165,7 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
                                      const std::vector<HTMLResource*>& notWellFormed,
                                      const OriginalPathMap& originalPaths)
 {
-    const ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
+    ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
 
     std::vector<HTMLResource*> chapters;
     std::vector<TextResource*> styleSheets;
@@ -201,6 +206,10 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
     for (TextResource* styleSheet : styleSheets) {
         UpdateCssFileReferences(styleSheet, maps.css, OriginalPathOf(styleSheet, originalPaths));
     }
+    // Only the XML map is left to use; the others hold a copy of every entry,
+    // which need not stay beside the NCX's tree.
+    ReferenceUpdateMap().swap(maps.html);
+    ReferenceUpdateMap().swap(maps.css);
     keep(UpdateNcxReferences(ncx, maps.xml, OriginalPathOf(ncx, originalPaths)));
     keep(UpdateOpfReferences(opf, maps.xml, OriginalPathOf(opf, originalPaths)));
     return messages;

@@ -56,7 +56,9 @@ const wxUniChar ByteOrderMark = 0xFEFF;
 
 // Only the declaration at the very start names the encoding; the same words
 // in the body are the book's text and stay as they are.
-wxString SetLeadingEncodingToUtf8(const wxString& xml)
+// The text is changed in place: a serialised package or NCX is large, and a
+// copy of it beside the document it came from made the peak of an import.
+wxString SetLeadingEncodingToUtf8(wxString xml)
 {
     if (!xml.StartsWith("<?xml")) {
         return xml;
@@ -72,7 +74,8 @@ wxString SetLeadingEncodingToUtf8(const wxString& xml)
         return xml;
     }
     encoding.ReplaceAll(&declaration, "encoding=\"UTF-8\"");
-    return declaration + xml.Mid(declarationEnd + 2);
+    xml.replace(0, declarationEnd + 2, declaration);
+    return xml;
 }
 
 WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& results)
