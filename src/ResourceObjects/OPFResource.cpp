@@ -147,30 +147,27 @@ wxString OPFResource::GetDefaultText()
 DomDocumentPtr OPFResource::ParseDocument() const
 {
     wxMutexLocker lock(GetMutex());
-    wxString text = GetText();
     // Handed over only when no reader still holds it: the caller's edits
     // must never reach another reader.
-    if (m_parsedDocument && m_parsedDocument.use_count() == 1 && text == m_parsedText) {
+    if (m_parsedDocument && m_parsedDocument.use_count() == 1 && GetTextVersion() == m_parsedVersion) {
         DomDocumentPtr document = std::move(m_parsedDocument);
         m_parsedDocument.reset();
-        m_parsedText.clear();
         return document;
     }
-    return ParseText(text, nullptr);
+    return ParseText(GetText(), nullptr);
 }
 
 OPFResource::ReadOnlyDocument OPFResource::ReadDocument() const
 {
     wxMutexLocker lock(GetMutex());
-    wxString text = GetText();
-    if (m_parsedDocument && text == m_parsedText) {
+    if (m_parsedDocument && GetTextVersion() == m_parsedVersion) {
         return m_parsedDocument;
     }
     bool fromText = false;
-    DomDocumentPtr document = ParseText(text, &fromText);
+    DomDocumentPtr document = ParseText(GetText(), &fromText);
     if (fromText) {
         m_parsedDocument = document;
-        m_parsedText = text;
+        m_parsedVersion = GetTextVersion();
     }
     return document;
 }
@@ -195,7 +192,6 @@ void OPFResource::Store(const DomDocumentPtr& document)
     // A kept parse may have been made without the tidying the new stored
     // text spares, or from the text being replaced: it goes either way.
     m_parsedDocument.reset();
-    m_parsedText.clear();
     SetTextFromDom(document);
     m_storedText = GetText();
 }

@@ -196,11 +196,13 @@ private:
     // The last text this class stored: already Tidy's output, so parsing it
     // again needs no second tidying.
     wxString m_storedText;
-    // The last parse of the text and the text it was made from. A parse
-    // depends only on the text (and on m_storedText, whose change drops
-    // it), so it stands for any later parse of the same text; a document
-    // rebuilt from the folder is never kept. Readers share it; ParseDocument
-    // hands it over to its caller, who may edit it, and keeps nothing.
-    mutable wxString m_parsedText;
+    // The last parse of the text and the version of the text it was made
+    // from. A parse depends only on the text (and on m_storedText, whose
+    // change drops it), so it stands for any later parse while the text has
+    // not been set again; a document rebuilt from the folder is never kept.
+    // Readers share it; ParseDocument hands it over to its caller, who may
+    // edit it, and keeps nothing. The version is compared rather than a copy
+    // of the text: a large package's text need not be held twice.
+    mutable std::uint64_t m_parsedVersion = 0;
     mutable DomDocumentPtr m_parsedDocument;
 };

@@ -228,6 +228,7 @@ void TextResource::SetText(const wxString& text)
 {
     if (wxThread::IsMain()) {
         m_text.Set(text);
+        ++m_textVersion;
         m_cacheText.Clear();
         m_cacheValid = false;
         m_textSet = true;
@@ -235,6 +236,7 @@ void TextResource::SetText(const wxString& text)
     }
     wxMutexLocker lock(m_cacheMutex);
     m_cacheText.Set(text);
+    ++m_textVersion;
     if (!m_cacheValid) {
         m_cacheValid = true;
         FlushCache();
@@ -249,6 +251,7 @@ void TextResource::FlushCache()
         m_cacheText.Clear();
         m_cacheValid = false;
         m_textSet = true;
+        ++m_textVersion;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ResourceObjects/Resource.h"
@@ -30,6 +31,9 @@ public:
     void SetTextFromDom(const DomDocumentPtr& document);
     /// True once the text has been set at least once.
     bool IsTextSet() const { return m_textSet; }
+    /// A number that changes whenever the text is set: equal numbers mean
+    /// the text has not been set since (an equal text set again counts as a change).
+    std::uint64_t GetTextVersion() const { return m_textVersion; }
 
 private:
     /// A text as UTF-8, a quarter of what a wxString takes on this platform,
@@ -56,4 +60,5 @@ private:
     bool m_textSet = false;
     mutable wxMutex m_cacheMutex{wxMUTEX_RECURSIVE};
     StoredText m_text;
+    std::uint64_t m_textVersion = 0;
 };
