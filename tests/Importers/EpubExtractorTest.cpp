@@ -1,4 +1,8 @@
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include "Importers/EpubExtractor.h"
@@ -191,6 +195,28 @@ TEST(ImportEpubExtractor, WhatIsNoZipArchiveDoesNotOpen)
     EXPECT_EQ(EpubExtractor(scratch.archive, scratch.target).Extract(), EpubExtractor::Result::NotOpened);
     EXPECT_EQ(EpubExtractor(scratch.dir.Join("missing.epub"), scratch.target).Extract(),
               EpubExtractor::Result::NotOpened);
+    EXPECT_TRUE(ListFilesRecursive(scratch.target).empty());
+}
+
+TEST(ImportEpubExtractor, WhatIsNoRegularFileDoesNotOpenAndIsNotWaitedOn)
+{
+    Scratch scratch;
+    const wxString pipe = scratch.dir.Join("pipe.epub");
+    ASSERT_EQ(mkfifo(pipe.utf8_str(), 0600), 0);
+    // A pipe opened for reading waits for a writer that never comes: the
+    // extraction runs in a child that an alarm ends should it wait.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        const bool notOpened = EpubExtractor(pipe, scratch.target).Extract() == EpubExtractor::Result::NotOpened;
+        _exit(notOpened ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the extraction waited on the pipe";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(EpubExtractor(scratch.dir.Path(), scratch.target).Extract(), EpubExtractor::Result::NotOpened);
     EXPECT_TRUE(ListFilesRecursive(scratch.target).empty());
 }
 
