@@ -48,6 +48,58 @@ void CorruptAt(const wxString& path, const std::string& marker)
     WriteBytes(path, bytes);
 }
 
+// A zip archive of one deflated entry whose compressed data are the bytes
+// given, written as they stand (so that they may be damaged on purpose).
+void WriteRawDeflatedZip(const wxString& path, const std::string& name, const std::string& deflated,
+                         std::uint32_t uncompressedSize)
+{
+    std::string bytes;
+    const auto u16 = [&bytes](std::uint32_t value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+    };
+    const auto u32 = [&](std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    };
+    const auto common = [&] {
+        u16(20);   // version needed
+        u16(0);    // flags
+        u16(8);    // deflated
+        u16(0);    // time
+        u16(0x21); // 1980-01-01
+        u32(0);    // CRC, never reached
+        u32(static_cast<std::uint32_t>(deflated.size()));
+        u32(uncompressedSize);
+        u16(static_cast<std::uint32_t>(name.size()));
+        u16(0); // extra field
+    };
+    u32(0x04034B50);
+    common();
+    bytes += name;
+    bytes += deflated;
+    const std::uint32_t directory = static_cast<std::uint32_t>(bytes.size());
+    u32(0x02014B50);
+    u16(20); // made by
+    common();
+    u16(0); // comment
+    u16(0); // disk
+    u16(0); // internal attributes
+    u32(0); // external attributes
+    u32(0); // local header offset
+    bytes += name;
+    const std::uint32_t directorySize = static_cast<std::uint32_t>(bytes.size()) - directory;
+    u32(0x06054B50);
+    u16(0);
+    u16(0);
+    u16(1);
+    u16(1);
+    u32(directorySize);
+    u32(directory);
+    u16(0);
+    WriteBytes(path, bytes);
+}
+
 } // namespace
 
 TEST(ImportEpubExtractor, EntriesThatWouldLeaveTheFolderAreSkippedWithAWarning)
@@ -163,6 +215,31 @@ TEST(ImportEpubExtractor, LimitsRefuseTheArchiveAndNothingMoreIsWritten)
         EXPECT_LE(extractor.GetBytesWritten(),
                   std::min<std::uint64_t>(c.limits.maxBytes, 200 * ReadBytes(scratch.archive).size()));
     }
+}
+
+TEST(ImportEpubExtractor, TheByteLimitIsMetBeforeDamageFurtherOnInTheSameEntry)
+{
+    // 20,000 good bytes in one stored deflate block, then a block of the
+    // reserved type: the limit of 10,000 bytes is passed, in pieces of 8 KiB,
+    // before the damage is read, so the archive is refused as too large.
+    const std::string good(20000, 'g');
+    std::string deflated;
+    deflated += '\0'; // a stored block, not the last
+    deflated += static_cast<char>(good.size() & 0xFF);
+    deflated += static_cast<char>(good.size() >> 8);
+    deflated += static_cast<char>(~good.size() & 0xFF);
+    deflated += static_cast<char>((~good.size() >> 8) & 0xFF);
+    deflated += good;
+    deflated += '\x07'; // the last block, of the reserved type 3
+    Scratch scratch;
+    WriteRawDeflatedZip(scratch.archive, "big.txt", deflated, 40000);
+    EpubExtractor extractor(scratch.archive, scratch.target, {10, 10000, 1000000});
+
+    EXPECT_EQ(extractor.Extract(), EpubExtractor::Result::LimitExceeded);
+
+    EXPECT_TRUE(extractor.GetRefusalReason().Contains("more than 10000 bytes")) << extractor.GetRefusalReason();
+    EXPECT_FALSE(PathExists(scratch.target + "/big.txt"));
+    EXPECT_TRUE(extractor.GetWarnings().empty());
 }
 
 TEST(ImportEpubExtractor, EntryNamesKeepTheirFullLengthAndEncoding)
