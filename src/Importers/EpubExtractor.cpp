@@ -16,9 +16,12 @@
 
 namespace {
 
-// Large enough that a chapter is written in one call; the byte limits are
-// checked before each chunk is written, whatever its size.
-const size_t ChunkSize = 65536;
+// The size of each read from an entry. The byte limits are checked once a
+// read, and a read that meets damaged data gives none of its bytes, so the
+// size decides which comes first in an entry that is both too large and
+// damaged further on: a larger one would take such an archive, with a
+// warning, where this one refuses it.
+const size_t ChunkSize = 8192;
 
 // minizip reads the archive through these: the directory in small pieces and
 // the entries in chunks, hopping between the two. The stdio functions it

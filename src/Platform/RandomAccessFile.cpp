@@ -17,12 +17,13 @@ RandomAccessFile::~RandomAccessFile()
 bool RandomAccessFile::Open(const wxString& path)
 {
     Close();
-    int fd = open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe standing under the name is refused, not waited on.
+    int fd = open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return false;
     }

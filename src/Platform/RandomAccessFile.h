@@ -20,7 +20,8 @@ public:
     RandomAccessFile(const RandomAccessFile&) = delete;
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
-    /// Opens the file (path in UTF-8 on disk); false when it cannot be opened.
+    /// Opens the file (path in UTF-8 on disk); false when it cannot be opened
+    /// or is no regular file (links followed).
     bool Open(const wxString& path);
     bool IsOpened() const { return m_fd >= 0; }
     /// The file's size when it was opened.

@@ -226,9 +226,11 @@ ZipResult ZipWriter::AddEntry(const wxString& entryName, const wxString& sourceP
 
     // The header is rewritten in place with the final values (same length).
     const std::string header = LocalFileHeader(record);
-    result = WriteAt(record.localHeaderOffset, header.data(), header.size());
-    if (result != ZipOk) {
-        return result;
+    if (WriteAt(record.localHeaderOffset, header.data(), header.size()) != ZipOk) {
+        // The file no longer holds what the writer counted (its last bytes
+        // may be missing): no later entry or close may pass for sound.
+        m_lastResult = ZipErrorSeek;
+        return ZipErrorSeek;
     }
     // Each entry reaches the file before the next is added, so that an
     // output that refuses its bytes is reported for the entry that met it

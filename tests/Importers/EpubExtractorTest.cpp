@@ -1,4 +1,8 @@
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include "Importers/EpubExtractor.h"
@@ -41,6 +45,58 @@ void CorruptAt(const wxString& path, const std::string& marker)
     size_t at = bytes.find(marker);
     ASSERT_NE(at, std::string::npos);
     bytes[at + marker.size() / 2] ^= 0x55;
+    WriteBytes(path, bytes);
+}
+
+// A zip archive of one deflated entry whose compressed data are the bytes
+// given, written as they stand (so that they may be damaged on purpose).
+void WriteRawDeflatedZip(const wxString& path, const std::string& name, const std::string& deflated,
+                         std::uint32_t uncompressedSize)
+{
+    std::string bytes;
+    const auto u16 = [&bytes](std::uint32_t value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+    };
+    const auto u32 = [&](std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    };
+    const auto common = [&] {
+        u16(20);   // version needed
+        u16(0);    // flags
+        u16(8);    // deflated
+        u16(0);    // time
+        u16(0x21); // 1980-01-01
+        u32(0);    // CRC, never reached
+        u32(static_cast<std::uint32_t>(deflated.size()));
+        u32(uncompressedSize);
+        u16(static_cast<std::uint32_t>(name.size()));
+        u16(0); // extra field
+    };
+    u32(0x04034B50);
+    common();
+    bytes += name;
+    bytes += deflated;
+    const std::uint32_t directory = static_cast<std::uint32_t>(bytes.size());
+    u32(0x02014B50);
+    u16(20); // made by
+    common();
+    u16(0); // comment
+    u16(0); // disk
+    u16(0); // internal attributes
+    u32(0); // external attributes
+    u32(0); // local header offset
+    bytes += name;
+    const std::uint32_t directorySize = static_cast<std::uint32_t>(bytes.size()) - directory;
+    u32(0x06054B50);
+    u16(0);
+    u16(0);
+    u16(1);
+    u16(1);
+    u32(directorySize);
+    u32(directory);
+    u16(0);
     WriteBytes(path, bytes);
 }
 
@@ -161,6 +217,31 @@ TEST(ImportEpubExtractor, LimitsRefuseTheArchiveAndNothingMoreIsWritten)
     }
 }
 
+TEST(ImportEpubExtractor, TheByteLimitIsMetBeforeDamageFurtherOnInTheSameEntry)
+{
+    // 20,000 good bytes in one stored deflate block, then a block of the
+    // reserved type: the limit of 10,000 bytes is passed, in pieces of 8 KiB,
+    // before the damage is read, so the archive is refused as too large.
+    const std::string good(20000, 'g');
+    std::string deflated;
+    deflated += '\0'; // a stored block, not the last
+    deflated += static_cast<char>(good.size() & 0xFF);
+    deflated += static_cast<char>(good.size() >> 8);
+    deflated += static_cast<char>(~good.size() & 0xFF);
+    deflated += static_cast<char>((~good.size() >> 8) & 0xFF);
+    deflated += good;
+    deflated += '\x07'; // the last block, of the reserved type 3
+    Scratch scratch;
+    WriteRawDeflatedZip(scratch.archive, "big.txt", deflated, 40000);
+    EpubExtractor extractor(scratch.archive, scratch.target, {10, 10000, 1000000});
+
+    EXPECT_EQ(extractor.Extract(), EpubExtractor::Result::LimitExceeded);
+
+    EXPECT_TRUE(extractor.GetRefusalReason().Contains("more than 10000 bytes")) << extractor.GetRefusalReason();
+    EXPECT_FALSE(PathExists(scratch.target + "/big.txt"));
+    EXPECT_TRUE(extractor.GetWarnings().empty());
+}
+
 TEST(ImportEpubExtractor, EntryNamesKeepTheirFullLengthAndEncoding)
 {
     Scratch scratch;
@@ -191,6 +272,28 @@ TEST(ImportEpubExtractor, WhatIsNoZipArchiveDoesNotOpen)
     EXPECT_EQ(EpubExtractor(scratch.archive, scratch.target).Extract(), EpubExtractor::Result::NotOpened);
     EXPECT_EQ(EpubExtractor(scratch.dir.Join("missing.epub"), scratch.target).Extract(),
               EpubExtractor::Result::NotOpened);
+    EXPECT_TRUE(ListFilesRecursive(scratch.target).empty());
+}
+
+TEST(ImportEpubExtractor, WhatIsNoRegularFileDoesNotOpenAndIsNotWaitedOn)
+{
+    Scratch scratch;
+    const wxString pipe = scratch.dir.Join("pipe.epub");
+    ASSERT_EQ(mkfifo(pipe.utf8_str(), 0600), 0);
+    // A pipe opened for reading waits for a writer that never comes: the
+    // extraction runs in a child that an alarm ends should it wait.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        const bool notOpened = EpubExtractor(pipe, scratch.target).Extract() == EpubExtractor::Result::NotOpened;
+        _exit(notOpened ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the extraction waited on the pipe";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(EpubExtractor(scratch.dir.Path(), scratch.target).Extract(), EpubExtractor::Result::NotOpened);
     EXPECT_TRUE(ListFilesRecursive(scratch.target).empty());
 }
 

@@ -1,6 +1,8 @@
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 
@@ -500,4 +502,34 @@ TEST(ZipArchive, OutputThatRefusesItsBytesIsReportedToTheEnd)
         EXPECT_NE(ZipArchiveClose(handle), ZipOk);
         EXPECT_NE(ZipLastResult, ZipOk);
     }
+}
+
+TEST(ZipArchive, OutputThatFailsAtTheEndOfALargeEntryIsReportedToTheEnd)
+{
+    ScopedTempDir dir;
+    // Over two blocks of the writer's output buffer, stored as it is: the
+    // blocks before the entry's end reach the file, its last part does not.
+    WriteBytes(dir.Join("large.zip"), MixedBytes(2500000));
+    WriteBytes(dir.Join("small.txt"), "small");
+    const wxString archive = dir.Join("out.zip");
+    ZipHandle* handle = ZipArchiveCreate(archive, nullptr);
+    ASSERT_NE(handle, nullptr);
+
+    // The process may write files of 2.2 MB only while the large entry is added.
+    rlimit original {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    rlimit limited = original;
+    limited.rlim_cur = 2200000;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ZipResult large = ZipArchiveAddFile(handle, "large.zip", dir.Join("large.zip"));
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_NE(large, ZipOk);
+    // The file may take bytes again, but what it holds no longer matches
+    // what the writer counted: nothing more may be added, and the close fails.
+    EXPECT_NE(ZipArchiveAddFile(handle, "small.txt", dir.Join("small.txt")), ZipOk);
+    EXPECT_NE(ZipArchiveClose(handle), ZipOk);
+    EXPECT_NE(ZipLastResult, ZipOk);
 }
