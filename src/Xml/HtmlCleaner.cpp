@@ -277,17 +277,23 @@ std::string RenumberGeneratedClasses(const std::string& tidied, const std::strin
 
 /// True when the text holds a "<", a name start character and then a ">"
 /// before any other "<" (what "<[A-Za-z_][^<>]*>" finds).
-bool HasStartTag(const std::string& text)
+/// True when the first markup of the text, after blanks and the XML
+/// declaration (or another instruction), is a start tag: Tidy then reads an
+/// element whatever follows. A start tag further on proves nothing, since
+/// something before it (a DOCTYPE without its end, say) may swallow it.
+bool OpensWithStartTag(const std::string& text)
 {
-    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
-        if (open + 1 < text.size() && (IsAsciiLetter(text[open + 1]) || text[open + 1] == '_')) {
-            const size_t stop = text.find_first_of("<>", open + 2);
-            if (stop != std::string::npos && text[stop] == '>') {
-                return true;
-            }
+    const char* const blanks = " \t\r\n";
+    size_t at = text.find_first_not_of(blanks);
+    while (at != std::string::npos && text.compare(at, 2, "<?") == 0) {
+        const size_t end = text.find("?>", at + 2);
+        if (end == std::string::npos) {
+            return false;
         }
+        at = text.find_first_not_of(blanks, end + 2);
     }
-    return false;
+    return at != std::string::npos && at + 1 < text.size() && text[at] == '<' &&
+           (IsAsciiLetter(text[at + 1]) || text[at + 1] == '_');
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
@@ -297,16 +303,16 @@ TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefi
 // node at all (plain text, a stray end tag), leaves the new node unlinked,
 // fails its own integrity check and ends the process. A parse without the
 // declaration tells beforehand whether the text gives Tidy any node.
-bool TidyFindsAnyXmlNode(const std::string& text)
+bool TidyFindsAnyXmlNode(const std::string& text, const char* blockTags, const char* inlineTags)
 {
-    // A start tag always gives an element: the costly probe parse is only
-    // needed for texts without one.
-    if (HasStartTag(text)) {
+    // A text that opens with a start tag always gives an element: the
+    // costly probe parse is only needed for the others.
+    if (OpensWithStartTag(text)) {
         return true;
     }
     const QuietTidyDoc probe;
-    // Without a start tag there is no tag to declare.
-    ApplyTidyOptions(probe.Get(), TidyMode::Xml, "", "", "");
+    // The options of the pass itself, but for the declaration.
+    ApplyTidyOptions(probe.Get(), TidyMode::Xml, "", blockTags, inlineTags);
     tidyOptSetBool(probe.Get(), TidyXmlDecl, no);
     tidyParseString(probe.Get(), text.c_str());
     return tidyGetChild(tidyGetRoot(probe.Get())) != nullptr;
@@ -482,7 +488,11 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
         return wxString();
     }
     // Every step before and after Tidy works on the bytes it reads and writes.
-    if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source)) {
+    std::vector<std::vector<bool>> used;
+    MarkTagsAmong({&BlockTagTable(), &InlineTagTable()}, source, used);
+    const std::string blockTags = BlockTagTable().Joined(used[0]);
+    const std::string inlineTags = InlineTagTable().Joined(used[1]);
+    if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source, blockTags.c_str(), inlineTags.c_str())) {
         return text;
     }
 
@@ -506,10 +516,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             setAside = Utf8::SetScriptTextsAside(source, scriptMarker, aside, scriptTexts);
         }
     }
-    std::vector<std::vector<bool>> used;
-    MarkTagsAmong({&BlockTagTable(), &InlineTagTable()}, source, used);
-    ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), BlockTagTable().Joined(used[0]).c_str(),
-                     InlineTagTable().Joined(used[1]).c_str());
+    ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), blockTags.c_str(), inlineTags.c_str());
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.

@@ -315,6 +315,20 @@ TEST(HtmlCleanerXmlTest, TextWithoutAnyNodeComesBackUnchanged)
     for (const char* text : {"just words", " \n ", "</p>", "<"}) {
         EXPECT_EQ(Utf8(HtmlCleaner::TidyAsXml(text)), text);
     }
+    // A start tag that what comes before it swallows (here an unfinished
+    // DOCTYPE after a stray end tag) gives Tidy no node either.
+    const std::string swallowed = "\xe4\xb8\xad</style]]><=<!doctypecharsetxmlns#<script>12</script>";
+    EXPECT_EQ(Utf8(HtmlCleaner::TidyAsXml(wxString::FromUTF8(swallowed))), swallowed);
+}
+
+TEST(HtmlCleanerXmlTest, TextsOpeningWithAnElementOrAfterADoctypeAreTidied)
+{
+    // Whether the probe parse runs or not, a text with an element is tidied.
+    for (const char* text : {"<a><b></a>", "<?xml version=\"1.0\"?>\n<a><b></a>", "<!-- c --><a><b></a>",
+                             "<!DOCTYPE a>\n<a><b></a>", " <?xml-stylesheet href=\"s\"?><a><b></a>"}) {
+        const std::string tidied = Utf8(HtmlCleaner::TidyAsXml(text));
+        EXPECT_NE(tidied.find("<b></b>"), std::string::npos) << text << "\n" << tidied;
+    }
 }
 
 // --- SVG prefixes ----------------------------------------------------------------
