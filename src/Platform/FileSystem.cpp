@@ -249,17 +249,15 @@ bool MakeFolderPath(const wxString& path, int mode)
 
 bool CopyFileReplacing(const wxString& source, const wxString& target)
 {
-    Descriptor in(open(source.utf8_str().data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    std::uint64_t size = 0;
+    unsigned permissions = 0;
+    Descriptor in(OpenRegularFileForReading(source, size, permissions));
     if (in.Get() < 0) {
-        return false;
-    }
-    struct stat info;
-    if (fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
     std::string to = target.utf8_string();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    const mode_t mode = info.st_mode & 0777;
+    const mode_t mode = permissions & 0777;
     int fd = open(to.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST) {
         // A new file, never writing through what stood there (a link may point anywhere).
@@ -273,23 +271,20 @@ bool CopyFileReplacing(const wxString& source, const wxString& target)
         return false;
     }
     // Created under the umask; the copy carries the source's bits exactly.
-    bool copied = fchmod(out.Get(), info.st_mode & 07777) == 0;
+    bool copied = fchmod(out.Get(), permissions) == 0;
     copied = CopyData(in.Get(), out.Get()) && copied;
     return out.Close() && copied;
 }
 
 bool ReadWholeFile(const wxString& path, std::string& bytes)
 {
-    // Non-blocking, so that a pipe standing under the name is refused, not waited on.
-    Descriptor in(open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    std::uint64_t length = 0;
+    unsigned permissions = 0;
+    Descriptor in(OpenRegularFileForReading(path, length, permissions));
     if (in.Get() < 0) {
         return false;
     }
-    struct stat info;
-    if (fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::size_t size = static_cast<std::size_t>(length);
     bytes.resize(size);
     if (size == 0) {
         return true;
@@ -311,6 +306,23 @@ bool WriteWholeFile(const wxString& path, const char* data, std::size_t size)
 int OpenForReading(const wxString& path)
 {
     return open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+}
+
+int OpenRegularFileForReading(const wxString& path, std::uint64_t& size, unsigned& permissions)
+{
+    // Non-blocking, so that a pipe standing under the name is refused, not waited on.
+    const int fd = open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    permissions = static_cast<unsigned>(info.st_mode & 07777);
+    return fd;
 }
 
 int OpenForWriting(const wxString& path)

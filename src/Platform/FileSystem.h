@@ -79,6 +79,11 @@ bool GetFileStatus(int fd, FileStatus& status);
 
 /// Opens the file for reading; -1 when it cannot be opened. Close it with CloseFile.
 int OpenForReading(const wxString& path);
+/// Opens a regular file (links followed) for reading, with its size and
+/// permission bits (07777); -1 when it cannot be opened or is no regular
+/// file. What is no regular file (a pipe) is refused without being waited
+/// on. Close it with CloseFile.
+int OpenRegularFileForReading(const wxString& path, std::uint64_t& size, unsigned& permissions);
 /// Creates or truncates the file for writing (0666 before the umask); -1
 /// when it cannot be opened. Close it with CloseFile.
 int OpenForWriting(const wxString& path);

@@ -1,10 +1,10 @@
 #include "Platform/RandomAccessFile.h"
 
+#include "Platform/FileSystem.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -17,18 +17,12 @@ RandomAccessFile::~RandomAccessFile()
 bool RandomAccessFile::Open(const wxString& path)
 {
     Close();
-    // Non-blocking, so that a pipe standing under the name is refused, not waited on.
-    int fd = open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    unsigned permissions = 0;
+    const int fd = OpenRegularFileForReading(path, m_size, permissions);
     if (fd < 0) {
         return false;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
     m_fd = fd;
-    m_size = static_cast<std::uint64_t>(info.st_size);
     m_failed = false;
     for (Block& block : m_blocks) {
         block.valid = false;
