@@ -104,7 +104,11 @@ void DlgCoverPic::SelectCurrentCover()
     }
     for (long i = 0; i < m_list->GetItemCount(); ++i) {
         if (m_list->GetItemText(i) == m_currentCover) {
-            m_list->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            // The row selected for the user is also the list's current row, as one
+            // the user clicked: a plain click elsewhere then leaves the clicked
+            // row alone selected, and Shift extends from here.
+            const long both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+            m_list->SetItemState(i, both, both);
             return;
         }
     }
@@ -135,5 +139,34 @@ void DlgCoverPic::OnOk(wxCommandEvent& event)
         wxMessageBox("Please select the image for the cover.", "Information", wxOK | wxICON_INFORMATION, this);
         return;
     }
+    TakeSelectedRow();
     event.Skip();
+}
+
+void DlgCoverPic::TakeSelectedRow()
+{
+    const auto isSelected = [this](long item) {
+        return item >= 0 && (m_list->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0;
+    };
+    for (long item = 0; item < m_list->GetItemCount(); ++item) {
+        if (m_list->GetItemText(item) == m_selectedName && isSelected(item)) {
+            return;
+        }
+    }
+    // The row selected last was taken out of the selection again (Control
+    // and a click): the cover is the row the user clicked last, when it is
+    // still selected, else the first selected one.
+    long chosen = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (!isSelected(chosen)) {
+        chosen = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    }
+    const std::size_t rowIndex = chosen >= 0 ? static_cast<std::size_t>(m_list->GetItemData(chosen)) : m_rows.size();
+    if (rowIndex >= m_rows.size()) {
+        return;
+    }
+    // Its size comes with it, as when it was selected.
+    m_selectedName = m_rows[rowIndex].label;
+    const BookFilePreview::Outcome outcome = m_preview.Show(m_rows[rowIndex]);
+    m_imageWidth = outcome.width;
+    m_imageHeight = outcome.height;
 }

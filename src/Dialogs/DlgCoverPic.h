@@ -41,7 +41,8 @@ public:
     int GetImageWidth() const { return m_imageWidth; }
     /// The full height, on the same terms.
     int GetImageHeight() const { return m_imageHeight; }
-    /// The label of the row selected last.
+    /// The label of the row selected last; after OK, one of the rows then
+    /// selected (the last one clicked when it still is).
     wxString GetSelectedName() const { return m_selectedName; }
 
     /// The list, the info line and the preview, for a reader of what they show.
@@ -55,6 +56,8 @@ private:
     void SelectCurrentCover();
     void OnItemSelected(wxListEvent& event);
     void OnOk(wxCommandEvent& event);
+    /// Makes the result a row that is selected when the one selected last no longer is.
+    void TakeSelectedRow();
 
     int m_imageWidth = 0;
     int m_imageHeight = 0;

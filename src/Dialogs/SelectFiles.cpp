@@ -151,7 +151,11 @@ void SelectFiles::SelectCurrentFile()
     }
     for (long item = 0; item < m_list->GetItemCount(); ++item) {
         if (m_list->GetItemText(item) == m_currentName) {
-            m_list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            // The row selected for the user is also the list's current row, as one
+            // the user clicked: a plain click elsewhere then leaves the clicked
+            // row alone selected, and Shift extends from here.
+            const long both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+            m_list->SetItemState(item, both, both);
             return;
         }
     }

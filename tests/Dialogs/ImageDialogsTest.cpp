@@ -12,6 +12,7 @@
 #include "ResourceObjects/ImageResource.h"
 #include "ResourceObjects/SVGResource.h"
 #include "support/DialogDriver.h"
+#include "support/ListClicks.h"
 #include "support/WindowShot.h"
 
 namespace {
@@ -163,6 +164,46 @@ TEST_F(ImageDialogsTest, CoverChooserReportsTheFullSizeOfTheLastRowSelected)
     SendListEvent(*dialog, list, wxEVT_LIST_ITEM_SELECTED, 99);
     EXPECT_EQ(dialog->GetSelectedName(), AwkwardName);
     EXPECT_EQ(dialog->GetImageWidth(), 120);
+}
+
+TEST_F(ImageDialogsTest, CoverChooserClicksSelectAsInEveryListAndOkHandsBackASelectedRow)
+{
+    struct RowClick {
+        long row;
+        int modifiers;
+        double across;
+    };
+    struct Case {
+        const char* name;
+        std::vector<RowClick> clicks;
+        std::vector<long> selected;
+        wxString chosen;
+        int width;
+    };
+    // The chooser opens with the first row, wide.png, selected.
+    const Case cases[] = {
+        {"a plain click selects only its row", {{1, wxMOD_NONE, 0.5}}, {1}, "photo.jpg", 40},
+        {"control adds a row, which is the cover", {{1, wxMOD_CONTROL, 0.5}}, {0, 1}, "photo.jpg", 40},
+        {"control takes the row selected last out again", {{1, wxMOD_CONTROL, 0.3}, {1, wxMOD_CONTROL, 0.7}},
+         {0}, "wide.png", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogPtr<DlgCoverPic> dialog = MakeCover("");
+        std::vector<long> shown;
+        m_driver.Queue([&](wxDialog& d) {
+            wxListCtrl& list = *dialog->GetList();
+            for (const RowClick& click : c.clicks) {
+                ASSERT_TRUE(TestSupport::ClickListRow(list, click.row, click.modifiers, click.across));
+            }
+            shown = TestSupport::SelectedRows(list);
+            Click(d, wxID_OK);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+        EXPECT_EQ(shown, c.selected);
+        EXPECT_EQ(dialog->GetSelectedName(), c.chosen);
+        EXPECT_EQ(dialog->GetImageWidth(), c.width);
+    }
 }
 
 TEST_F(ImageDialogsTest, CoverPreviewRendersTheImageCappedFromItsEscapedSource)

@@ -16,6 +16,7 @@
 #include "ResourceObjects/Resource.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/ListClicks.h"
 #include "support/DialogDriver.h"
 #include "support/PlainCLocale.h"
 #include "support/TestSupport.h"
@@ -160,6 +161,47 @@ TEST_F(SelectFilesTest, ListsTheBookImagesAndSelectsAndPreviewsTheCurrentOne)
             EXPECT_TRUE(ShowsTextStartingWith(*dialog, c.info));
         }
         EXPECT_FALSE(dialog->GetResultFlag());
+    }
+}
+
+TEST_F(SelectFilesTest, ClicksInTheListSelectAsInEveryListAndOkHandsBackWhatIsSelected)
+{
+    const std::vector<Resource*> images = {AddImage("a.png", 30, 30), AddImage("b.png", 20, 20),
+                                           AddImage("c.png", 10, 10)};
+    struct Click {
+        long row;
+        int modifiers;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        wxArrayString selected;
+    };
+    // The picker opens with the first row selected.
+    const Case cases[] = {
+        {"a plain click selects only its row", {{1, wxMOD_NONE}}, Strings({"b.png"})},
+        {"control adds a row", {{2, wxMOD_CONTROL}}, Strings({"a.png", "c.png"})},
+        {"shift adds the rows from the row clicked before", {{0, wxMOD_NONE}, {2, wxMOD_SHIFT}}, Strings({"a.png", "b.png", "c.png"})},
+        {"a plain click after added rows keeps only its row", {{1, wxMOD_CONTROL}, {2, wxMOD_NONE}},
+         Strings({"c.png"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogPtr<SelectFiles> dialog = MakeDialog(images, "");
+        wxArrayString shown;
+        m_driver.Queue([&](wxDialog& d) {
+            wxListCtrl& list = *List(d);
+            for (const Click& click : c.clicks) {
+                ASSERT_TRUE(TestSupport::ClickListRow(list, click.row, click.modifiers));
+            }
+            for (long row : TestSupport::SelectedRows(list)) {
+                shown.Add(list.GetItemText(row));
+            }
+            TestSupport::Click(d, wxID_OK);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+        EXPECT_EQ(shown, c.selected);
+        EXPECT_EQ(dialog->GetSelectedNames(), c.selected);
     }
 }
 
