@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -21,6 +22,7 @@ class wxStatusBar;
 class wxTreeEvent;
 class wxTreeItemId;
 class Resource;
+class TextResource;
 class wxAuiNotebookEvent;
 
 /// The program's only top-level window: the ribbon, the "Book Browser" and
@@ -195,15 +197,20 @@ private:
     void ReloadBookBrowser(const BookPtr& book);
     /// The full path of the book's image of that exact file name; empty when it has none.
     wxString FindImagePath(const wxString& name) const;
-    /// A check result for every image that no chapter's reference resolves to.
+    /// A check result for every image that no reference of a chapter, style
+    /// sheet, SVG file or the NCX resolves to.
     wxArrayString FindUnusedImages() const;
+    /// The files whose references make other files used: the chapters, the
+    /// style sheets and the SVG files, in "Book Browser" order.
+    std::vector<TextResource*> FilesThatRefer() const;
     /// The NCX whose entries the table-of-contents commands read.
     wxString TocSourceNcxPath() const;
     void ShowSidePanes();
 
     // Renaming and deleting book files.
     bool ConfirmDelete(const wxString& name);
-    /// The chapters, in "Book Browser" order, whose references resolve to the image.
+    /// The chapters, style sheets and SVG files, in "Book Browser" order,
+    /// whose references resolve to the book's file of that name.
     wxArrayString FindFilesUsing(const wxString& name) const;
     /// Stores every tab's page into its chapter; false, the chapter named, when one could not be stored.
     bool StoreTabsBefore(const wxString& action);

@@ -25,10 +25,12 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
+#include "ResourceObjects/TextResource.h"
 #include "SourceUpdates/ReferencedFiles.h"
 #include "Tabs/ContentTab.h"
 #include "Tabs/TabManager.h"
 #include "Util/AppConstants.h"
+#include "Util/TextFiles.h"
 #include "Xml/XmlFailureText.h"
 
 namespace {
@@ -49,10 +51,13 @@ void MainFrame::OnAddBlankHtml(wxCommandEvent&)
         ShowNoBookMessage();
         return;
     }
+    // The blank page alone is no change worth a question on closing, but the
+    // changes made before it still are.
+    const bool wasModified = m_book->IsModified();
     m_book->Attach(this);
     m_book->AddNewBlankHtmlFile();
     ReloadBookBrowser(m_book);
-    m_book->SetModified(false);
+    m_book->SetModified(wasModified);
     m_statusBar->SetStatusText("Add New Blank Html.", 0);
 }
 
@@ -163,19 +168,24 @@ void MainFrame::OnValidate(wxCommandEvent&)
 wxArrayString MainFrame::FindUnusedImages() const
 {
     std::set<wxString> used;
-    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
-        auto* html = dynamic_cast<HTMLResource*>(chapter);
-        if (!html || chapter->Type() != Resource::HTMLResourceType) {
-            continue;
-        }
-        const std::set<wxString> named =
-            ReferencedFiles::BookPaths(html->GetText(), chapter->GetBookRelativePath().BeforeLast('/'));
+    for (TextResource* referrer : FilesThatRefer()) {
+        const std::set<wxString> named = ReferencedFiles::BookPathsOf(*referrer);
         used.insert(named.begin(), named.end());
+    }
+    // The NCX the save writes is a file of its own, and an imported one may
+    // still name its files as they lay in the source book: there an image
+    // counts as used by its file name alone.
+    std::set<wxString> namedByNcx;
+    wxString ncxText;
+    if (ReadWholeTextFile(TocSourceNcxPath(), ncxText)) {
+        for (const wxString& path : ReferencedFiles::BookPaths(ncxText, wxString())) {
+            namedByNcx.insert(path.AfterLast('/'));
+        }
     }
     wxArrayString results;
     for (Resource* image : m_bookBrowser->GetImageResources()) {
         const wxString name = image->GetFilename();
-        if (IsImageFileName(name) && used.count(image->GetBookRelativePath()) == 0) {
+        if (IsImageFileName(name) && used.count(image->GetBookRelativePath()) == 0 && namedByNcx.count(name) == 0) {
             results.Add("OEBPS/Images/" + name + "|" +
                         wxString::Format("This resource is present in the OPF <mainfest>,but it's not "
                                          "reachable(it's unused)."));

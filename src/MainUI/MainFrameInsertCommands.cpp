@@ -117,7 +117,10 @@ void MainFrame::OnInsertImage(wxCommandEvent&)
         // A file from disk may come in under another name than its own (the
         // book has one of that name): the rows are matched by their paths.
         const wxArrayString names = m_bookBrowser->AddFilesToBook(listed);
-        InsertMediaTags(NamesOfPaths(selected, listed, names));
+        // With no row selected there is nothing to insert, and nothing to refuse.
+        if (!selected.empty()) {
+            InsertMediaTags(NamesOfPaths(selected, listed, names));
+        }
         if (listed.size() != images.size()) {
             m_bookBrowser->RebuildKeepingExpansion();
         }
@@ -175,6 +178,10 @@ void MainFrame::OnInsertHyperlink(wxCommandEvent&)
     }
     const wxString target = picker->TargetText();
     picker.reset();
+    // A link to nowhere would only wrap the selection in an empty anchor.
+    if (target.empty()) {
+        return;
+    }
     if (target.Contains("<") || target.Contains(">")) {
         ShowRefusal("Link is invalid - cannot contain '<' or '>'");
         return;

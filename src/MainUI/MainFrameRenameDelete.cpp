@@ -64,6 +64,23 @@ bool Refers(const wxString& text, const Resource& referrer, const wxString& book
     return ReferencedFiles::BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
 }
 
+/// Files that chapters, style sheets and SVG files take in by reference, so
+/// that deleting one breaks them.
+bool IsUsedByReference(const Resource& resource)
+{
+    switch (resource.Type()) {
+    case Resource::ImageResourceType:
+    case Resource::SVGResourceType:
+    case Resource::CSSResourceType:
+    case Resource::FontResourceType:
+    case Resource::AudioResourceType:
+    case Resource::VideoResourceType:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ShowError(const wxString& message)
 {
     wxMessageBox(message, PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
@@ -105,19 +122,33 @@ bool MainFrame::ConfirmDelete(const wxString& name)
                         wxYES_NO | wxICON_QUESTION, nullptr) == wxYES;
 }
 
+std::vector<TextResource*> MainFrame::FilesThatRefer() const
+{
+    std::vector<TextResource*> referrers;
+    for (int type : {Resource::HTMLResourceType, Resource::CSSResourceType, Resource::SVGResourceType}) {
+        for (Resource* resource : m_bookBrowser->GetFolderResources(type)) {
+            // The "Images" folder holds the SVG files among the images.
+            auto* text = dynamic_cast<TextResource*>(resource);
+            if (text && resource->Type() == type) {
+                referrers.push_back(text);
+            }
+        }
+    }
+    return referrers;
+}
+
 wxArrayString MainFrame::FindFilesUsing(const wxString& name) const
 {
     wxArrayString users;
-    Resource* image = m_bookBrowser->FindResourceByFilename(name);
-    if (!IsImageName(name) || image == nullptr) {
+    Resource* used = m_bookBrowser->FindResourceByFilename(name);
+    if (used == nullptr) {
         return users;
     }
     // By what the references resolve to: "a.jpg" is not used by a chapter that shows "banana.jpg".
-    for (Resource* chapter : m_bookBrowser->GetTextResources()) {
-        auto* html = dynamic_cast<HTMLResource*>(chapter);
-        if (html && chapter->Type() == Resource::HTMLResourceType &&
-            Refers(html->GetText(), *chapter, image->GetBookRelativePath())) {
-            users.Add(chapter->GetFilename());
+    const wxString bookPath = used->GetBookRelativePath();
+    for (TextResource* referrer : FilesThatRefer()) {
+        if (referrer != used && ReferencedFiles::BookPathsOf(*referrer).count(bookPath) != 0) {
+            users.Add(referrer->GetFilename());
         }
     }
     return users;
@@ -357,7 +388,7 @@ void MainFrame::OnDelete(wxCommandEvent&)
         if (resource == nullptr || resource->GetFilename() != name) {
             return;
         }
-        if (IsImageName(name)) {
+        if (IsUsedByReference(*resource)) {
             // The warning reads the chapters' texts: every page goes into its chapter first.
             if (!StoreTabsBefore(wxString::Format("\"%s\" was not deleted", name))) {
                 return;

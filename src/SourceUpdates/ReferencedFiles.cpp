@@ -2,7 +2,9 @@
 
 #include <wx/regex.h>
 
+#include "ResourceObjects/TextResource.h"
 #include "SourceUpdates/ReferencePaths.h"
+#include "Util/TextFiles.h"
 #include "Util/UriText.h"
 
 namespace {
@@ -70,4 +72,11 @@ std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxStri
         }
     }
     return paths;
+}
+
+std::set<wxString> ReferencedFiles::BookPathsOf(const TextResource& referrer)
+{
+    // A style sheet or drawing nobody opened has its text only on disk.
+    const wxString text = referrer.IsTextSet() ? referrer.GetText() : ReadUtf8TextFile(referrer.GetFullPath());
+    return BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/'));
 }

@@ -3,6 +3,8 @@
 #include <set>
 #include <wx/string.h>
 
+class TextResource;
+
 // Which book files a text refers to: every src, href, xlink:href, poster and
 // data attribute and every CSS url(...) inside it, resolved the way a reading
 // system resolves it, so that "a.png" is never taken for "banana.png".
@@ -13,5 +15,9 @@ namespace ReferencedFiles {
 /// references with a scheme, bare fragments and paths that climb out of the
 /// book give nothing.
 std::set<wxString> BookPaths(const wxString& text, const wxString& referrerFolder);
+
+/// BookPaths of the file's current text (the file on disk while its text
+/// was never set), resolved against the file's own folder.
+std::set<wxString> BookPathsOf(const TextResource& referrer);
 
 } // namespace ReferencedFiles

@@ -20,6 +20,7 @@
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
 #include "Tabs/FlowTab.h"
+#include "Util/TextFiles.h"
 #include "support/DialogDriver.h"
 #include "support/TestSupport.h"
 
@@ -272,6 +273,42 @@ TEST_F(BookDialogCommands, ValidateListsOnlyTheImagesNoChapterReferenceReaches)
     }
     ASSERT_EQ(expected.size(), package.size() + 2);
     EXPECT_EQ(rows, expected);
+    EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(BookDialogCommands, ValidateCountsAnImageUsedByAStyleSheetADrawingOrTheNcx)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    AddImages({"bullet.png", "drawn.png", "toc.png", "lone.png"});
+    FolderKeeper& keeper = m_frame->GetBook()->GetFolderKeeper();
+    const std::pair<const char*, const char*> users[] = {
+        {"list.css", "ul { list-style-image: url('../Images/bullet.png') }\n"},
+        {"plate.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                      "<image xlink:href=\"drawn.png\" width=\"3\" height=\"3\"/></svg>"},
+    };
+    for (const auto& [name, text] : users) {
+        TestSupport::WriteBytes(m_folder.Join(name), text);
+        ASSERT_NE(keeper.AddFile(m_folder.Join(name), true), nullptr) << name;
+    }
+    m_frame->GetBookBrowser()->RebuildKeepingExpansion();
+    const wxString ncxPath = m_frame->GetBook()->GetNcxPath();
+    wxString ncx = ReadUtf8TextFile(ncxPath);
+    ASSERT_TRUE(ncx.Replace("</navLabel>", "<img src=\"Images/toc.png\"/></navLabel>", false));
+    ASSERT_TRUE(WriteUtf8TextFile(ncx, ncxPath));
+
+    std::vector<std::string> unused;
+    m_dialogs.Queue(InLoop([&](wxDialog& dialog) {
+        wxGrid* grid = dynamic_cast<DlgCheckEPUB&>(dialog).GetGrid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            if (grid->GetCellValue(row, 2) == UnusedMessage) {
+                unused.push_back(grid->GetCellValue(row, 0).utf8_string());
+            }
+        }
+        TestSupport::End(dialog, TestSupport::Ending::Ok);
+    }));
+    Send(CommandId::Validate, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(unused, std::vector<std::string>{"OEBPS/Images/lone.png"});
     EXPECT_EQ(LeftDialogs(), 0);
 }
 

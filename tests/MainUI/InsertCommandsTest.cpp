@@ -26,6 +26,7 @@
 #include "Util/UriText.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/DialogDriver.h"
+#include "support/ListClicks.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -183,6 +184,92 @@ TEST_F(InsertCommands, TheRowPickedGoesInAsAnImgTagAndIsPreselectedNextTime)
     Send(CommandId::InsertImage, wxEVT_RIBBONBUTTONBAR_CLICKED);
     EXPECT_EQ(preselected, "z.png");
     EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(InsertCommands, APlainClickOnTheSecondImageInsertsThatImageAlone)
+{
+    FlowTab* tab = LoadedTab();
+    ASSERT_NE(tab, nullptr);
+    AddToBook(WriteImage("img", "a.png", 5, 5));
+    AddToBook(WriteImage("img", "z.png", 5, 5));
+    DropSelection(*tab);
+    wxString second;
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        wxListCtrl& list = *ListOf(dialog);
+        ASSERT_EQ(list.GetItemCount(), 2);
+        // The picker opens with the first row selected.
+        ASSERT_EQ(TestSupport::SelectedRows(list), std::vector<long>{0});
+        second = list.GetItemText(1);
+        ASSERT_TRUE(TestSupport::ClickListRow(list, 1));
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertImage, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    const wxString text = StoredText(*tab);
+    const wxString first = second == "z.png" ? "a.png" : "z.png";
+    EXPECT_TRUE(text.Contains("src=\"../Images/" + second + "\"")) << text;
+    EXPECT_FALSE(text.Contains(first)) << text;
+    EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(InsertCommands, OkWithNoImageSelectedInsertsNothingAndSaysNothing)
+{
+    FlowTab* tab = LoadedTab();
+    ASSERT_NE(tab, nullptr);
+    AddToBook(WriteImage("img", "a.png", 5, 5));
+    DropSelection(*tab);
+    const wxString before = StoredText(*tab);
+    m_dialogs.ClearMessages();
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        wxListCtrl& list = *ListOf(dialog);
+        // Control and a click take the one selected row out of the selection.
+        ASSERT_TRUE(TestSupport::ClickListRow(list, 0, wxMOD_CONTROL));
+        ASSERT_TRUE(TestSupport::SelectedRows(list).empty());
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertImage, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(StoredText(*tab), before);
+    EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(InsertCommands, AnEmptyLinkTargetInsertsNothingAndSaysNothing)
+{
+    FlowTab* tab = LoadedTab();
+    ASSERT_NE(tab, nullptr);
+    DropSelection(*tab);
+    const wxString before = StoredText(*tab);
+    m_dialogs.ClearMessages();
+    m_dialogs.QueueInLoop([&](wxDialog& dialog) {
+        auto* picker = dynamic_cast<SelectHyperlink*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->TargetText().empty());
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertHyperlink, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    const wxString after = StoredText(*tab);
+    EXPECT_FALSE(after.Contains("<a ")) << after;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(LeftDialogs(), 0);
+}
+
+TEST_F(InsertCommands, ABlankPageKeepsTheModifiedFlagTheBookHadBefore)
+{
+    const BookPtr book = m_frame->GetBook();
+    book->Attach(m_frame);
+    for (bool modified : {true, false}) {
+        SCOPED_TRACE(modified ? "modified before" : "unmodified before");
+        book->SetModified(modified);
+        const size_t chapters = m_frame->GetBookBrowser()->GetTextResources().size();
+        const unsigned tabs = m_frame->GetTabManager()->GetTabCount();
+        Send(CommandId::AddBlankHtml, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        // The new page opens in a tab of its own.
+        ASSERT_TRUE(WaitForTabs(tabs + 1));
+        EXPECT_EQ(m_frame->GetBookBrowser()->GetTextResources().size(), chapters + 1);
+        EXPECT_EQ(book->IsModified(), modified);
+        EXPECT_EQ(m_frame->IsModifiedFlagSet(), modified);
+    }
 }
 
 TEST_F(InsertCommands, ATabThatCannotTakeAnInsertionIsRefusedWithTheProductCaption)

@@ -257,12 +257,16 @@ TEST_F(RenameDelete, DeletingAsksWhereItShouldAndRemovesWhatNamesTheFile)
         const char* lastMessage; // part of the last message shown, "" for no message
     };
     const Case cases[] = {
-        {"an image two chapters use, kept at the warning", "Images", "pic.jpg", {wxID_YES, wxID_NO}, false,
-         "\"pic.jpg\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\"\r\n\r\nDo you still"},
+        {"an image two chapters and the style sheet use, kept at the warning", "Images", "pic.jpg",
+         {wxID_YES, wxID_NO}, false,
+         "\"pic.jpg\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\",\r\n\"style.css\"\r\n\r\n"
+         "Do you still"},
         {"an image kept at the question", "Images", "pic.jpg", {wxID_NO}, false, "Are you sure"},
         {"an image two chapters use", "Images", "pic.jpg", {wxID_YES, wxID_YES}, true, "is used by"},
         {"an image no chapter uses", "Images", "unused.png", {wxID_YES}, true, "Are you sure"},
-        {"a style sheet", "Styles", "style.css", {}, true, ""},
+        {"a style sheet the chapters use, kept at the warning", "Styles", "style.css", {wxID_NO}, false,
+         "\"style.css\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\",\r\n\"c.xhtml\"\r\n"},
+        {"a style sheet the chapters use", "Styles", "style.css", {wxID_YES}, true, "is used by"},
         {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES}, true, "Are you sure"},
     };
     for (const Case& c : cases) {
@@ -286,6 +290,70 @@ TEST_F(RenameDelete, DeletingAsksWhereItShouldAndRemovesWhatNamesTheFile)
         EXPECT_EQ(wxFileName::FileExists(path), !c.deleted);
         EXPECT_EQ(Item(c.folder, c.name).IsOk(), !c.deleted);
         EXPECT_EQ(Package().Contains("\"" + bookPath + "\""), !c.deleted) << Package();
+    }
+}
+
+TEST_F(RenameDelete, DeletingAFileAChapterStyleSheetOrDrawingUsesAsksAndNamesThemAndAnUnusedOneGoesAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        std::vector<int> answers;
+        bool deleted;
+        const char* message;    // the start of the last message, "" for no message
+    };
+    const Case cases[] = {
+        {"a drawing a chapter shows, kept", "Images", "d.svg", {wxID_NO}, false,
+         "\"d.svg\" is used by the following files: \r\n\"c.xhtml\"\r\n\r\nDo you still want to delete it ? "},
+        {"a drawing a chapter shows", "Images", "d.svg", {wxID_YES}, true, "\"d.svg\" is used by"},
+        {"a drawing nothing uses", "Images", "free.svg", {}, true, ""},
+        {"a font the style sheet uses, kept", "Fonts", "f.ttf", {wxID_NO}, false,
+         "\"f.ttf\" is used by the following files: \r\n\"style.css\"\r\n"},
+        {"a sound a chapter plays, kept", "Audio", "s.mp3", {wxID_NO}, false,
+         "\"s.mp3\" is used by the following files: \r\n\"b.xhtml\"\r\n"},
+        {"an image only a drawing uses, kept at the warning", "Images", "unused.png", {wxID_YES, wxID_NO}, false,
+         "\"unused.png\" is used by the following files: \r\n\"d.svg\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadBook(true);
+        Book& book = *m_frame->GetBook();
+        Add(book, "d.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+            "<image xlink:href=\"unused.png\" width=\"4\" height=\"4\"/></svg>");
+        Add(book, "free.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        Add(book, "f.ttf", "font bytes");
+        Add(book, "s.mp3", "sound bytes");
+        // The style sheet as its file holds it; its text was never loaded.
+        TestSupport::WriteBytes(Find("style.css")->GetFullPath(),
+                                "p { background: url(../Images/pic.jpg) }\n"
+                                "@font-face { font-family: f; src: url(\"../Fonts/f.ttf\") }\n");
+        for (const auto& [chapter, body] : {std::pair<const char*, const char*>{"b.xhtml", "<audio src=\"../Audio/s.mp3\"/>"},
+                                            {"c.xhtml", "<p><img src=\"../Images/d.svg\" alt=\"d\"/></p>"}}) {
+            auto* html = static_cast<HTMLResource*>(Find(chapter));
+            html->SetText(wxString::FromUTF8(PageStart + body + PageEnd));
+        }
+        m_frame->GetBookBrowser()->RebuildKeepingExpansion();
+        m_dialogs.ClearMessages();
+        m_dialogs.ClearQueue();
+        for (int answer : c.answers) {
+            m_dialogs.Queue(answer);
+        }
+        ASSERT_NE(Find(c.name), nullptr);
+        const wxString path = Find(c.name)->GetFullPath();
+        Delete(c.folder, c.name);
+
+        if (*c.message) {
+            EXPECT_EQ(m_dialogs.Messages().size(), c.answers.size());
+            EXPECT_TRUE(m_dialogs.LastMessage().StartsWith(c.message)) << m_dialogs.LastMessage();
+        } else {
+            EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+        }
+        EXPECT_EQ(Find(c.name) == nullptr, c.deleted);
+        EXPECT_EQ(wxFileName::FileExists(path), !c.deleted);
+        EXPECT_EQ(Item(c.folder, c.name).IsOk(), !c.deleted);
     }
 }
 
