@@ -312,7 +312,53 @@ bool PvoWebView::SetSelectionFontPoints(int points)
 
 bool PvoWebView::InsertLink(const wxString& url)
 {
+    // The engine's command keeps the selected nodes; the plain-text form
+    // would put their text alone in the link.
+    if (CallScriptForTrue(Scripts::SelectionHasMarkup())) {
+        const bool done = CallScriptForTrue(Scripts::CreateLink(url));
+        RefreshSelectionState();
+        return done;
+    }
     return WrapSelection("a", "href", url);
+}
+
+bool PvoWebView::FormatHeading(int level)
+{
+    if (level < 1 || level > 6) {
+        return false;
+    }
+    const bool done = CallScriptForTrue(Scripts::FormatHeading(level));
+    RefreshSelectionState();
+    return done;
+}
+
+bool PvoWebView::RunBlockScript(const wxString& body, const wxString& engineCommand)
+{
+    wxString answer;
+    const bool ran = CallScript(body, &answer);
+    if (ran && answer == "engine") {
+        const bool done = CallScriptForTrue(Scripts::ExecCommand(engineCommand, wxString(), false));
+        RefreshSelectionState();
+        return done;
+    }
+    RefreshSelectionState();
+    return ran && answer == "1";
+}
+
+bool PvoWebView::MakeList(bool ordered)
+{
+    return RunBlockScript(Scripts::MakeList(ordered ? "ol" : "ul"),
+                          ordered ? "InsertOrderedList" : "InsertUnorderedList");
+}
+
+bool PvoWebView::IndentBlocks()
+{
+    return RunBlockScript(Scripts::Indent(), "Indent");
+}
+
+bool PvoWebView::OutdentBlocks()
+{
+    return RunBlockScript(Scripts::Outdent(), "Outdent");
 }
 
 bool PvoWebView::SetDocumentBackColour(const wxString& colour)
