@@ -374,6 +374,13 @@ wxString FlowTab::GetBackColor() const { return m_view ? m_view->QuerySelectionV
 wxString FlowTab::GetPageColor() const { return m_view ? m_view->GetDocumentBackColour() : wxString(); }
 wxString FlowTab::GetTextColor() const { return m_view ? m_view->GetDocumentTextColour() : wxString(); }
 
+void FlowTab::RefreshSelectionState()
+{
+    if (InEditState() && m_pageLoaded) {
+        m_view->RefreshSelectionState();
+    }
+}
+
 bool FlowTab::HasSelection() const { return InEditState() && m_view->HasSelection(); }
 
 bool FlowTab::FormatHeading(int level)

@@ -97,6 +97,8 @@ public:
     /// the view's state cache, so cheap enough for update-UI handlers. False
     /// outside the edit state.
     bool IsHeadingChecked(int level = 1) const;
+    /// Reads the selection's states from the page now (the view's cache).
+    void RefreshSelectionState();
     /// Whether the page holds a selection that is not a bare caret.
     bool HasSelection() const;
     /// Turns the selected blocks into headings of the level in place,

@@ -161,14 +161,18 @@ void PvoWebView::DeleteSelection()
     CallScript(Scripts::DeleteSelection());
 }
 
+// The engine's editor state follows a new selection a moment later; the
+// page's own report, read afresh before a ribbon press, does not lag.
 bool PvoWebView::CanCut() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Cut);
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Cut) ||
+           (IsEditable() && QuerySelectionState("Selection"));
 }
 
 bool PvoWebView::CanCopy() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Copy);
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Copy) ||
+           QuerySelectionState("Selection");
 }
 
 bool PvoWebView::CanPaste() const

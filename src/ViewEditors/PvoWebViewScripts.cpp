@@ -46,6 +46,8 @@ var Q = {
       try { on = document.queryCommandState(n); } catch (e) {}
       s += 's\t' + n + '\t' + (on ? '1' : '0') + '\n';
     });
+    var sel = window.getSelection();
+    s += 's\tSelection\t' + (sel && sel.rangeCount > 0 && !sel.isCollapsed ? '1' : '0') + '\n';
     ['FontName', 'FontSize', 'ForeColor', 'BackColor', 'FormatBlock'].forEach(function (n) {
       var v = '';
       try { v = Q.value(n); } catch (e) {}

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/toolbar.h>
 
 #include "MainUI/CommandIds.h"
@@ -216,4 +218,42 @@ TEST_F(ChapterCommands, ALinkOverFormattedTextWrapsTheNodesAsTheyAreAndPlainText
     const wxString stored = Stored();
     EXPECT_TRUE(stored.Contains("<b>bold</b>")) << stored;
     EXPECT_TRUE(stored.Contains("<img")) << stored;
+}
+
+TEST_F(ChapterCommands, AClickOnCutRightAfterTheSelectionChangedCutsTheSelection)
+{
+    wxRibbonButtonBar* bar = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child);
+            if (buttons && buttons->GetItemById(CommandId::Cut)) {
+                bar = buttons;
+            }
+            find(child);
+        }
+    };
+    find(m_frame);
+    ASSERT_NE(bar, nullptr);
+    const wxRect rect = bar->GetItemRect(CommandId::Cut);
+    const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+
+    Evaluate("document.body.innerHTML = '<p id=\"t\">cut me</p><p id=\"u\">stays</p>'; 'ok';");
+    // Nothing selected: the ribbon shows Cut disabled, as the user last saw it.
+    Evaluate("window.getSelection().removeAllRanges(); 'ok';");
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return !m_tab->CanCut(); }));
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+
+    // A double click selects a word, and the click on Cut follows at once,
+    // before the ribbon has heard of the selection.
+    Evaluate("var r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
+             " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+    for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(centre);
+        event.SetEventObject(bar);
+        event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(TestSupport::WaitFor([this] { return Evaluate("document.body.textContent") == "stays"; }))
+        << Evaluate("document.body.textContent");
 }
