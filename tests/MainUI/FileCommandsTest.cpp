@@ -543,3 +543,43 @@ TEST_F(FileCommands, RibbonCommandsReachTheStoredChapter)
         EXPECT_TRUE(wxRegEx(c.pattern, wxRE_ADVANCED).Matches(stored)) << stored;
     }
 }
+
+TEST_F(FileCommands, AnImageTheStyleSheetNamesShowsInTheFirstChapterBeforeAnySave)
+{
+    // The source keeps its sheet and pictures in folders of its own naming,
+    // which the import moves into the book's folders.
+    EpubTest::BookFiles files = EpubTest::BookFiles::WithSvgChapters();
+    const std::string png = files.Get("OEBPS/Images/pic.png");
+    files.Remove("OEBPS/Styles/style.css").Remove("OEBPS/Images/pic.png");
+    files.Set("OEBPS/css/look.css", "p.dot { background: url(../pics/dot.png) no-repeat; }\n");
+    files.Set("OEBPS/pics/dot.png", png);
+    files.Replace("OEBPS/content.opf", "href=\"Styles/style.css\"", "href=\"css/look.css\"");
+    files.Replace("OEBPS/content.opf", "href=\"Images/pic.png\"", "href=\"pics/dot.png\"");
+    files.Set("OEBPS/Text/ch1.xhtml", EpubTest::Chapter("One", "<p id=\"t\" class=\"dot\">item</p>"));
+    files.Replace("OEBPS/Text/ch1.xhtml", "../Styles/style.css", "../css/look.css");
+    const wxString source = Folder() + "/sheet.epub";
+    files.Write(source);
+
+    m_frame->LoadFile(source);
+    ASSERT_TRUE(WaitForTabs(1));
+    FlowTab* tab = OpenChapter("ch1.xhtml");
+    ASSERT_NE(tab, nullptr);
+    Resource* sheet = m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("look.css");
+    ASSERT_NE(sheet, nullptr);
+    const wxString onDisk = EpubTest::ReadText(sheet->GetFullPath());
+    EXPECT_TRUE(onDisk.Contains("url(../Images/dot.png)")) << onDisk;
+
+    // The picture the page's style names has loaded.
+    wxString result;
+    ASSERT_TRUE(tab->GetWebView()->RunScript(
+        "var u = getComputedStyle(document.getElementById('t')).backgroundImage.replace(/^url\\(\"?|\"?\\)$/g, '');"
+        " window.probe = new Image(); window.probe.src = u; u;",
+        &result));
+    EXPECT_TRUE(result.EndsWith("/Images/dot.png")) << result;
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        wxString loaded;
+        return tab->GetWebView()->RunScript("window.probe.complete && window.probe.naturalWidth > 0 ? 'y' : 'n'",
+                                            &loaded) &&
+               loaded == "y";
+    }));
+}
