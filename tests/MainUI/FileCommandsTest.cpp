@@ -498,7 +498,8 @@ TEST_F(FileCommands, RibbonCommandsReachTheStoredChapter)
     const Case cases[] = {
         {CommandId::Italic, wxEVT_RIBBONTOOLBAR_CLICKED, "<(i|em)>mot</(i|em)>"},
         {CommandId::Underline, wxEVT_RIBBONTOOLBAR_CLICKED, "<u>mot</u>|underline"},
-        {CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED, "<h2>mot</h2>"},
+        // A heading is made of the whole paragraph the selection lies in.
+        {CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED, "<h2>un mot ici</h2>"},
         {CommandId::Strikethrough, wxEVT_RIBBONTOOLBAR_CLICKED, "<(strike|del|s)>mot</(strike|del|s)>|line-through"},
         {CommandId::HorizontalRule, wxEVT_RIBBONTOOLBAR_CLICKED, "<hr"},
         {CommandId::BulletedList, wxEVT_RIBBONTOOLBAR_CLICKED, "<ul>"},
