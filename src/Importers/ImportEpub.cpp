@@ -131,6 +131,7 @@ BookPtr ImportEpub::LoadBook()
         ShowUnreadableMessage(PackageRelativePath() + ": " + DescribeXmlFailure(failure));
         return BookPtr();
     }
+    WriteUpdatedTexts();
     GetBook()->SetModified(!Warnings().empty());
     return GetBook();
 }
@@ -522,6 +523,26 @@ void ImportEpub::WriteWorkingNcx()
     }
     if (!text.empty()) {
         WriteUtf8TextFile(text, m_ncxPath);
+    }
+}
+
+void ImportEpub::WriteUpdatedTexts()
+{
+    // The view loads style sheets, images and linked chapters from the
+    // working folder: its files must say what the updated texts say, or a
+    // style sheet's url(...) still names the source book's folders there.
+    // The NCX's working file is the table of contents, written above.
+    for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
+        const Resource::ResourceType type = resource->Type();
+        if (type != Resource::HTMLResourceType && type != Resource::CSSResourceType &&
+            type != Resource::OPFResourceType) {
+            continue;
+        }
+        if (!resource->SaveToDisk(false)) {
+            AppendWarning(wxString::Format("The file \"%s\" could not be written to the working folder; "
+                                           "until the book is saved, the editor shows it as the book held it.",
+                                           resource->GetFilename()));
+        }
     }
 }
 

@@ -69,6 +69,9 @@ private:
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
     void WriteWorkingNcx();
+    /// Writes every text the import changed to its file in the working folder;
+    /// a file that cannot be written becomes a warning.
+    void WriteUpdatedTexts();
     void RepairNcxEntry();
     void RepairSpine();
     void PointNewNcxAtFirstChapter();

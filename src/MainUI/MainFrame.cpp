@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/toolbar.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
@@ -16,6 +18,7 @@
 #include "MainUI/RibbonBuilder.h"
 #include "MainUI/TableOfContents.h"
 #include "Tabs/ContentTab.h"
+#include "Tabs/FlowTab.h"
 #include "Tabs/TabManager.h"
 #include "Util/AppPaths.h"
 #include "Util/common_tool_wx.h"
@@ -85,11 +88,37 @@ const wxString& MainFrame::GetHelpAddress() const
     return g_helpAddress;
 }
 
+void MainFrame::BindRibbonPresses(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (wxDynamicCast(child, wxRibbonButtonBar) || wxDynamicCast(child, wxRibbonToolBar)) {
+            child->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnRibbonPress, this);
+        }
+        BindRibbonPresses(child);
+    }
+}
+
+void MainFrame::OnRibbonPress(wxMouseEvent& event)
+{
+    // The bar takes a press only on an item it shows enabled, and it learns
+    // the states at idle time: a click that follows a new selection at once
+    // would meet the state of the selection before. The states are read
+    // afresh first, from the page itself.
+    if (FlowTab* tab = CurrentFlowTab()) {
+        tab->RefreshSelectionState();
+    }
+    if (auto* bar = wxDynamicCast(event.GetEventObject(), wxWindow)) {
+        bar->UpdateWindowUI(wxUPDATE_UI_NONE);
+    }
+    event.Skip();
+}
+
 void MainFrame::BuildLayout()
 {
     RibbonBuilder::Parts ribbon = RibbonBuilder::Build(this);
     m_ribbonBar = ribbon.ribbonBar;
     m_fileButton = ribbon.fileButton;
+    BindRibbonPresses(m_ribbonBar);
 
     auto* client = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_auiManager.SetManagedWindow(client);

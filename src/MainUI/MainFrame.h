@@ -98,6 +98,10 @@ private:
 
     // File commands.
     void ShowFileMenu(wxCommandEvent& event);
+    /// Binds the press of every ribbon bar below the window to OnRibbonPress.
+    void BindRibbonPresses(wxWindow* window);
+    /// Brings the pressed bar's item states up to date before the bar decides on the press.
+    void OnRibbonPress(wxMouseEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);

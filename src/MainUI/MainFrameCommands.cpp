@@ -337,6 +337,16 @@ void MainFrame::OnHeading(wxCommandEvent& event)
     if (level < 1 || level > 6) {
         return;
     }
+    FlowTab* tab = CurrentFlowTab();
+    if (!tab) {
+        return;
+    }
+    // A selection's blocks become headings as they are, links, formatting
+    // and ids included; a bare caret gets an empty heading.
+    if (tab->HasSelection()) {
+        tab->FormatHeading(level);
+        return;
+    }
     PasteWrapped(wxString::Format("<h%d>", level), wxString::Format("</h%d>", level));
 }
 

@@ -339,10 +339,13 @@ void FlowTab::ExecUnderline() { if (InEditState()) m_view->RunCommand("Underline
 void FlowTab::ExecJustifyLeft() { if (InEditState()) m_view->RunCommand("JustifyLeft"); }
 void FlowTab::ExecJustifyCenter() { if (InEditState()) m_view->RunCommand("JustifyCenter"); }
 void FlowTab::ExecJustifyRight() { if (InEditState()) m_view->RunCommand("JustifyRight"); }
-void FlowTab::ExecInsertUnorderedList() { if (InEditState()) m_view->RunCommand("InsertUnorderedList"); }
-void FlowTab::ExecInsertOrderedList() { if (InEditState()) m_view->RunCommand("InsertOrderedList"); }
-void FlowTab::ExecOutdent() { if (InEditState()) m_view->RunCommand("Outdent"); }
-void FlowTab::ExecIndent() { if (InEditState()) m_view->RunCommand("Indent"); }
+// The engine's own list and indent commands move paragraphs by copying
+// them: ids stay behind on emptied blocks, and the indent splits every
+// container up to the body. The view's versions keep the blocks.
+void FlowTab::ExecInsertUnorderedList() { if (InEditState()) m_view->MakeList(false); }
+void FlowTab::ExecInsertOrderedList() { if (InEditState()) m_view->MakeList(true); }
+void FlowTab::ExecOutdent() { if (InEditState()) m_view->OutdentBlocks(); }
+void FlowTab::ExecIndent() { if (InEditState()) m_view->IndentBlocks(); }
 void FlowTab::ExecRemoveFormat() { if (InEditState()) m_view->RunCommand("RemoveFormat"); }
 
 void FlowTab::SetFontName(const wxString& name) { if (InEditState()) m_view->RunCommandWithValue("FontName", name); }
@@ -370,6 +373,20 @@ wxString FlowTab::GetForeColor() const { return m_view ? m_view->QuerySelectionV
 wxString FlowTab::GetBackColor() const { return m_view ? m_view->QuerySelectionValue("BackColor") : wxString(); }
 wxString FlowTab::GetPageColor() const { return m_view ? m_view->GetDocumentBackColour() : wxString(); }
 wxString FlowTab::GetTextColor() const { return m_view ? m_view->GetDocumentTextColour() : wxString(); }
+
+void FlowTab::RefreshSelectionState()
+{
+    if (InEditState() && m_pageLoaded) {
+        m_view->RefreshSelectionState();
+    }
+}
+
+bool FlowTab::HasSelection() const { return InEditState() && m_view->HasSelection(); }
+
+bool FlowTab::FormatHeading(int level)
+{
+    return InEditState() && m_view->FormatHeading(level);
+}
 
 wxString FlowTab::GetSelectedText() const { return m_view ? m_view->GetSelectedText() : wxString(); }
 

@@ -97,6 +97,13 @@ public:
     /// the view's state cache, so cheap enough for update-UI handlers. False
     /// outside the edit state.
     bool IsHeadingChecked(int level = 1) const;
+    /// Reads the selection's states from the page now (the view's cache).
+    void RefreshSelectionState();
+    /// Whether the page holds a selection that is not a bare caret.
+    bool HasSelection() const;
+    /// Turns the selected blocks into headings of the level in place,
+    /// keeping their children and attributes; false when nothing changed.
+    bool FormatHeading(int level);
     /// The selection's plain text; empty when there is none.
     wxString GetSelectedText() const;
     /// Replaces the selection with the markup; false when nothing was pasted.

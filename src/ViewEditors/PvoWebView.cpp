@@ -161,14 +161,18 @@ void PvoWebView::DeleteSelection()
     CallScript(Scripts::DeleteSelection());
 }
 
+// The engine's editor state follows a new selection a moment later; the
+// page's own report, read afresh before a ribbon press, does not lag.
 bool PvoWebView::CanCut() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Cut);
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Cut) ||
+           (IsEditable() && QuerySelectionState("Selection"));
 }
 
 bool PvoWebView::CanCopy() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Copy);
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Copy) ||
+           QuerySelectionState("Selection");
 }
 
 bool PvoWebView::CanPaste() const
@@ -312,7 +316,53 @@ bool PvoWebView::SetSelectionFontPoints(int points)
 
 bool PvoWebView::InsertLink(const wxString& url)
 {
+    // The engine's command keeps the selected nodes; the plain-text form
+    // would put their text alone in the link.
+    if (CallScriptForTrue(Scripts::SelectionHasMarkup())) {
+        const bool done = CallScriptForTrue(Scripts::CreateLink(url));
+        RefreshSelectionState();
+        return done;
+    }
     return WrapSelection("a", "href", url);
+}
+
+bool PvoWebView::FormatHeading(int level)
+{
+    if (level < 1 || level > 6) {
+        return false;
+    }
+    const bool done = CallScriptForTrue(Scripts::FormatHeading(level));
+    RefreshSelectionState();
+    return done;
+}
+
+bool PvoWebView::RunBlockScript(const wxString& body, const wxString& engineCommand)
+{
+    wxString answer;
+    const bool ran = CallScript(body, &answer);
+    if (ran && answer == "engine") {
+        const bool done = CallScriptForTrue(Scripts::ExecCommand(engineCommand, wxString(), false));
+        RefreshSelectionState();
+        return done;
+    }
+    RefreshSelectionState();
+    return ran && answer == "1";
+}
+
+bool PvoWebView::MakeList(bool ordered)
+{
+    return RunBlockScript(Scripts::MakeList(ordered ? "ol" : "ul"),
+                          ordered ? "InsertOrderedList" : "InsertUnorderedList");
+}
+
+bool PvoWebView::IndentBlocks()
+{
+    return RunBlockScript(Scripts::Indent(), "Indent");
+}
+
+bool PvoWebView::OutdentBlocks()
+{
+    return RunBlockScript(Scripts::Outdent(), "Outdent");
 }
 
 bool PvoWebView::SetDocumentBackColour(const wxString& colour)

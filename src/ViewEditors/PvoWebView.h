@@ -109,8 +109,27 @@ public:
     /// Inserts <element attribute="value">text</element> as InsertHtml does,
     /// text being the selection's plain text or, when that is empty, the value.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
-    /// WrapSelection in an "a" element with the URL as href.
+    /// A link to the URL over the selection: a selection holding elements
+    /// (bold text, an image) is wrapped as it is, by the engine's link
+    /// command; plain text, or none, goes as WrapSelection puts it.
     bool InsertLink(const wxString& url);
+
+    /// Turns the blocks the selection covers into headings of the level
+    /// (1 to 6) where they stand, each keeping its children and attributes;
+    /// false when the page holds no selection or nothing changed.
+    bool FormatHeading(int level);
+    /// Makes the selected blocks the items of a new list (numbered when
+    /// ordered), each item keeping its block's attributes and children;
+    /// inside a list the engine's list command runs instead. False when
+    /// nothing changed.
+    bool MakeList(bool ordered);
+    /// Puts each run of selected sibling blocks into a blockquote inside
+    /// their own parent (the engine's command inside a list); false when
+    /// nothing changed.
+    bool IndentBlocks();
+    /// Takes the selected blocks out of the blockquote that holds them (the
+    /// engine's command inside a list); false when nothing changed.
+    bool OutdentBlocks();
 
     /// Sets the page's background colour (a CSS colour text); false on failure.
     bool SetDocumentBackColour(const wxString& colour);
@@ -143,6 +162,8 @@ private:
     bool CallScript(const wxString& body, wxString* result = nullptr) const;
     /// Runs a no-result document operation built from a function body.
     bool CallScriptForTrue(const wxString& body) const;
+    /// Runs a block script; on "engine" runs the engine's command instead.
+    bool RunBlockScript(const wxString& body, const wxString& engineCommand);
     void StoreSelectionState(const wxString& report);
     void OnNavigating(wxWebViewEvent& event);
     void OnNavigated(wxWebViewEvent& event);

@@ -46,6 +46,8 @@ var Q = {
       try { on = document.queryCommandState(n); } catch (e) {}
       s += 's\t' + n + '\t' + (on ? '1' : '0') + '\n';
     });
+    var sel = window.getSelection();
+    s += 's\tSelection\t' + (sel && sel.rangeCount > 0 && !sel.isCollapsed ? '1' : '0') + '\n';
     ['FontName', 'FontSize', 'ForeColor', 'BackColor', 'FormatBlock'].forEach(function (n) {
       var v = '';
       try { v = Q.value(n); } catch (e) {}
@@ -53,6 +55,53 @@ var Q = {
     });
     return s;
   },
+  // The innermost blocks that the range covers text of, in document order;
+  // a caret gives the block it is in. Text merely touched at an edge of the
+  // range (the next paragraph after a triple click) does not count.
+  blocks: function (r) {
+    var isBlock = function (n) {
+      return n.nodeType === 1 && /^(p|h[1-6]|div|pre|address|li|dt|dd|blockquote|td|th|caption)$/.test(n.localName);
+    };
+    var blockOf = function (n) {
+      for (var e = n.nodeType === 1 ? n : n.parentNode; e && e !== document.body; e = e.parentNode) {
+        if (isBlock(e)) { return e; }
+      }
+      return null;
+    };
+    var found = [];
+    var add = function (b) { if (b && found.indexOf(b) < 0) { found.push(b); } };
+    if (r.collapsed) { add(blockOf(r.startContainer)); return found; }
+    var root = r.commonAncestorContainer;
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (var n = root; n; n = walker.nextNode()) {
+      if (!r.intersectsNode(n)) { continue; }
+      if (n.nodeType === 3) {
+        if (!/\S/.test(n.data)) { continue; }
+        if (r.endContainer === n && r.endOffset === 0) { continue; }
+        if (r.startContainer === n && r.startOffset === n.data.length) { continue; }
+        add(blockOf(n));
+      } else if (/^(img|br|hr|svg|object|video|audio)$/.test(n.localName)) {
+        add(blockOf(n.parentNode));
+      }
+    }
+    if (!found.length) { add(blockOf(r.startContainer)); }
+    // Only the innermost: a div that holds a selected paragraph is not itself converted.
+    return found.filter(function (b) {
+      return !found.some(function (o) { return o !== b && b.contains(o); });
+    });
+  },
+  inList: function (b) {
+    for (var e = b; e && e !== document.body; e = e.parentNode) {
+      if (/^(li|ol|ul|dl|dt|dd|td|th)$/.test(e.localName)) { return true; }
+    }
+    return false;
+  },
+  selectAcross: function (first, last) {
+    var s = window.getSelection(); var r = document.createRange();
+    r.setStart(first, 0); r.setEnd(last, last.childNodes.length);
+    s.removeAllRanges(); s.addRange(r);
+  },
+  make: function (like, name) { return document.createElementNS(like.namespaceURI, name); },
   range: function () {
     var sel = window.getSelection();
     if (!sel || sel.rangeCount === 0 || !document.documentElement) { return null; }
@@ -192,6 +241,118 @@ wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup)
                        " }"
                        " return document.execCommand('insertHTML', false, " + JsString(markup) +
                        ") ? '1' : '0';");
+}
+
+wxString SelectionHasMarkup()
+{
+    return WithHelpers("var r = Q.range(); if (!r || r.collapsed) { return '0'; }"
+                       " var f = r.cloneContents();"
+                       " for (var n = f.firstChild; n; n = n.nextSibling) { if (n.nodeType === 1) { return '1'; } }"
+                       " return f.querySelector && f.querySelector('*') ? '1' : '0';");
+}
+
+wxString CreateLink(const wxString& url)
+{
+    return WithHelpers("if (!Q.range()) { return '0'; }"
+                       " return document.execCommand('createLink', false, " + JsString(url) + ") ? '1' : '0';");
+}
+
+wxString FormatHeading(int level)
+{
+    // The engine's block command, one block at a time: over several blocks
+    // it would merge them into one heading. It makes a new element, so the
+    // block's own attributes (id, class, ...) are put on the heading after.
+    return WithHelpers(wxString::Format(
+        "var r = Q.range(); if (!r) { return '0'; }"
+        " var tag = 'h%d'; var made = [];"
+        " Q.blocks(r).forEach(function (b) {"
+        "   if (Q.inList(b) && b.localName !== 'li') { return; }"
+        "   if (b.localName === tag) { made.push(b); return; }"
+        "   var attrs = Array.prototype.map.call(b.attributes, function (a) {"
+        "     return [a.namespaceURI, a.name, a.value]; });"
+        "   var s = window.getSelection(); var br = document.createRange(); br.selectNodeContents(b);"
+        "   s.removeAllRanges(); s.addRange(br);"
+        "   if (!document.execCommand('formatBlock', false, tag) || !s.rangeCount) { return; }"
+        "   var h = s.getRangeAt(0).startContainer;"
+        "   while (h && h.localName !== tag) { h = h.parentNode; }"
+        "   if (!h || h === b) { return; }"
+        "   var kept = b.isConnected;"
+        "   attrs.forEach(function (a) {"
+        "     if (h.hasAttribute(a[1])) { return; }"
+        "     if (kept && a[1] === 'id') { b.removeAttribute('id'); }"
+        "     h.setAttributeNS(a[0], a[1], a[2]); });"
+        "   made.push(h); });"
+        " if (!made.length) { return '0'; }"
+        " Q.selectAcross(made[0], made[made.length - 1]); return '1';",
+        level));
+}
+
+wxString MakeList(const wxString& listName)
+{
+    // Each selected block becomes one item of a list put where the first of
+    // its run of sibling blocks stood; the item takes the block's attributes
+    // (its id above all: other chapters link to it) and children, and the
+    // block goes. Inside a list, the engine's own command toggles or changes it.
+    return WithHelpers(
+        "var r = Q.range(); if (!r) { return '0'; }"
+        " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
+        " if (blocks.some(function (b) { return Q.inList(b) || b.localName === 'blockquote'; })) {"
+        "   return 'engine'; }"
+        " var items = []; var list = null; var last = null;"
+        " blocks.forEach(function (b) {"
+        "   var next = last ? last.nextElementSibling : null;"
+        "   if (!list || b.parentNode !== list.parentNode || next !== b) {"
+        "     list = Q.make(b, " + JsString(listName) + "); b.parentNode.insertBefore(list, b); }"
+        "   var li = Q.make(b, 'li');"
+        "   Array.prototype.forEach.call(b.attributes, function (a) {"
+        "     li.setAttributeNS(a.namespaceURI, a.name, a.value); });"
+        "   while (b.firstChild) { li.appendChild(b.firstChild); }"
+        "   list.appendChild(li); b.parentNode.removeChild(b); items.push(li); last = list; });"
+        " Q.selectAcross(items[0], items[items.length - 1]); return '1';");
+}
+
+wxString Indent()
+{
+    // A blockquote around each run of selected sibling blocks, inside their
+    // own parent: no ancestor is split, so the block stays in its container.
+    // Within a list the engine nests the items as lists do.
+    return WithHelpers(
+        "var r = Q.range(); if (!r) { return '0'; }"
+        " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
+        " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " var quote = null; var moved = [];"
+        " blocks.forEach(function (b) {"
+        "   if (!quote || quote.nextElementSibling !== b) {"
+        "     quote = Q.make(b, 'blockquote');"
+        "     quote.setAttribute('style', 'margin: 0 0 0 40px; border: none; padding: 0px;');"
+        "     b.parentNode.insertBefore(quote, b); }"
+        "   quote.appendChild(b); moved.push(b); });"
+        " Q.selectAcross(moved[0], moved[moved.length - 1]); return '1';");
+}
+
+wxString Outdent()
+{
+    // The inverse of Indent: each selected block whose parent is a
+    // blockquote moves out of it to where it stood, the quote split around
+    // it when it holds other blocks, and a quote left empty goes.
+    return WithHelpers(
+        "var r = Q.range(); if (!r) { return '0'; }"
+        " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
+        " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " var moved = [];"
+        " blocks.forEach(function (b) {"
+        "   var quote = b.parentNode;"
+        "   if (!quote || quote.localName !== 'blockquote' || quote === document.body) { return; }"
+        "   var after = null;"
+        "   if (b.nextElementSibling) {"
+        "     after = quote.cloneNode(false);"
+        "     while (b.nextSibling) { after.appendChild(b.nextSibling); } }"
+        "   quote.parentNode.insertBefore(b, quote.nextSibling);"
+        "   if (after) { b.parentNode.insertBefore(after, b.nextSibling); }"
+        "   if (!quote.firstElementChild && !/\\S/.test(quote.textContent)) { quote.parentNode.removeChild(quote); }"
+        "   moved.push(b); });"
+        " if (!moved.length) { return '0'; }"
+        " Q.selectAcross(moved[0], moved[moved.length - 1]); return '1';");
 }
 
 wxString FontSizeInPoints(int points)

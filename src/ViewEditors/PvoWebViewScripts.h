@@ -39,6 +39,19 @@ wxString ExecCommand(const wxString& command, const wxString& value, bool withVa
 wxString InsertHtmlAtSelection(const wxString& markup);
 /// The same; without a selection in the page, at the start of the body.
 wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup);
+/// Returns "1" when the selection holds elements (formatting, images), not text alone.
+wxString SelectionHasMarkup();
+/// Returns "1" when the engine's link command wrapped the selected nodes.
+wxString CreateLink(const wxString& url);
+/// Returns "1" when the selected blocks became headings of the level.
+wxString FormatHeading(int level);
+/// Returns "1" when the selected blocks became items of a new list
+/// ("ol" or "ul"), "engine" when the selection lies in a list already.
+wxString MakeList(const wxString& listName);
+/// Returns "1" when the selected blocks were indented, "engine" inside a list.
+wxString Indent();
+/// Returns "1" when selected blocks came out of their blockquote, "engine" inside a list.
+wxString Outdent();
 /// Returns "1" when the selection got the size in CSS points.
 wxString FontSizeInPoints(int points);
 /// "bg" or "fg" colour of the document.

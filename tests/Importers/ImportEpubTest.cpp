@@ -609,3 +609,42 @@ TEST_F(ImportEpubTest, ASpineWithoutItemrefsIsRebuiltWithAWarning)
     EXPECT_EQ(ChapterNames(*outcome.book), wxArrayString(2, std::vector<wxString> {"ch1.xhtml", "ch2.xhtml"}.data()));
     EXPECT_EQ(outcome.book->GetOpfResource()->GetSpineOrderFilenames().size(), 2u);
 }
+
+TEST_F(ImportEpubTest, EveryTextTheReferenceUpdateChangedIsInItsWorkingFileAtOnce)
+{
+    // Files in folders of the source's own naming: the import moves them
+    // into the book's folders and rewrites every reference to them.
+    BookFiles files = BookFiles::Standard();
+    files.Remove("OEBPS/Styles/style.css").Remove("OEBPS/Images/pic.png");
+    files.Set("OEBPS/css/look.css", "li { background: url(../pics/dot.png) no-repeat; }\n");
+    files.Set("OEBPS/pics/dot.png", BookFiles::Standard().Get("OEBPS/Images/pic.png"));
+    files.Replace("OEBPS/content.opf", "href=\"Styles/style.css\"", "href=\"css/look.css\"");
+    files.Replace("OEBPS/content.opf", "href=\"Images/pic.png\"", "href=\"pics/dot.png\"");
+    files.Set("OEBPS/Text/ch1.xhtml",
+              EpubTest::Chapter("One", "<ul><li>item <img src=\"../pics/dot.png\" alt=\"\"/></li></ul>"));
+    files.Replace("OEBPS/Text/ch1.xhtml", "../Styles/style.css", "../css/look.css");
+
+    Outcome outcome = ImportFiles(files);
+    ASSERT_TRUE(outcome.book);
+    EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings[0];
+    struct Case
+    {
+        const char* file;
+        const char* updated;
+    };
+    const Case cases[] = {
+        {"look.css", "url(../Images/dot.png)"},
+        {"ch1.xhtml", "src=\"../Images/dot.png\""},
+        {"ch1.xhtml", "href=\"../Styles/look.css\""},
+        {"content.opf", "href=\"Styles/look.css\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Resource* resource = FindFile(*outcome.book, c.file);
+        ASSERT_NE(resource, nullptr);
+        const wxString onDisk = ReadText(resource->GetFullPath());
+        EXPECT_TRUE(onDisk.Contains(c.updated)) << onDisk;
+        EXPECT_FALSE(onDisk.Contains("pics/")) << onDisk;
+        EXPECT_FALSE(outcome.book->IsModified());
+    }
+}

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/toolbar.h>
 
 #include "MainUI/CommandIds.h"
@@ -40,6 +42,17 @@ protected:
                            "')); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';"),
                   "ok");
         // The ribbon reads the selection's state from what the page reported.
+        EXPECT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
+    }
+
+    /// Selects from the start of one element to the end of another.
+    void SelectBlocks(const wxString& from, const wxString& to)
+    {
+        EXPECT_EQ(Evaluate("var r = document.createRange(); r.setStart(document.getElementById('" + from +
+                           "'), 0); var e = document.getElementById('" + to +
+                           "'); r.setEnd(e, e.childNodes.length); var s = window.getSelection();"
+                           " s.removeAllRanges(); s.addRange(r); 'ok';"),
+                  "ok");
         EXPECT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
     }
 
@@ -112,4 +125,135 @@ TEST_F(ChapterCommands, TheFontDialogsApplyNothingUnlessTheUserChoseSomething)
     EXPECT_TRUE(stored.Contains(">sans police</p>")) << stored;
     EXPECT_FALSE(stored.Contains("<span")) << stored;
     EXPECT_FALSE(stored.Contains("<font")) << stored;
+}
+
+namespace {
+
+/// The body every block command below starts from: a book's container
+/// around paragraphs that other chapters link to by id.
+const char* const LinkedParagraphs =
+    "<div class=\"content\">"
+    "<p id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></p>"
+    "<p id=\"o69\">second <i>one</i></p>"
+    "<p id=\"o70\">third</p>"
+    "</div>";
+
+} // namespace
+
+TEST_F(ChapterCommands, BlockCommandsChangeTheSelectedBlocksAndKeepTheirIdsChildrenAndContainer)
+{
+    struct Case
+    {
+        const char* what;
+        int command;
+        const char* from; // the selection runs from the start of this block
+        const char* to;   // to the end of this one
+        const char* body; // the container's markup afterwards
+    };
+    const Case cases[] = {
+        {"heading", CommandId::Heading2, "o68", "o68",
+         "<h2 id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></h2>"
+         "<p id=\"o69\">second <i>one</i></p><p id=\"o70\">third</p>"},
+        {"headings", CommandId::Heading3, "o68", "o69",
+         "<h3 id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></h3>"
+         "<h3 id=\"o69\">second <i>one</i></h3><p id=\"o70\">third</p>"},
+        {"numbered list", CommandId::NumberedList, "o68", "o69",
+         "<ol><li id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></li>"
+         "<li id=\"o69\">second <i>one</i></li></ol><p id=\"o70\">third</p>"},
+        {"bulleted list", CommandId::BulletedList, "o70", "o70",
+         "<p id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></p>"
+         "<p id=\"o69\">second <i>one</i></p><ul><li id=\"o70\">third</li></ul>"},
+        {"indent", CommandId::IncreaseIndent, "o69", "o70",
+         "<p id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></p>"
+         "<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\">"
+         "<p id=\"o69\">second <i>one</i></p><p id=\"o70\">third</p></blockquote>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
+        SelectBlocks(c.from, c.to);
+        Send(c.command, wxEVT_RIBBONTOOLBAR_CLICKED);
+        EXPECT_EQ(Evaluate("document.body.children.length + ' ' + document.body.firstElementChild.className"),
+                  "1 content");
+        EXPECT_EQ(Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+                  c.body);
+        const wxString stored = Stored();
+        EXPECT_FALSE(stored.Contains("<p id=\"o69\"></p>")) << stored;
+        EXPECT_FALSE(stored.Contains("<p></p>")) << stored;
+    }
+}
+
+TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
+{
+    Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
+    SelectBlocks("o68", "o70");
+    Send(CommandId::IncreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    SelectBlocks("o69", "o69");
+    Send(CommandId::DecreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString quote = "<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\">";
+    EXPECT_EQ(Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              quote + "<p id=\"o68\" class=\"lead\">see <a href=\"ch2.xhtml#x\">there</a> and <b>bold</b></p>"
+                  "</blockquote><p id=\"o69\">second <i>one</i></p>" +
+                  quote + "<p id=\"o70\">third</p></blockquote>");
+
+    SelectBlocks("o68", "o70");
+    Send(CommandId::DecreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    EXPECT_EQ(Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              wxString(LinkedParagraphs).AfterFirst('>').BeforeLast('<'));
+}
+
+TEST_F(ChapterCommands, ALinkOverFormattedTextWrapsTheNodesAsTheyAreAndPlainTextStaysPlain)
+{
+    Evaluate("document.body.innerHTML = '<p id=\"m\">see <b>bold</b> and <img src=\"../Images/a.png\" alt=\"a\"/>"
+             " here</p><p id=\"t\">plain words</p>'; 'ok';");
+    SelectBlocks("m", "m");
+    ASSERT_TRUE(m_tab->InsertHyperlink("x.xhtml"));
+    EXPECT_EQ(Evaluate("document.getElementById('m').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              "<a href=\"x.xhtml\">see <b>bold</b> and <img src=\"../Images/a.png\" alt=\"a\" /> here</a>");
+
+    SelectBlocks("t", "t");
+    ASSERT_TRUE(m_tab->InsertHyperlink("y.xhtml"));
+    EXPECT_TRUE(Evaluate("document.getElementById('t').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')")
+                    .StartsWith("<a href=\"y.xhtml\">plain words</a>"));
+    const wxString stored = Stored();
+    EXPECT_TRUE(stored.Contains("<b>bold</b>")) << stored;
+    EXPECT_TRUE(stored.Contains("<img")) << stored;
+}
+
+TEST_F(ChapterCommands, AClickOnCutRightAfterTheSelectionChangedCutsTheSelection)
+{
+    wxRibbonButtonBar* bar = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child);
+            if (buttons && buttons->GetItemById(CommandId::Cut)) {
+                bar = buttons;
+            }
+            find(child);
+        }
+    };
+    find(m_frame);
+    ASSERT_NE(bar, nullptr);
+    const wxRect rect = bar->GetItemRect(CommandId::Cut);
+    const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+
+    Evaluate("document.body.innerHTML = '<p id=\"t\">cut me</p><p id=\"u\">stays</p>'; 'ok';");
+    // Nothing selected: the ribbon shows Cut disabled, as the user last saw it.
+    Evaluate("window.getSelection().removeAllRanges(); 'ok';");
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return !m_tab->CanCut(); }));
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+
+    // A double click selects a word, and the click on Cut follows at once,
+    // before the ribbon has heard of the selection.
+    Evaluate("var r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
+             " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+    for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(centre);
+        event.SetEventObject(bar);
+        event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(TestSupport::WaitFor([this] { return Evaluate("document.body.textContent") == "stays"; }))
+        << Evaluate("document.body.textContent");
 }

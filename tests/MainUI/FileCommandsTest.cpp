@@ -498,7 +498,8 @@ TEST_F(FileCommands, RibbonCommandsReachTheStoredChapter)
     const Case cases[] = {
         {CommandId::Italic, wxEVT_RIBBONTOOLBAR_CLICKED, "<(i|em)>mot</(i|em)>"},
         {CommandId::Underline, wxEVT_RIBBONTOOLBAR_CLICKED, "<u>mot</u>|underline"},
-        {CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED, "<h2>mot</h2>"},
+        // A heading is made of the whole paragraph the selection lies in.
+        {CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED, "<h2>un mot ici</h2>"},
         {CommandId::Strikethrough, wxEVT_RIBBONTOOLBAR_CLICKED, "<(strike|del|s)>mot</(strike|del|s)>|line-through"},
         {CommandId::HorizontalRule, wxEVT_RIBBONTOOLBAR_CLICKED, "<hr"},
         {CommandId::BulletedList, wxEVT_RIBBONTOOLBAR_CLICKED, "<ul>"},
@@ -542,4 +543,44 @@ TEST_F(FileCommands, RibbonCommandsReachTheStoredChapter)
         const wxString stored = ChapterText(m_frame->GetBook(), tab->GetFilename());
         EXPECT_TRUE(wxRegEx(c.pattern, wxRE_ADVANCED).Matches(stored)) << stored;
     }
+}
+
+TEST_F(FileCommands, AnImageTheStyleSheetNamesShowsInTheFirstChapterBeforeAnySave)
+{
+    // The source keeps its sheet and pictures in folders of its own naming,
+    // which the import moves into the book's folders.
+    EpubTest::BookFiles files = EpubTest::BookFiles::WithSvgChapters();
+    const std::string png = files.Get("OEBPS/Images/pic.png");
+    files.Remove("OEBPS/Styles/style.css").Remove("OEBPS/Images/pic.png");
+    files.Set("OEBPS/css/look.css", "p.dot { background: url(../pics/dot.png) no-repeat; }\n");
+    files.Set("OEBPS/pics/dot.png", png);
+    files.Replace("OEBPS/content.opf", "href=\"Styles/style.css\"", "href=\"css/look.css\"");
+    files.Replace("OEBPS/content.opf", "href=\"Images/pic.png\"", "href=\"pics/dot.png\"");
+    files.Set("OEBPS/Text/ch1.xhtml", EpubTest::Chapter("One", "<p id=\"t\" class=\"dot\">item</p>"));
+    files.Replace("OEBPS/Text/ch1.xhtml", "../Styles/style.css", "../css/look.css");
+    const wxString source = Folder() + "/sheet.epub";
+    files.Write(source);
+
+    m_frame->LoadFile(source);
+    ASSERT_TRUE(WaitForTabs(1));
+    FlowTab* tab = OpenChapter("ch1.xhtml");
+    ASSERT_NE(tab, nullptr);
+    Resource* sheet = m_frame->GetBook()->GetFolderKeeper().FindResourceByFilename("look.css");
+    ASSERT_NE(sheet, nullptr);
+    const wxString onDisk = EpubTest::ReadText(sheet->GetFullPath());
+    EXPECT_TRUE(onDisk.Contains("url(../Images/dot.png)")) << onDisk;
+
+    // The picture the page's style names has loaded.
+    wxString result;
+    ASSERT_TRUE(tab->GetWebView()->RunScript(
+        "var u = getComputedStyle(document.getElementById('t')).backgroundImage.replace(/^url\\(\"?|\"?\\)$/g, '');"
+        " window.probe = new Image(); window.probe.src = u; u;",
+        &result));
+    EXPECT_TRUE(result.EndsWith("/Images/dot.png")) << result;
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        wxString loaded;
+        return tab->GetWebView()->RunScript("window.probe.complete && window.probe.naturalWidth > 0 ? 'y' : 'n'",
+                                            &loaded) &&
+               loaded == "y";
+    }));
 }

@@ -229,16 +229,21 @@ TEST_F(PvoWebViewTest, AScriptCallTheEngineDoesNotAnswerInTimeFailsAndTheViewGoe
     EXPECT_TRUE(WaitFor([this] { return m_view->PageSource().Contains("Plain words"); }));
 }
 
-TEST_F(PvoWebViewTest, LinkTakesThePlainTextOfTheSelectionOrElseItsUrl)
+TEST_F(PvoWebViewTest, LinkKeepsTheSelectedNodesOrTakesTheSelectionsTextOrElseItsUrl)
 {
     LoadEditableChapter();
+    SelectContentsOf("first");
+    EXPECT_TRUE(m_view->InsertLink("plain.xhtml"));
+    wxString source = m_view->PageSource();
+    EXPECT_TRUE(source.Contains("<a href=\"plain.xhtml\">Plain words</a>")) << source;
+
     SelectContentsOf("first");
     m_view->RunCommand("Bold");
     SelectContentsOf("first");
     EXPECT_TRUE(m_view->InsertLink("notes.xhtml"));
-    wxString source = m_view->PageSource();
-    EXPECT_TRUE(source.Contains("<a href=\"notes.xhtml\">Plain words</a>")) << source;
-    EXPECT_FALSE(source.Contains("<b>")) << source;
+    source = m_view->PageSource();
+    EXPECT_TRUE(source.Contains("<a href=\"notes.xhtml\"><b>Plain words</b></a>") ||
+                source.Contains("<b><a href=\"notes.xhtml\">Plain words</a></b>")) << source;
 
     PutCaretInto("second");
     EXPECT_TRUE(m_view->InsertLink("back.xhtml"));
