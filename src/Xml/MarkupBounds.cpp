@@ -321,7 +321,8 @@ private:
     {
         size_t index = 0;
         for (; index < length; ++index) {
-            if (ascii[index] == 0 || AsciiLower(Code(m_text[start + index])) != static_cast<unsigned char>(ascii[index])) {
+            if (ascii[index] == 0 ||
+                AsciiLower(Code(m_text[start + index])) != static_cast<unsigned char>(ascii[index])) {
                 return false;
             }
         }
