@@ -1,8 +1,6 @@
 #include "Importers/EncryptionList.h"
 
-#include <string>
 #include <wx/filename.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "Importers/ArchivePaths.h"
@@ -25,12 +23,10 @@ void EncryptionList::Read(const wxString& extractionFolder)
     if (!wxFileName::FileExists(path)) {
         return;
     }
-    std::string bytes = ReadUtf8TextFile(path).utf8_string();
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxXmlDocument document;
     // A list that does not load names nothing encrypted; the book opens.
     WxXmlLoader loader;
-    if (!loader.Load(document, stream)) {
+    if (!loader.LoadText(document, ReadUtf8TextFile(path))) {
         return;
     }
     for (wxXmlNode* child = FirstElementChild(*document.GetRoot()); child != nullptr;

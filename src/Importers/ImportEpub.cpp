@@ -30,6 +30,7 @@
 #include "Util/XmlEscape.h"
 #include "Xml/DomUtil.h"
 #include "Xml/HtmlCleaner.h"
+#include "Xml/MarkupBounds.h"
 #include "Xml/XmlFailureText.h"
 #include "Xml/XmlPatterns.h"
 
@@ -90,6 +91,27 @@ ImportEpub::ImportEpub(const wxString& sourcePath)
 }
 
 BookPtr ImportEpub::LoadBook()
+{
+    // Each step reports what it cannot read; should the XML library or the
+    // memory still give out somewhere, the book is refused with the reason
+    // instead of the exception reaching the caller.
+    std::exception_ptr failure;
+    try {
+        return LoadBookSteps();
+    } catch (const xercesc::SAXException&) {
+        failure = std::current_exception();
+    } catch (const xercesc::XMLException&) {
+        failure = std::current_exception();
+    } catch (const xercesc::DOMException&) {
+        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    ShowUnreadableMessage(DescribeXmlFailure(failure));
+    return BookPtr();
+}
+
+BookPtr ImportEpub::LoadBookSteps()
 {
     if (!IsFileReadable(GetSourcePath())) {
         Notify(wxString::Format(wxGetTranslation("Cannot read EPUB: %s"), GetSourcePath()));
@@ -324,18 +346,39 @@ void ImportEpub::LeaveOutUnusableItems()
 
 bool ImportEpub::LoadPackageAndNcxText()
 {
+    // Every later step parses, walks or shows the NCX: one nested too deep or
+    // holding too long a text is refused before any of them reads it.
+    const wxString ncxText = WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath));
+    const MarkupBounds::Breach ncxBreach = MarkupBounds::Check(
+        ncxText, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+    if (ncxBreach) {
+        const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath);
+        m_refusalReason = (relative.empty() ? m_ncxPath : relative) + ": " + ncxBreach.Describe();
+        return false;
+    }
     wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadUtf8TextFile(m_opfPath)));
     DomDocumentPtr document = ParsePackageText(text);
     if (!document) {
         return false;
     }
-    PackagePruner(m_extractionFolder, PackageFolderRelative()).Apply(*document, m_itemEdits, m_droppedItems);
-    // The NCX is read for its dtb:uid only when the repair has a choice to make.
-    if (MainIdentifierRepair::IsNeeded(*document)) {
-        MainIdentifierRepair::Repair(*document, ReadNcxUid());
+    // An entity may expand into items, which the library then keeps read-only:
+    // the package is refused like one that does not parse.
+    std::exception_ptr failure;
+    if (!WithoutXmlFailure(
+            [&] {
+                PackagePruner(m_extractionFolder, PackageFolderRelative())
+                    .Apply(*document, m_itemEdits, m_droppedItems);
+                // The NCX is read for its dtb:uid only when the repair has a choice to make.
+                if (MainIdentifierRepair::IsNeeded(*document)) {
+                    MainIdentifierRepair::Repair(*document, ReadNcxUid());
+                }
+            },
+            failure)) {
+        m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
+        return false;
     }
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
-    GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
+    GetBook()->GetNcxResource()->SetText(ncxText);
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
     // reading it parses the whole package document, which is skipped otherwise.
     const wxString mainIdentifier =

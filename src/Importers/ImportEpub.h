@@ -44,6 +44,7 @@ public:
     const wxString& GetExtractionFolder() const { return m_extractionFolder; }
 
 private:
+    BookPtr LoadBookSteps();
     // The steps of LoadBook, in their order.
     bool ExtractArchive();
     void ShowDrmMessage() const;

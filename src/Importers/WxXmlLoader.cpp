@@ -1,8 +1,12 @@
 #include "Importers/WxXmlLoader.h"
 
+#include <string>
 #include <wx/log.h>
-#include <wx/stream.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
+
+#include "Util/TextFiles.h"
+#include "Xml/MarkupBounds.h"
 
 namespace {
 
@@ -36,9 +40,18 @@ private:
 } // namespace
 
 template <typename Source>
-bool WxXmlLoader::LoadFrom(wxXmlDocument& document, Source& source)
+bool WxXmlLoader::LoadFrom(wxXmlDocument& document, const wxString& text, Source& source)
 {
     m_failure.clear();
+    // The reader adds each piece of a text to what it has, which takes
+    // minutes over a text of some megabytes, and its tree is freed one call
+    // per level: such a document is refused before it is read.
+    const MarkupBounds::Breach breach =
+        MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+    if (breach) {
+        m_failure = breach.Describe();
+        return false;
+    }
     FailureCapture capture;
     if (document.Load(source, XmlEncoding) && document.GetRoot() != nullptr) {
         return true;
@@ -49,10 +62,14 @@ bool WxXmlLoader::LoadFrom(wxXmlDocument& document, Source& source)
 
 bool WxXmlLoader::Load(wxXmlDocument& document, const wxString& path)
 {
-    return LoadFrom(document, path);
+    // The reader takes the file's bytes with the encoding they declare.
+    wxString file = path;
+    return LoadFrom(document, ReadUtf8TextFile(path), file);
 }
 
-bool WxXmlLoader::Load(wxXmlDocument& document, wxInputStream& stream)
+bool WxXmlLoader::LoadText(wxXmlDocument& document, const wxString& text)
 {
-    return LoadFrom(document, stream);
+    const std::string bytes = text.utf8_string();
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    return LoadFrom(document, text, stream);
 }

@@ -2,7 +2,6 @@
 
 #include <wx/string.h>
 
-class wxInputStream;
 class wxXmlDocument;
 
 /// Loads documents with the toolkit's XML reader (UTF-8) without its log.
@@ -12,10 +11,11 @@ class wxXmlDocument;
 class WxXmlLoader
 {
 public:
-    /// Loads the file; false when it does not load or holds no root element.
+    /// Loads the file; false when it does not load, holds no root element,
+    /// or is nested deeper or holds a longer text than MarkupBounds allows.
     bool Load(wxXmlDocument& document, const wxString& path);
-    /// Loads the stream; false when it does not load or holds no root element.
-    bool Load(wxXmlDocument& document, wxInputStream& stream);
+    /// Loads the text as Load loads a file.
+    bool LoadText(wxXmlDocument& document, const wxString& text);
 
     /// Why the last load failed, as the reader says it (the problem and its
     /// line); empty after a load that worked.
@@ -23,7 +23,7 @@ public:
 
 private:
     template <typename Source>
-    bool LoadFrom(wxXmlDocument& document, Source& source);
+    bool LoadFrom(wxXmlDocument& document, const wxString& text, Source& source);
 
     wxString m_failure;
 };

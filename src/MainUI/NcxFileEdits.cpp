@@ -1,11 +1,14 @@
 #include "MainUI/NcxFileEdits.h"
 
+#include <vector>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
 #include "SourceUpdates/ReferencePaths.h"
+#include "Util/TextFiles.h"
 #include "Util/UriText.h"
+#include "Xml/MarkupBounds.h"
 
 namespace {
 
@@ -20,7 +23,12 @@ const wxString SrcName = "src";
 bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
 {
     wxLogNull quiet;
-    return !path.empty() && document.Load(path, XmlEncoding) && document.GetRoot();
+    // The toolkit's reader takes minutes over a long text, and its tree is
+    // freed and written one call per level.
+    return !path.empty() &&
+        !MarkupBounds::Check(ReadUtf8TextFile(path), MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth,
+                             MarkupBounds::MaxTextLength) &&
+        document.Load(path, XmlEncoding) && document.GetRoot();
 }
 
 bool SaveXmlFile(const wxXmlDocument& document, const wxString& path)
@@ -62,51 +70,80 @@ bool Names(const wxXmlNode* navPoint, const wxString& bookPath)
     return content != nullptr && LinkedPath(content->GetAttribute(SrcName)) == bookPath;
 }
 
+// The walks below go through the points with a list of levels instead of a
+// call per level: how deep the points go is up to the book.
+
 bool Retarget(wxXmlNode* node, const wxString& oldBookPath, const wxString& newBookPath)
 {
     bool changed = false;
-    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (!IsElement(child, NavPointName)) {
+    std::vector<wxXmlNode*> next{node->GetChildren()};
+    while (!next.empty()) {
+        wxXmlNode*& child = next.back();
+        while (child != nullptr && !IsElement(child, NavPointName)) {
+            child = child->GetNext();
+        }
+        if (child == nullptr) {
+            next.pop_back();
             continue;
         }
-        if (Names(child, oldBookPath)) {
-            wxXmlNode* content = ContentOf(child);
+        wxXmlNode* point = child;
+        child = point->GetNext();
+        if (Names(point, oldBookPath)) {
+            wxXmlNode* content = ContentOf(point);
             const wxString src = content->GetAttribute(SrcName);
             const wxString fragment = src.Contains("#") ? "#" + src.AfterFirst('#') : wxString();
             content->DeleteAttribute(SrcName);
             content->AddAttribute(SrcName, PercentEncodePath(newBookPath) + fragment);
             changed = true;
         }
-        changed = Retarget(child, oldBookPath, newBookPath) || changed;
+        next.push_back(point->GetChildren());
     }
     return changed;
+}
+
+// A point that names the file goes once the points under it are done; those
+// that point elsewhere take its place in the order.
+void LiftOut(wxXmlNode* parent, wxXmlNode* point)
+{
+    wxXmlNode* grandChild = point->GetChildren();
+    while (grandChild) {
+        wxXmlNode* following = grandChild->GetNext();
+        if (IsElement(grandChild, NavPointName)) {
+            point->RemoveChild(grandChild);
+            parent->InsertChild(grandChild, point);
+        }
+        grandChild = following;
+    }
+    parent->RemoveChild(point);
+    delete point;
 }
 
 bool Remove(wxXmlNode* node, const wxString& bookPath)
 {
     bool changed = false;
-    wxXmlNode* child = node->GetChildren();
-    while (child) {
-        wxXmlNode* next = child->GetNext();
-        if (IsElement(child, NavPointName)) {
-            changed = Remove(child, bookPath) || changed;
-            if (Names(child, bookPath)) {
-                // The entries under it that point elsewhere keep their place in the order.
-                wxXmlNode* grandChild = child->GetChildren();
-                while (grandChild) {
-                    wxXmlNode* following = grandChild->GetNext();
-                    if (IsElement(grandChild, NavPointName)) {
-                        child->RemoveChild(grandChild);
-                        node->InsertChild(grandChild, child);
-                    }
-                    grandChild = following;
-                }
-                node->RemoveChild(child);
-                delete child;
-                changed = true;
-            }
+    struct Level
+    {
+        wxXmlNode* node;
+        wxXmlNode* next;
+    };
+    std::vector<Level> levels{{node, node->GetChildren()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        while (level.next != nullptr && !IsElement(level.next, NavPointName)) {
+            level.next = level.next->GetNext();
         }
-        child = next;
+        if (level.next != nullptr) {
+            wxXmlNode* point = level.next;
+            level.next = point->GetNext();
+            levels.push_back({point, point->GetChildren()});
+            continue;
+        }
+        wxXmlNode* done = level.node;
+        levels.pop_back();
+        if (!levels.empty() && Names(done, bookPath)) {
+            LiftOut(levels.back().node, done);
+            changed = true;
+        }
     }
     return changed;
 }

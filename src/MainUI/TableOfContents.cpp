@@ -1,6 +1,7 @@
 #include "MainUI/TableOfContents.h"
 
 #include <memory>
+#include <vector>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
@@ -12,6 +13,7 @@
 #include "Util/AppConstants.h"
 #include "Util/TextFiles.h"
 #include "Util/UriText.h"
+#include "Xml/MarkupBounds.h"
 
 namespace {
 
@@ -38,9 +40,20 @@ private:
 
 // The toolkit reports a broken document through its log, which would open a
 // window; these operations are silent, their result says it all.
+// The toolkit's reader takes minutes over a long text, and its tree is
+// freed, copied and written one call per level: an NCX beyond the bounds
+// reads as one that does not load.
+bool FitsReader(const wxString& text)
+{
+    return !MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+}
+
 bool LoadXmlText(wxXmlDocument& document, const wxString& text)
 {
     wxLogNull quiet;
+    if (!FitsReader(text)) {
+        return false;
+    }
     wxStringInputStream stream(text);
     return document.Load(stream, XmlEncoding) && document.GetRoot();
 }
@@ -48,7 +61,7 @@ bool LoadXmlText(wxXmlDocument& document, const wxString& text)
 bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
 {
     wxLogNull quiet;
-    return document.Load(path, XmlEncoding) && document.GetRoot();
+    return FitsReader(ReadUtf8TextFile(path)) && document.Load(path, XmlEncoding) && document.GetRoot();
 }
 
 // Written beside the file and moved over it, so that a failed write leaves the old file whole.
@@ -176,13 +189,24 @@ void SetPointNumber(wxXmlNode& point, std::size_t number)
 
 // Kept points are numbered on with the rest, so no id or play order is
 // written twice.
+// In document order, with a list of the next child at each level instead of
+// a call per level: how deep the points go is up to the book.
 void RenumberKeptPoints(wxXmlNode& point, std::size_t& number)
 {
-    for (wxXmlNode* child = point.GetChildren(); child; child = child->GetNext()) {
-        if (IsElement(child, NCX_NAVPOINT)) {
-            SetPointNumber(*child, ++number);
-            RenumberKeptPoints(*child, number);
+    std::vector<wxXmlNode*> next{point.GetChildren()};
+    while (!next.empty()) {
+        wxXmlNode*& child = next.back();
+        while (child != nullptr && !IsElement(child, NCX_NAVPOINT)) {
+            child = child->GetNext();
         }
+        if (child == nullptr) {
+            next.pop_back();
+            continue;
+        }
+        wxXmlNode* found = child;
+        child = found->GetNext();
+        SetPointNumber(*found, ++number);
+        next.push_back(found->GetChildren());
     }
 }
 
@@ -288,17 +312,32 @@ void TableOfContents::ParseNcx(const wxString& text)
 
 void TableOfContents::AddNavPointItems(const wxXmlNode* node, const wxTreeItemId& parent)
 {
-    // A navMap may start with navInfo or navLabel; its points follow them.
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (!IsElement(child, NCX_NAVPOINT)) {
+    // In document order, with a list of the next child at each level and the
+    // item it goes under, instead of a call per level: how deep the points
+    // go is up to the book. A navMap may start with navInfo or navLabel;
+    // its points follow them.
+    struct Level
+    {
+        const wxXmlNode* next;
+        wxTreeItemId item;
+    };
+    std::vector<Level> levels{{node->GetChildren(), parent}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        while (level.next != nullptr && !IsElement(level.next, NCX_NAVPOINT)) {
+            level.next = level.next->GetNext();
+        }
+        if (level.next == nullptr) {
+            levels.pop_back();
             continue;
         }
+        const wxXmlNode* point = level.next;
+        level.next = point->GetNext();
         wxString title;
-        PointLabel(child, title);
-        // A copy, not m_lastItem itself: the call below moves m_lastItem on.
-        wxTreeItemId item = m_tree->AppendItem(parent, title, -1, -1, new ItemData(PointSrc(child)));
+        PointLabel(point, title);
+        const wxTreeItemId item = m_tree->AppendItem(level.item, title, -1, -1, new ItemData(PointSrc(point)));
         m_lastItem = item;
-        AddNavPointItems(child, item);
+        levels.push_back({point->GetChildren(), item});
     }
 }
 

@@ -16,10 +16,12 @@
 #include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
 #include "Xml/HtmlCleaner.h"
+#include "Xml/MarkupBounds.h"
 
 const wxString NotWellFormedMessage = "Cannot perform HTML updates since the file is not well formed";
 const wxString InvalidNcxMessage = "Invalid NCX file: %s";
 const wxString InvalidOpfMessage = "Invalid OPF file: %s";
+const wxString DeepChapterMessage = "%s: %s; the file was kept as it is, neither cleaned nor updated.";
 
 namespace {
 
@@ -113,8 +115,16 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
     // The text is stored only at the end, so a chapter that fails at any
     // step keeps the text it had.
     wxString updatedText;
+    wxString refusal;
     const bool updated = RunCatchingXmlErrors([&] {
         wxString text = DomUtil::ExpandDoctypeEntities(chapter->GetText());
+        // Neither Tidy nor the parse below can take such a chapter in
+        // reasonable time and memory; it is kept as it is.
+        const MarkupBounds::Breach breach = MarkupBounds::Check(text, MarkupBounds::Dialect::Html);
+        if (breach) {
+            refusal = wxString::Format(DeepChapterMessage, chapter->GetFilename(), breach.Describe());
+            return false;
+        }
         text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text));
         if (!DomUtil::IsWellFormed(text)) {
             return false;
@@ -128,7 +138,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         return true;
     });
     if (!updated) {
-        return NotWellFormed(*chapter);
+        return refusal.empty() ? NotWellFormed(*chapter) : refusal;
     }
     chapter->SetText(updatedText);
     return wxString();

@@ -45,12 +45,17 @@ extern const wxString NotWellFormedMessage;
 extern const wxString InvalidNcxMessage;
 /// The message format of a package document that does not parse; "%s" takes its file name.
 extern const wxString InvalidOpfMessage;
+/// The message format of a chapter nested too deep to be cleaned: the file
+/// name, then where and how deep (MarkupBounds::Breach::Describe).
+extern const wxString DeepChapterMessage;
 
 /// Cleans the chapter, rewrites its references (elements through the HTML
 /// map, style texts through the CSS map, resolved against `originalPath`'s
 /// folder) and stores it cleaned again. An empty message on success (and for
 /// a null chapter); "<file name>: " + NotWellFormedMessage, and the text
-/// unchanged, when the chapter is in `notWellFormed` or does not parse.
+/// unchanged, when the chapter is in `notWellFormed` or does not parse;
+/// DeepChapterMessage, and the text unchanged, when it is nested deeper than
+/// MarkupBounds::MaxDepth.
 wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& htmlUpdates,
                                     const ReferenceUpdateMap& cssUpdates,
                                     const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath);

@@ -7,6 +7,7 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -17,6 +18,7 @@
 #include "Xml/EmbeddedGrammarPool.h"
 #include "Xml/ErrorResultCollector.h"
 #include "Xml/LocationAwareDOMParser.h"
+#include "Xml/MarkupBounds.h"
 #include "Xml/WellFormednessReader.h"
 #include "Xml/XmlPatterns.h"
 
@@ -98,9 +100,23 @@ WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& re
 
 namespace {
 
+// The parser builds any depth, but the serializer and the walks over a
+// document take one call per level: a text nested deeper than the bound is
+// refused as the parser refuses a text that is not well formed.
+void RefuseDeepNesting(const wxString& text)
+{
+    const MarkupBounds::Breach breach = MarkupBounds::Check(text, MarkupBounds::Dialect::Xml);
+    if (breach) {
+        const std::u16string message =
+            ToUtf16(wxString::Format("the elements are nested more than %zu levels deep", breach.limit));
+        throw xercesc::SAXParseException(message.c_str(), u"", u"", breach.line, 1);
+    }
+}
+
 template <typename Parser>
 DomDocumentPtr ParseText(const wxString& text)
 {
+    RefuseDeepNesting(text);
     // Declared before the parser, so they outlive it.
     XercesExt::EmbeddedEntityResolver resolver;
     xercesc::SecurityManager securityManager;

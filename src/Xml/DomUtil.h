@@ -24,7 +24,8 @@ namespace DomUtil {
 
 /// The text parsed into a namespace-aware document whose elements and
 /// attributes carry their LocationInfo; malformed text raises the XML
-/// library's SAXParseException (line, column, message) and returns nothing.
+/// library's SAXParseException (line, column, message) and returns nothing,
+/// as does a text nested deeper than MarkupBounds::MaxDepth.
 DomDocumentPtr LoadTextIntoDocument(const wxString& text);
 /// LoadTextIntoDocument without the LocationInfo records, for callers that
 /// never ask where a node stood: the same document, built and released faster.

@@ -137,30 +137,52 @@ bool NodeNameIsOneOf(const xercesc::DOMNode& node, const SoughtNames& names)
     return std::find(names.lowered.begin(), names.lowered.end(), lowered) != names.lowered.end();
 }
 
-void CollectNodesByNames(xercesc::DOMNode& node, const SoughtNames& names, std::vector<xercesc::DOMNode*>& found)
+// Visits the start node and the nodes below it in preorder, going into a
+// node's children when the visit says so. A loop, not a call per level: how
+// deep a book's tree goes is up to the book.
+template <typename Node, typename Visit>
+void WalkPreorder(Node& start, Visit visit)
 {
-    if (NodeNameIsOneOf(node, names)) {
-        found.push_back(&node);
-    }
-    for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        CollectNodesByNames(*child, names, found);
+    Node* node = &start;
+    while (node != nullptr) {
+        Node* child = visit(*node) ? node->getFirstChild() : nullptr;
+        if (child != nullptr) {
+            node = child;
+            continue;
+        }
+        while (node != &start && node->getNextSibling() == nullptr) {
+            node = node->getParentNode();
+        }
+        node = node == &start ? nullptr : node->getNextSibling();
     }
 }
 
-void CollectSubtreeIds(const xercesc::DOMNode& node, wxArrayString& ids)
+void CollectNodesByNames(xercesc::DOMNode& start, const SoughtNames& names, std::vector<xercesc::DOMNode*>& found)
 {
-    const xercesc::DOMElement* element = AsElement(node);
-    if (element == nullptr) {
-        return;
-    }
-    if (element->hasAttribute(IdAttribute)) {
-        ids.Add(FromUtf16(element->getAttribute(IdAttribute)));
-    } else if (element->hasAttribute(NameAttribute) && FromUtf16(element->getTagName()).Lower() == "a") {
-        ids.Add(FromUtf16(element->getAttribute(NameAttribute)));
-    }
-    for (const xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        CollectSubtreeIds(*child, ids);
-    }
+    WalkPreorder(start, [&](xercesc::DOMNode& node) {
+        if (NodeNameIsOneOf(node, names)) {
+            found.push_back(&node);
+        }
+        return true;
+    });
+}
+
+// Only elements are looked into: the children of any other node (an entity
+// reference's expansion) hold no id of the subtree.
+void CollectSubtreeIds(const xercesc::DOMNode& start, wxArrayString& ids)
+{
+    WalkPreorder(start, [&](const xercesc::DOMNode& node) {
+        const xercesc::DOMElement* element = AsElement(node);
+        if (element == nullptr) {
+            return false;
+        }
+        if (element->hasAttribute(IdAttribute)) {
+            ids.Add(FromUtf16(element->getAttribute(IdAttribute)));
+        } else if (element->hasAttribute(NameAttribute) && FromUtf16(element->getTagName()).Lower() == "a") {
+            ids.Add(FromUtf16(element->getAttribute(NameAttribute)));
+        }
+        return true;
+    });
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <tidy/tidybuffio.h>
 #include <wx/debug.h>
 
+#include "Xml/MarkupBounds.h"
+
 namespace HtmlCleaner {
 
 const wxString GeneratedClassPrefix = "vgc";
@@ -483,9 +485,15 @@ namespace {
 /// RunTidy of the text, whose UTF-8 bytes the source is.
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside)
 {
-    // 1. Nothing to tidy.
+    // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
+    // indented output grows with the square of the depth: a text nested
+    // deeper than the bound comes back as it is.
     if (text.empty()) {
         return wxString();
+    }
+    if (MarkupBounds::CheckUtf8(source, mode == TidyMode::Clean ? MarkupBounds::Dialect::Html
+                                                                 : MarkupBounds::Dialect::Xml)) {
+        return text;
     }
     // Every step before and after Tidy works on the bytes it reads and writes.
     std::vector<std::vector<bool>> used;

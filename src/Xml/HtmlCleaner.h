@@ -50,11 +50,13 @@ struct StyleElement
 /// Cleans a chapter into XHTML under Tidy's strict rules: SVG prefixes fixed,
 /// Tidy's clean mode run, charset meta elements dropped from the head, the
 /// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
-/// writes nothing, the text comes back with only its SVG prefixes fixed.
+/// writes nothing, the text comes back with only its SVG prefixes fixed; a
+/// text nested deeper than MarkupBounds::MaxDepth comes back unchanged.
 wxString Clean(const wxString& text);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.
-/// Empty in, empty out; the text comes back unchanged when Tidy finds no node in it.
+/// Empty in, empty out; the text comes back unchanged when Tidy finds no node
+/// in it or it is nested deeper than MarkupBounds::MaxDepth.
 wxString TidyAsXml(const wxString& text);
 
 /// The text with U+00A0, "&#160;", "&#x00a0;" and "&#x00A0;" written as
@@ -69,7 +71,8 @@ wxString FixDoctypeAndBreaks(const wxString& text);
 /// Runs Tidy on the text in the given mode and drops charset meta elements
 /// before the head's end tag; the clean mode writes the DOCTYPE as Clean
 /// does. Empty in, empty out; when Tidy would write nothing (or, in the XML
-/// mode, finds no node), the text comes back unchanged.
+/// mode, finds no node) or the text is nested deeper than
+/// MarkupBounds::MaxDepth, the text comes back unchanged.
 wxString RunTidy(const wxString& text, TidyMode mode);
 
 /// Sets the options of the mode on the Tidy document; in the clean mode the

@@ -223,7 +223,8 @@ TEST_F(ExportEPUBTest, ChapterTextSavedBeforeExportIsWhatTheContainerHolds)
 
     ASSERT_TRUE(Export());
 
-    const Entry* exported = FindEntry(ReadEntries(target), "OEBPS/Text/Section0001.html");
+    const std::vector<Entry> entries = ReadEntries(target);
+    const Entry* exported = FindEntry(entries, "OEBPS/Text/Section0001.html");
     ASSERT_NE(exported, nullptr);
     EXPECT_NE(exported->data.find("<body>"), std::string::npos) << exported->data;
     EXPECT_EQ(ReadBytes(chapter->GetFullPath()), exported->data) << "the working file was written too";
@@ -292,7 +293,8 @@ TEST_F(ExportEPUBTest, SavingAgainReplacesTheTargetAndLeavesNothingElseBesideIt)
     ASSERT_TRUE(Export());
 
     EXPECT_EQ(FolderListing(output.Path()), std::vector<std::string>{"My Book.epub"});
-    const Entry* exported = FindEntry(ReadEntries(target), "OEBPS/Text/Section0001.html");
+    const std::vector<Entry> entries = ReadEntries(target);
+    const Entry* exported = FindEntry(entries, "OEBPS/Text/Section0001.html");
     ASSERT_NE(exported, nullptr);
     EXPECT_NE(exported->data.find("second save"), std::string::npos);
 }

@@ -176,6 +176,39 @@ TEST_F(TableOfContentsTest, EveryRefreshStartsFromAnEmptyTree)
     EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(TableOfContentsTest, ADeepNcxShowsEveryLevelWithinTheBoundAndNothingBeyondIt)
+{
+    const auto nested = [](int levels) {
+        std::string open;
+        std::string close;
+        for (int level = 1; level <= levels; ++level) {
+            open += "<navPoint><navLabel><text>L" + std::to_string(level) + "</text></navLabel>"
+                    "<content src=\"Text/ch.xhtml\"/>";
+            close += "</navPoint>";
+        }
+        return open + close + "\n";
+    };
+    // Within the bound: every level is a row, each under the one before.
+    ShowFile(Ncx(DocTitle("Profond"), nested(900)));
+    wxTreeCtrl* tree = m_toc->GetTreeCtrl();
+    int levels = 0;
+    wxString deepest;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetFirstChild(item, cookie)) {
+        ++levels;
+        deepest = tree->GetItemText(item);
+    }
+    EXPECT_EQ(levels, 900);
+    EXPECT_EQ(deepest, "L900");
+
+    // Far beyond it the NCX shows as one that does not load, and the panel goes on.
+    ShowFile(Ncx(DocTitle("Trop profond"), nested(100000)));
+    EXPECT_TRUE(Rows().empty());
+    ShowFile(Ncx(DocTitle("Premier"), Point("Un", "Text/un.xhtml")));
+    EXPECT_EQ(Rows(), std::vector<wxString>{"Un <Text/un.xhtml>"});
+}
+
 TEST_F(TableOfContentsTest, SelectingAnItemGivesItsOwnLinkEvenWhenTitlesRepeat)
 {
     ShowFile(Ncx(DocTitle("Livre"), Point("Chapitre", "Text/un.xhtml") + Point("Chapitre", "Text/Deux%20bis.xhtml#d")));

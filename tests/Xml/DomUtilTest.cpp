@@ -208,6 +208,27 @@ TEST(DomUtilParse, MalformedTextRaisesTheParseExceptionWithItsPlace)
     EXPECT_THROW(DomUtil::LoadTextIntoDocument(wxString()), xercesc::SAXParseException);
 }
 
+TEST(DomUtilParse, TextNestedTooDeepIsRefusedAsNotWellFormedWithItsLine)
+{
+    wxString deep = "<r>\n";
+    for (int level = 0; level < 3000; ++level) {
+        deep += "<a>";
+    }
+    for (int level = 0; level < 3000; ++level) {
+        deep += "</a>";
+    }
+    deep += "</r>";
+    for (const bool withLocations : {true, false}) {
+        try {
+            withLocations ? DomUtil::LoadTextIntoDocument(deep) : DomUtil::LoadTextIntoDocumentWithoutLocations(deep);
+            ADD_FAILURE() << "no exception";
+        } catch (const xercesc::SAXParseException& exception) {
+            EXPECT_EQ(2u, exception.getLineNumber());
+            EXPECT_EQ("the elements are nested more than 1000 levels deep", FromUtf16(exception.getMessage()));
+        }
+    }
+}
+
 TEST(DomUtilParse, CopyIsIndependentOfTheOriginal)
 {
     DomDocumentPtr original = DomUtil::LoadTextIntoDocument("<r><a>x</a></r>");
@@ -362,6 +383,38 @@ TEST(DomUtilSearch, SubtreeIdsInPreorder)
 
     // A text node is no element and yields nothing.
     EXPECT_TRUE(DomUtil::GetSubtreeIds(*FirstElement(document, "p")->getFirstChild()).empty());
+}
+
+// A tree deeper than any text the parser takes, built by hand: the searches
+// walk it without a call per level.
+TEST(DomUtilSearch, SearchesWalkATreeOfAnyDepth)
+{
+    const DomDocumentPtr document = DomUtil::LoadTextIntoDocument("<r/>");
+    xercesc::DOMNode* parent = document->getDocumentElement();
+    const size_t depth = 200000;
+    for (size_t level = 0; level < depth; ++level) {
+        xercesc::DOMElement* child = document->createElement(u"img");
+        child->setAttribute(u"id", level % 2 == 0 ? u"even" : u"odd");
+        parent->appendChild(child);
+        parent = child;
+    }
+    parent->appendChild(document->createTextNode(u"end"));
+
+    wxArrayString names;
+    names.Add("img");
+    EXPECT_EQ(depth, DomUtil::GetNodesByNames(*document->getDocumentElement(), names).size());
+    const wxArrayString ids = DomUtil::GetSubtreeIds(*document->getDocumentElement());
+    ASSERT_EQ(depth, ids.size());
+    EXPECT_EQ("even", ids.front());
+    EXPECT_EQ("odd", ids.back());
+
+    // The library releases a document one call per level: the chain is
+    // taken apart from below first.
+    while (parent != document->getDocumentElement()) {
+        xercesc::DOMNode* above = parent->getParentNode();
+        above->removeChild(parent);
+        parent = above;
+    }
 }
 
 TEST(DomUtilSearch, NodesByNamesIncludeTheStartNodeAndIgnoreCase)

@@ -124,6 +124,19 @@ TEST(HtmlCleanerCleanTest, WritesXmlDeclarationThenXhtml11DoctypeOrKeepsHtml5One
     EXPECT_TRUE(Has(Cleaned(), "<html xmlns=\"http://www.w3.org/1999/xhtml\">")) << Cleaned();
 }
 
+// Tidy's indented output grows with the square of the depth: 10,000 levels
+// took minutes and gigabytes.
+TEST(HtmlCleanerCleanTest, ATextNestedTooDeepComesBackAsItIs)
+{
+    wxString deep = "<html><head><title>t</title></head><body>";
+    for (int level = 0; level < 10000; ++level) {
+        deep += "<blockquote>";
+    }
+    deep += "deep</body></html>";
+    EXPECT_EQ(deep, HtmlCleaner::Clean(deep));
+    EXPECT_EQ(deep, HtmlCleaner::TidyAsXml(deep));
+}
+
 TEST(HtmlCleanerCleanTest, KeepsEntitiesAsWritten)
 {
     EXPECT_TRUE(Has(Cleaned(), "Hello&nbsp;world")) << Cleaned();

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <wx/string.h>
+
+/// A quick look at a text's markup, before a parser or Tidy sees it, for the
+/// two shapes they cannot take: elements nested so deep that a walk of one
+/// call per level ends the program (and Tidy's indented output grows with
+/// the square of the depth), and a text so long that the toolkit's reader,
+/// which adds each piece of it to what it has, takes minutes. One pass over
+/// the text; nothing is built and nothing is allocated per tag beyond a
+/// stack of at most the allowed depth.
+class MarkupBounds
+{
+public:
+    /// How deep elements may nest; readers stop far earlier.
+    static const size_t MaxDepth = 1000;
+    /// How long one text between two tags may be where the toolkit's reader reads it.
+    static const size_t MaxTextLength = 1024 * 1024;
+
+    /// How end tags are matched. In XML every start tag opens an element and
+    /// an end tag closes the open one of its name. HTML names ignore case,
+    /// void elements (br, img, ...) open nothing, a p, li, td or the like
+    /// closes an open one of its name as HTML's implied end tags do, and
+    /// script and style hold text.
+    enum class Dialect
+    {
+        Xml,
+        Html,
+    };
+
+    /// What a text breaks of the bounds, and where: the first place found.
+    struct Breach
+    {
+        enum class Kind
+        {
+            None,
+            TooDeep,
+            TextTooLong,
+        };
+        Kind kind = Kind::None;
+        size_t line = 0;  ///< from 1; 0 for none
+        size_t limit = 0; ///< the depth or length passed
+
+        explicit operator bool() const { return kind != Kind::None; }
+        /// "line N: ..." saying what is wrong; empty for none.
+        wxString Describe() const;
+    };
+
+    /// The first start tag that takes the elements deeper than maxDepth (an
+    /// element an entity of the DOCTYPE expands into counts too) or, when
+    /// maxTextLength is not 0, the first text longer than that; none when
+    /// the text keeps within both.
+    static Breach Check(const wxString& text, Dialect dialect, size_t maxDepth = MaxDepth, size_t maxTextLength = 0);
+    /// Check of a text given as its UTF-8 bytes (lengths count bytes).
+    static Breach CheckUtf8(const std::string& text, Dialect dialect, size_t maxDepth = MaxDepth,
+                            size_t maxTextLength = 0);
+};

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "Xml/MarkupBounds.h"
+
+using Dialect = MarkupBounds::Dialect;
+using Kind = MarkupBounds::Breach::Kind;
+
+namespace {
+
+std::string Repeated(const std::string& piece, size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (size_t index = 0; index < count; ++index) {
+        text += piece;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(MarkupBounds, NestingIsMeasuredAsTheParsersWouldBuildTheTree)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        Dialect dialect;
+        size_t expectedLine; // 0: within the bound of 3
+    };
+    const Case cases[] = {
+        {"three levels", "<a><b><c/></b></a>", Dialect::Xml, 0},
+        {"four levels", "<a>\n<b>\n<c>\n<d>", Dialect::Xml, 4},
+        {"siblings do not nest", Repeated("<p>x</p>\n", 50), Dialect::Xml, 0},
+        {"self-closed elements open nothing", "<a><b><c><d/><d /><d x='/'/></c></b></a>", Dialect::Xml, 0},
+        {"an end tag closes the open one of its name", "<a><b><c></b><b><c></b></a>", Dialect::Xml, 0},
+        {"an end tag of no open element closes nothing", "<a></x><a></x><a></x>\n<a></x>", Dialect::Xml, 2},
+        {"XML names keep their case", "<a><b></B><c>\n<d>", Dialect::Xml, 2},
+        {"markup inside comments, CDATA, instructions and quotes is text",
+         "<a><!-- <b><c><d> --><![CDATA[<b><c><d>]]><?pi <b><c><d>?><b x=\"<c><d>\"><c/></b></a>", Dialect::Xml, 0},
+        {"a < that starts no tag is text", "<a>1 < 2 << 3 <= 4</a>", Dialect::Xml, 0},
+        {"elements an entity expands into count", "<!DOCTYPE a [<!ENTITY e \"<x><y>z</y></x>\">]>\n<a><b>&e;</b></a>",
+         Dialect::Xml, 2},
+        {"an entity without elements adds nothing", "<!DOCTYPE a [<!ENTITY e \"z\">]><a><b><c>&e;</c></b></a>",
+         Dialect::Xml, 0},
+        {"HTML void elements open nothing", "<div><p>" + Repeated("<br><img src=x><hr>", 20) + "</p></div>",
+         Dialect::Html, 0},
+        {"HTML names ignore case", "<DIV><div><Div></div></DIV></dIv>\n<div><div>", Dialect::Html, 0},
+        {"paragraphs and list items without end tags are siblings",
+         Repeated("<p>text\n", 20) + Repeated("<ul><li>a<li>b</ul>", 20) + Repeated("<tr><td>a<td>b", 20),
+         Dialect::Html, 0},
+        {"a list item inside a nested list stays open", "<ul><li>\n<ul><li>", Dialect::Html, 2},
+        {"script and style hold text", "<div><script>if (a<b && c<d) x = '<e>';</script><style>a<b{}</style></div>",
+         Dialect::Html, 0},
+        {"the same text as XML counts every start tag", Repeated("<p>text\n", 5), Dialect::Xml, 4},
+    };
+    for (const Case& c : cases) {
+        const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(c.text, c.dialect, 3);
+        EXPECT_EQ(c.expectedLine, breach.line) << c.label;
+        EXPECT_EQ(c.expectedLine == 0 ? Kind::None : Kind::TooDeep, breach.kind) << c.label;
+        // The text as characters gives the same answer as its bytes.
+        EXPECT_EQ(c.expectedLine, MarkupBounds::Check(wxString::FromUTF8(c.text), c.dialect, 3).line) << c.label;
+    }
+}
+
+TEST(MarkupBounds, ADeepTextIsFoundInOnePassWhereverItStops)
+{
+    // Deep enough to end a walk of one call per level; the scan stops at the bound.
+    const std::string deep = "<?xml version=\"1.0\"?>\n<ncx>\n" + Repeated("<navPoint>", 100000);
+    const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(deep, Dialect::Xml);
+    EXPECT_EQ(Kind::TooDeep, breach.kind);
+    EXPECT_EQ(3u, breach.line);
+    EXPECT_EQ("line 3: the elements are nested more than 1000 levels deep", breach.Describe());
+    // A thousand levels are allowed.
+    const std::string allowed = Repeated("<div>", MarkupBounds::MaxDepth) + Repeated("</div>", MarkupBounds::MaxDepth);
+    EXPECT_FALSE(MarkupBounds::CheckUtf8(allowed, Dialect::Html));
+    // Many end tags that close nothing, below a deep stack, still end quickly.
+    const std::string stray = Repeated("<a>", 999) + Repeated("</b>", 200000) + "<a>";
+    EXPECT_EQ(Kind::None, MarkupBounds::CheckUtf8(stray, Dialect::Xml).kind);
+}
+
+TEST(MarkupBounds, ALongTextIsFoundOnlyWhenAskedFor)
+{
+    const std::string longText = "<package>\n<metadata>\n<title>" + Repeated("word\n", 30) + "</title></metadata>";
+    const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(longText, Dialect::Xml, 1000, 100);
+    EXPECT_EQ(Kind::TextTooLong, breach.kind);
+    EXPECT_EQ(3u, breach.line);
+    EXPECT_EQ("line 3: a text between two tags is longer than 100 characters", breach.Describe());
+    EXPECT_FALSE(MarkupBounds::CheckUtf8(longText, Dialect::Xml));
+    // Long stretches inside tags and comments are not texts; a long CDATA section is.
+    const std::string attribute = "<a title=\"" + Repeated("x", 500) + "\"><!--" + Repeated("y", 500) + "--></a>";
+    EXPECT_FALSE(MarkupBounds::CheckUtf8(attribute, Dialect::Xml, 1000, 100));
+    EXPECT_EQ(Kind::TextTooLong,
+              MarkupBounds::CheckUtf8("<a><![CDATA[" + Repeated("z", 500) + "]]></a>", Dialect::Xml, 1000, 100).kind);
+}
