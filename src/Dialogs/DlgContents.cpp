@@ -396,4 +396,6 @@ void DlgContents::OnOk(wxCommandEvent& event)
     }
     ShowRefusal("Don't type repeat string.");
     m_grid->SelectRow(duplicate, false);
+    // In a long table the refused row may lie below the view: the user has to see which one it is.
+    m_grid->MakeCellVisible(duplicate, TitleColumn);
 }
