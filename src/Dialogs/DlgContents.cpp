@@ -194,6 +194,7 @@ void DlgContents::SetEntries(const std::vector<TocEntry>& entries)
         row.link = TEXT_FOLDER_PREFIX + entry.link;
         row.src = entry.src;
         row.deeperPoints = entry.deeperPoints;
+        row.label = entry.label;
         row.origin = static_cast<int>(i);
         const int position = static_cast<int>(i);
         InsertRow(position, entry.level, entry.title, DisplayedLink(entry.link), std::move(row));
@@ -206,8 +207,9 @@ void DlgContents::GetEntries(std::vector<TocEntry>& entries)
     CommitCellEdit();
     for (int i = 0; i < m_grid->GetNumberRows(); ++i) {
         const Row& row = m_rows[static_cast<std::size_t>(i)];
-        entries.push_back(TocEntry{m_grid->GetCellValue(i, TitleColumn), row.link, Level(i), row.src,
-                                   row.deeperPoints});
+        TocEntry entry(m_grid->GetCellValue(i, TitleColumn), row.link, Level(i), row.src, row.deeperPoints);
+        entry.label = row.label;
+        entries.push_back(std::move(entry));
     }
 }
 
@@ -396,4 +398,6 @@ void DlgContents::OnOk(wxCommandEvent& event)
     }
     ShowRefusal("Don't type repeat string.");
     m_grid->SelectRow(duplicate, false);
+    // In a long table the refused row may lie below the view: the user has to see which one it is.
+    m_grid->MakeCellVisible(duplicate, TitleColumn);
 }

@@ -73,6 +73,7 @@ private:
         wxString link;                 ///< handed back as the entry's link
         wxString src;                  ///< the src it was read with; empty for new rows
         std::vector<std::shared_ptr<const wxXmlNode>> deeperPoints;
+        std::shared_ptr<const wxXmlNode> label; ///< the navLabel it was read with; null for new rows
         int origin = -1;               ///< its index among the given entries; -1 for new rows
     };
 

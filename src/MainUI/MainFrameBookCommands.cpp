@@ -128,16 +128,22 @@ void MainFrame::OnEditToc(wxCommandEvent&)
     // The save copies the source NCX into the book, so the edit is only kept
     // once that file took it; the panel's file follows only then.
     for (const wxString& path : {m_book->GetSourceNcxPath(), m_book->GetNcxPath()}) {
-        if (!TableOfContents::WriteEntriesToNcx(edited, path)) {
-            wxMessageBox(wxString::Format("The table of contents could not be written to \"%s\".",
-                                          path),
-                         PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
+        // A book that was not imported has no source NCX: its own is the one.
+        if (path.empty()) {
+            continue;
+        }
+        bool noNavMap = false;
+        if (!TableOfContents::WriteEntriesToNcx(edited, path, &noNavMap)) {
+            const wxString message =
+                noNavMap ? wxString::Format("The table of contents could not be written to \"%s\": the file has no "
+                                            "navMap to hold the entries. The file was left as it was.",
+                                            path)
+                         : wxString::Format("The table of contents could not be written to \"%s\".", path);
+            wxMessageBox(message, PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
             return;
         }
     }
-    m_tocMuted = true;
-    m_tableOfContents->RefreshFromFile(m_book->GetNcxPath());
-    m_tocMuted = false;
+    RefreshTableOfContents();
 }
 
 void MainFrame::OnValidate(wxCommandEvent&)

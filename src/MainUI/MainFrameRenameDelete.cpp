@@ -353,8 +353,10 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
 
 void MainFrame::RefreshTableOfContents()
 {
+    // The NCX the editor reads and the save copies: an imported book's own
+    // toc.ncx holds only the default table until the book is saved.
     m_tocMuted = true;
-    m_tableOfContents->RefreshFromFile(m_book->GetNcxPath());
+    m_tableOfContents->RefreshFromFile(TocSourceNcxPath());
     m_tocMuted = false;
 }
 

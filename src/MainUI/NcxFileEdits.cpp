@@ -1,42 +1,20 @@
 #include "MainUI/NcxFileEdits.h"
 
-#include <vector>
-#include <wx/log.h>
-#include <wx/wfstream.h>
+#include <map>
 #include <wx/xml/xml.h>
 
+#include "MainUI/NcxXmlFile.h"
 #include "SourceUpdates/ReferencePaths.h"
-#include "Util/TextFiles.h"
 #include "Util/UriText.h"
-#include "Xml/MarkupBounds.h"
 
 namespace {
 
-const wxString XmlEncoding = "UTF-8";
-const int SaveIndent = 2;
 const wxString NavPointName = "navPoint";
+const wxString PageTargetName = "pageTarget";
+const wxString NavTargetName = "navTarget";
 const wxString ContentName = "content";
 const wxString SrcName = "src";
-
-// The toolkit reports a broken document through its log, which would open a
-// window; the result says it all.
-bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
-{
-    wxLogNull quiet;
-    // The toolkit's reader takes minutes over a long text, and its tree is
-    // freed and written one call per level.
-    return !path.empty() &&
-        !MarkupBounds::Check(ReadUtf8TextFile(path), MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth,
-                             MarkupBounds::MaxTextLength) &&
-        document.Load(path, XmlEncoding) && document.GetRoot();
-}
-
-bool SaveXmlFile(const wxXmlDocument& document, const wxString& path)
-{
-    wxLogNull quiet;
-    wxTempFileOutputStream stream(path);
-    return stream.IsOk() && document.Save(stream, SaveIndent) && stream.Commit();
-}
+const wxString PlayOrderName = "playOrder";
 
 bool IsElement(const wxXmlNode* node, const wxString& name)
 {
@@ -148,14 +126,95 @@ bool Remove(wxXmlNode* node, const wxString& bookPath)
     return changed;
 }
 
+bool IsTarget(const wxXmlNode* node)
+{
+    return IsElement(node, PageTargetName) || IsElement(node, NavTargetName);
+}
+
+bool HoldsTargets(const wxXmlNode* list)
+{
+    for (const wxXmlNode* child = list->GetChildren(); child; child = child->GetNext()) {
+        if (IsTarget(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Page and nav targets do not nest: the ones naming the file simply go, and
+// so does a page or nav list left without any, which no reader accepts.
+bool RemoveTargets(wxXmlNode* node, const wxString& bookPath)
+{
+    bool changed = false;
+    wxXmlNode* child = node->GetChildren();
+    while (child) {
+        wxXmlNode* next = child->GetNext();
+        if (IsTarget(child)) {
+            if (Names(child, bookPath)) {
+                node->RemoveChild(child);
+                delete child;
+                changed = true;
+            }
+        } else if (child->GetType() == wxXML_ELEMENT_NODE && !IsElement(child, NavPointName) &&
+                   RemoveTargets(child, bookPath)) {
+            changed = true;
+            if (!HoldsTargets(child)) {
+                node->RemoveChild(child);
+                delete child;
+            }
+        }
+        child = next;
+    }
+    return changed;
+}
+
+// The play order of every point and target in the file, by the value each
+// was written with. Values that are not whole numbers are left alone.
+void CollectPlayOrders(wxXmlNode* node, std::map<long, std::vector<wxXmlNode*>>& byValue)
+{
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) {
+            continue;
+        }
+        long value = 0;
+        if ((IsElement(child, NavPointName) || IsTarget(child)) && child->GetAttribute(PlayOrderName).ToLong(&value)) {
+            byValue[value].push_back(child);
+        }
+        CollectPlayOrders(child, byValue);
+    }
+}
+
+// A removed entry leaves a hole in the play order, which reading systems
+// and checkers refuse: the values still in use become 1, 2, 3 ... in their
+// order, and entries that shared a value still share one.
+void ClosePlayOrderGaps(wxXmlNode* root)
+{
+    std::map<long, std::vector<wxXmlNode*>> byValue;
+    CollectPlayOrders(root, byValue);
+    long next = 0;
+    for (auto& [value, nodes] : byValue) {
+        ++next;
+        if (value == next) {
+            continue;
+        }
+        for (wxXmlNode* node : nodes) {
+            for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+                if (attribute->GetName() == PlayOrderName) {
+                    attribute->SetValue(wxString::Format("%ld", next));
+                }
+            }
+        }
+    }
+}
+
 template <typename Edit>
 bool EditFile(const wxString& ncxPath, Edit edit)
 {
     wxXmlDocument document;
-    if (!LoadXmlFile(document, ncxPath)) {
+    if (!NcxXmlFile::Load(document, ncxPath)) {
         return false;
     }
-    return !edit(document.GetRoot()) || SaveXmlFile(document, ncxPath);
+    return !edit(document.GetRoot()) || NcxXmlFile::Save(document, ncxPath);
 }
 
 } // namespace
@@ -179,6 +238,10 @@ bool RemoveLinksTo(const wxString& ncxPath, const wxString& bookPath)
         bool changed = false;
         for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
             changed = Remove(child, bookPath) || changed;
+        }
+        changed = RemoveTargets(root, bookPath) || changed;
+        if (changed) {
+            ClosePlayOrderGaps(root);
         }
         return changed;
     });

@@ -14,8 +14,10 @@ namespace NcxFileEdits {
 /// False, and the file unchanged, when it cannot be read, parsed or written.
 bool RetargetLinks(const wxString& ncxPath, const wxString& oldBookPath, const wxString& newBookPath);
 
-/// Removes the navPoints whose content names `bookPath`; their own
-/// navPoints that name other files move up into their place. False, and the
+/// Removes the navPoints whose content names `bookPath` (their own
+/// navPoints that name other files move up into their place) and the page
+/// and nav targets naming it; the play order of what stays is renumbered
+/// 1, 2, 3 ... without gaps, shared values still shared. False, and the
 /// file unchanged, when it cannot be read, parsed or written.
 bool RemoveLinksTo(const wxString& ncxPath, const wxString& bookPath);
 

@@ -3,12 +3,10 @@
 #include <memory>
 #include <vector>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
-#include <wx/sstream.h>
-#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include "MainUI/NcxXmlFile.h"
 #include "ResourceObjects/NCXResource.h"
 #include "Util/AppConstants.h"
 #include "Util/TextFiles.h"
@@ -22,8 +20,6 @@ const long TreeStyle =
 const wxString DocTitleName = "docTitle";
 const wxString TextName = "text";
 const wxString SrcName = "src";
-const wxString XmlEncoding = "UTF-8";
-const int SaveIndent = 2;
 
 // The panel's refreshes set the flag for their whole run and clear it on every way out.
 class MuteScope
@@ -37,40 +33,6 @@ public:
 private:
     bool& m_flag;
 };
-
-// The toolkit reports a broken document through its log, which would open a
-// window; these operations are silent, their result says it all.
-// The toolkit's reader takes minutes over a long text, and its tree is
-// freed, copied and written one call per level: an NCX beyond the bounds
-// reads as one that does not load.
-bool FitsReader(const wxString& text)
-{
-    return !MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
-}
-
-bool LoadXmlText(wxXmlDocument& document, const wxString& text)
-{
-    wxLogNull quiet;
-    if (!FitsReader(text)) {
-        return false;
-    }
-    wxStringInputStream stream(text);
-    return document.Load(stream, XmlEncoding) && document.GetRoot();
-}
-
-bool LoadXmlFile(wxXmlDocument& document, const wxString& path)
-{
-    wxLogNull quiet;
-    return FitsReader(ReadUtf8TextFile(path)) && document.Load(path, XmlEncoding) && document.GetRoot();
-}
-
-// Written beside the file and moved over it, so that a failed write leaves the old file whole.
-bool SaveXmlFile(const wxXmlDocument& document, const wxString& path)
-{
-    wxLogNull quiet;
-    wxTempFileOutputStream stream(path);
-    return stream.IsOk() && document.Save(stream, SaveIndent) && stream.Commit();
-}
 
 bool IsElement(const wxXmlNode* node, const wxString& name)
 {
@@ -97,6 +59,20 @@ const wxXmlNode* FirstChildElement(const wxXmlNode* node)
     return nullptr;
 }
 
+// All the text inside the node, markup such as <tt> in a label included.
+wxString TextContent(const wxXmlNode* node)
+{
+    wxString text;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE) {
+            text += child->GetContent();
+        } else if (child->GetType() == wxXML_ELEMENT_NODE) {
+            text += TextContent(child);
+        }
+    }
+    return text;
+}
+
 // The text of a docTitle or navLabel: its "text" element, else whatever element comes first.
 wxString LabelText(const wxXmlNode* label)
 {
@@ -104,7 +80,7 @@ wxString LabelText(const wxXmlNode* label)
     if (!text) {
         text = FirstChildElement(label);
     }
-    return text ? text->GetNodeContent() : wxString();
+    return text ? TextContent(text) : wxString();
 }
 
 // Found by name, not position: comments, navInfo or a reordered point must not shift them.
@@ -145,6 +121,7 @@ void AppendEntry(std::vector<TocEntry>& entries, const wxXmlNode* navPoint, cons
         return;
     }
     TocEntry entry(title, link, level, src);
+    entry.label = std::make_shared<const wxXmlNode>(*FirstChildNamed(navPoint, NCX_NAVLABEL));
     // The editor shows two levels; what lies deeper goes back under its entry.
     if (level != "1") {
         for (const wxXmlNode* child = navPoint->GetChildren(); child; child = child->GetNext()) {
@@ -215,11 +192,16 @@ std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t& numb
     std::unique_ptr<wxXmlNode> point = MakeElement(NCX_NAVPOINT);
     SetPointNumber(*point, ++number);
 
-    std::unique_ptr<wxXmlNode> text = MakeElement(TextName);
-    text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), entry.title));
-    std::unique_ptr<wxXmlNode> label = MakeElement(NCX_NAVLABEL);
-    label->AddChild(text.release());
-    point->AddChild(label.release());
+    // A label the user did not retitle goes back as it was read.
+    if (entry.label && LabelText(entry.label.get()) == entry.title) {
+        point->AddChild(new wxXmlNode(*entry.label));
+    } else {
+        std::unique_ptr<wxXmlNode> text = MakeElement(TextName);
+        text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), entry.title));
+        std::unique_ptr<wxXmlNode> label = MakeElement(NCX_NAVLABEL);
+        label->AddChild(text.release());
+        point->AddChild(label.release());
+    }
 
     std::unique_ptr<wxXmlNode> content = MakeElement(NCX_CONTENT);
     content->AddAttribute(SrcName, entry.src.empty() ? entry.link : entry.src);
@@ -290,7 +272,7 @@ wxString TableOfContents::GetBookNcxText() const
 void TableOfContents::ParseNcx(const wxString& text)
 {
     wxXmlDocument document;
-    bool loaded = LoadXmlText(document, text);
+    bool loaded = NcxXmlFile::LoadText(document, text);
 
     // Whatever the text holds, nothing of the previous book may stay behind.
     m_tree->Freeze();
@@ -379,7 +361,7 @@ bool TableOfContents::ReadEntriesFromNcx(std::vector<TocEntry>& entries, const w
         return false;
     }
     wxXmlDocument document;
-    if (!LoadXmlText(document, ReadUtf8TextFile(path))) {
+    if (!NcxXmlFile::LoadText(document, ReadUtf8TextFile(path))) {
         return false;
     }
     // Each point is read on its own, so that a point without label or src
@@ -403,29 +385,37 @@ bool TableOfContents::ReadEntriesFromNcx(std::vector<TocEntry>& entries, const w
     return true;
 }
 
-bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path)
+bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path,
+                                        bool* noNavMap)
 {
+    if (noNavMap) {
+        *noNavMap = false;
+    }
     if (path.empty() || !wxFileName::FileExists(path)) {
         return false;
     }
     // Cleared and refilled in one document and saved once, so that the file
     // never holds an emptied navMap.
     wxXmlDocument document;
-    if (!LoadXmlFile(document, path)) {
+    if (!NcxXmlFile::Load(document, path)) {
+        return false;
+    }
+    wxXmlNode* navMap = FirstChildNamed(document.GetRoot(), NCX_NAVMAP);
+    if (!navMap) {
+        // There is nowhere to put the entries: saying it was written would lose them unseen.
+        if (noNavMap) {
+            *noNavMap = true;
+        }
         return false;
     }
     RemoveNavPoints(document.GetRoot());
-    wxXmlNode* navMap = FirstChildNamed(document.GetRoot(), NCX_NAVMAP);
-    if (!navMap) {
-        return SaveXmlFile(document, path);
-    }
     std::size_t number = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::unique_ptr<wxXmlNode> point = MakeNavPoint(entries[i], number);
         i = WriteChildNavPoints(point.get(), entries, i, number);
         navMap->AddChild(point.release());
     }
-    return SaveXmlFile(document, path);
+    return NcxXmlFile::Save(document, path);
 }
 
 std::size_t TableOfContents::WriteChildNavPoints(wxXmlNode* parent, const std::vector<TocEntry>& entries,
@@ -442,9 +432,9 @@ std::size_t TableOfContents::WriteChildNavPoints(wxXmlNode* parent, const std::v
 bool TableOfContents::ClearNavMap(const wxString& path)
 {
     wxXmlDocument document;
-    if (!LoadXmlFile(document, path)) {
+    if (!NcxXmlFile::Load(document, path)) {
         return false;
     }
     RemoveNavPoints(document.GetRoot());
-    return SaveXmlFile(document, path);
+    return NcxXmlFile::Save(document, path);
 }

@@ -68,9 +68,13 @@ public:
     /// Replaces the navPoints of the file's navMap with the entries, numbered
     /// 1, 2, 3 ... over every point written (kept deeper points included);
     /// an entry's own src is written where it has one, else its link; the
-    /// first entry is top-level whatever its level. False, and the file unchanged, when the path is empty or the
-    /// file is missing, broken or cannot be written.
-    static bool WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path);
+    /// first entry is top-level whatever its level; an entry whose title is
+    /// still the text of the label it was read with gets that label back as
+    /// it was. False, and the file unchanged, when the path is empty or the
+    /// file is missing, broken, holds no navMap (then `noNavMap` is set) or
+    /// cannot be written.
+    static bool WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path,
+                                  bool* noNavMap = nullptr);
     /// Removes every navPoint child of every navMap of the file, keeping the
     /// navMap's other children. False, and the file unchanged, when it cannot
     /// be loaded or written.

@@ -34,6 +34,9 @@ struct TocEntry
     /// The navPoints nested below a level-2 entry, as read: the editor shows
     /// two levels, and these go back under their entry when it is written.
     std::vector<std::shared_ptr<const wxXmlNode>> deeperPoints;
+    /// The navLabel the entry was read with: while the title is still its
+    /// text, it goes back as it was, markup inside it included.
+    std::shared_ptr<const wxXmlNode> label;
 
     /// Same title, link and level: the same row for the reader.
     bool operator==(const TocEntry& other) const

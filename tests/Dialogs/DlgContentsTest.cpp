@@ -257,6 +257,36 @@ TEST_F(DlgContentsTest, OkWithRepeatedTitlesKeepsTheDialogOpenOnTheSecondOne)
     EXPECT_EQ(result, wxID_OK);
 }
 
+TEST_F(DlgContentsTest, ARefusedRepeatedTitleFarDownIsScrolledIntoView)
+{
+    // A long table as a book brings it, its own titles repeated near the end.
+    std::vector<TocEntry> entries;
+    for (int i = 1; i <= 60; ++i) {
+        const wxString name = wxString::Format("ch%02d.xhtml", i);
+        entries.push_back({wxString::Format("Chapter %d", i), name, "1", "Text/" + name});
+    }
+    entries[57].title = entries[56].title;
+    DialogPtr<DlgContents> dialog = Make(entries);
+    bool hiddenBefore = false;
+    bool shownAfter = false;
+    wxArrayInt selected;
+    Run(*dialog, [&](DlgContents& d) {
+        wxGrid* grid = d.GetGrid();
+        grid->SelectRow(0);
+        grid->MakeCellVisible(0, 1);
+        wxTheApp->Yield(true);
+        hiddenBefore = !grid->IsVisible(57, 1);
+        Click(d, Ok);
+        wxTheApp->Yield(true);
+        shownAfter = grid->IsVisible(57, 1);
+        selected = grid->GetSelectedRows();
+    });
+    ASSERT_TRUE(hiddenBefore) << "the dialog shows every row: the case is not tested";
+    EXPECT_EQ(m_driver.Messages(), std::vector<wxString>{RepeatMessage});
+    EXPECT_EQ(selected, wxArrayInt(1, 57));
+    EXPECT_TRUE(shownAfter);
+}
+
 TEST_F(DlgContentsTest, ATitleStillBeingTypedCountsForEveryButtonAndForOk)
 {
     // Typed, then OK without pressing Enter first.

@@ -436,9 +436,13 @@ TEST_F(TableOfContentsTest, WritingIntoAnUnusableFileChangesNothing)
     EXPECT_FALSE(TestSupport::PathExists(m_dir.Join("missing.ncx")));
     EXPECT_FALSE(TableOfContents::WriteEntriesToNcx(entries, ""));
 
-    // Without a navMap there is nowhere to write: the document keeps its content.
-    TestSupport::WriteBytes(m_ncxPath, "<ncx><docTitle><text>T</text></docTitle></ncx>");
-    EXPECT_TRUE(TableOfContents::WriteEntriesToNcx(entries, m_ncxPath));
+    // Without a navMap there is nowhere to write: the call says so and the file stays as it was.
+    const std::string withoutNavMap = "<ncx><docTitle><text>T</text></docTitle></ncx>";
+    TestSupport::WriteBytes(m_ncxPath, withoutNavMap);
+    bool noNavMap = false;
+    EXPECT_FALSE(TableOfContents::WriteEntriesToNcx(entries, m_ncxPath, &noNavMap));
+    EXPECT_TRUE(noNavMap);
+    EXPECT_EQ(TestSupport::ReadBytes(m_ncxPath), withoutNavMap);
     std::vector<TocEntry> read;
     EXPECT_TRUE(TableOfContents::ReadEntriesFromNcx(read, m_ncxPath));
     EXPECT_TRUE(read.empty());
