@@ -51,6 +51,7 @@ const wxString ImportEpub::ContainerXmlFormat =
 namespace {
 
 const wxString XhtmlMediaType = "application/xhtml+xml";
+const wxString OpsNamespace = "http://www.idpf.org/2007/ops";
 const wxString InvalidSpineWarning =
     "The OPF file does not contain a valid spine.\nVarek has created a new one for you.";
 const wxString RepairedPackageWarning = "The package document \"%s\" was repaired: %s.";
@@ -464,7 +465,11 @@ void ImportEpub::LoadChapterTexts()
 {
     for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
         if (resource->Type() == Resource::HTMLResourceType) {
-            static_cast<HTMLResource*>(resource)->SetText(LoadUtf8TextLines(resource->GetFullPath()));
+            // Hand-made EPUB 3 chapters often use epub:type without declaring
+            // the prefix, which has no other meaning; undeclared, the chapter
+            // is no namespace-well-formed XML and nothing in it could be updated.
+            static_cast<HTMLResource*>(resource)->SetText(
+                DomUtil::DeclareUndeclaredPrefix(LoadUtf8TextLines(resource->GetFullPath()), "epub", OpsNamespace));
         }
     }
 }
