@@ -291,8 +291,8 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
          [](BookFiles& files) {
              files.Set("OEBPS/ch1.xhtml",
                        Page(false, "One",
-                            ChapterOneBody + "\n<object data=\"pics/figure.svg\" type=\"image/svg+xml\" width=\"10\" "
-                                             "height=\"10\"><p>A figure.</p></object>"));
+                            ChapterOneBody + "\n<div><object data=\"pics/figure.svg\" type=\"image/svg+xml\" width=\"10\" "
+                                             "height=\"10\"><p>A figure.</p></object></div>"));
              files.Set("OEBPS/pics/figure.svg", Svg);
              AddItem(files, "<item id=\"figure\" href=\"pics/figure.svg\" media-type=\"image/svg+xml\"/>");
          },
@@ -312,7 +312,7 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
              files.Set("OEBPS/overlays/ch1.smil",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<smil xmlns=\"http://www.w3.org/ns/SMIL\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
-                       "version=\"3.0\">\n<body>\n<seq id=\"s1\" epub:textref=\"../ch1.xhtml\">\n"
+                       "version=\"3.0\">\n<body>\n<seq id=\"s1\" epub:textref=\"../ch1.xhtml#t1\">\n"
                        "<par id=\"p1\"><text src=\"../ch1.xhtml#t1\"/>"
                        "<audio src=\"../sound/ch1.mp3\" clipBegin=\"0s\" clipEnd=\"1s\"/></par>\n"
                        "</seq>\n</body>\n</smil>\n");

@@ -235,7 +235,7 @@ TEST(UpdateReferencesInBookTest, XmlFilesOfMiscPointAtTheNewPlacesAndOtherFilesS
 
         const wxArrayString messages = UpdateReferencesInBook(resources, book.updates, {}, book.originalPaths);
         EXPECT_EQ(messages.size(), c.reported ? 1u : 0u) << wxJoin(messages, '\n');
-        if (c.reported) {
+        if (c.reported && !messages.empty()) {
             EXPECT_TRUE(messages[0].StartsWith("file.x: ")) << messages[0];
         }
         const wxString text = c.textFile ? static_cast<TextResource*>(file.get())->GetText()
