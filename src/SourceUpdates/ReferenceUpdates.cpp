@@ -201,6 +201,7 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
     }
     auto* textFile = dynamic_cast<TextResource*>(file);
     wxString updatedText;
+    bool declaredXml = false;
     bool parsed = false;
     bool changed = false;
     RunCatchingXmlErrors([&] {
@@ -210,6 +211,7 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
         if (!text.empty() && text[0] == wxUniChar(0xFEFF)) {
             text.erase(0, 1);
         }
+        declaredXml = wxString(text).Trim(false).StartsWith("<?xml");
         PerformMiscXMLUpdates updater(text, updates, originalPath);
         const DomDocumentPtr document = updater.Execute();
         parsed = static_cast<bool>(document);
@@ -220,7 +222,9 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
         return parsed;
     });
     if (!parsed) {
-        return wxString::Format(MiscXmlNotUpdatedMessage, file->GetFilename());
+        // Only a file that says it is XML is taken to be broken; any other
+        // text that happens to start with "<" is simply no XML.
+        return declaredXml ? wxString::Format(MiscXmlNotUpdatedMessage, file->GetFilename()) : wxString();
     }
     if (!changed) {
         // Nothing of it moved: the file stays byte for byte.

@@ -66,8 +66,8 @@ void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap&
 /// overlay, a page map): the href, src and textref of every element,
 /// resolved against `originalPath`'s folder. A file that is no XML text, or
 /// in which nothing changes, stays as it is. An empty message on success;
-/// one naming the file when it opens as XML but does not parse, or when its
-/// new text could not be written (the file then stays as it was).
+/// one naming the file when it declares itself XML but does not parse, or
+/// when its new text could not be written (the file then stays as it was).
 wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath);
 
 /// Rewrites the src of the NCX's content elements under the resource's

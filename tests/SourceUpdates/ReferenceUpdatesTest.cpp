@@ -220,7 +220,8 @@ TEST(UpdateReferencesInBookTest, XmlFilesOfMiscPointAtTheNewPlacesAndOtherFilesS
          {"href=\"../Text/Section0001.html#p1\""}, false},
         {"XML naming no moved file", false, "<a><b href=\"elsewhere.html\"/></a>", {}, false},
         {"binary file", false, std::string("wOFF\0\1\0\0<", 9), {}, false},
-        {"malformed XML", false, "<p>never closed", {}, true},
+        {"malformed XML", false, "<?xml version=\"1.0\"?>\n<p>never closed", {}, true},
+        {"text that merely starts with <", true, "<b>bold</b> is how it is written\n<<", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
