@@ -186,7 +186,8 @@ std::vector<std::string> DanglingReferences(const std::map<std::string, std::str
     std::vector<std::string> dangling;
     for (const auto& [name, data] : entries) {
         const std::string extension = name.substr(name.rfind('.') + 1);
-        if (extension != "xhtml" && extension != "smil" && extension != "ncx" && extension != "opf") {
+        if (extension != "xhtml" && extension != "xht" && extension != "smil" && extension != "ncx" &&
+            extension != "opf") {
             continue;
         }
         const std::string folder = name.find('/') == std::string::npos ? "" : name.substr(0, name.rfind('/'));
@@ -305,6 +306,13 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
                                              "controls=\"controls\"><p>No video here.</p></video>"));
              files.Set("OEBPS/media/clip.mp4", std::string("\0\0\0\x18" "ftypmp42", 12));
              AddItem(files, "<item id=\"clip\" href=\"media/clip.mp4\" media-type=\"video/mp4\"/>");
+         },
+         sourceOrder, nullptr, false},
+        {"page whose name has another ending", false,
+         [](BookFiles& files) {
+             files.Set("OEBPS/extra.xht", Page(false, "Extra", "<p><a href=\"ch1.xhtml#t1\">back</a></p>\n"
+                                                               "<p><img src=\"pics/pic.png\" alt=\"again\"/></p>"));
+             AddItem(files, "<item id=\"extra\" href=\"extra.xht\" media-type=\"application/xhtml+xml\"/>");
          },
          sourceOrder, nullptr, false},
         {"media overlay", true,
