@@ -19,6 +19,7 @@
 #include "Importers/FontDeobfuscator.h"
 #include "Importers/ImportNotifier.h"
 #include "Importers/MainIdentifierRepair.h"
+#include "Importers/PackageShapeRepair.h"
 #include "Importers/WxXmlLoader.h"
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/HTMLResource.h"
@@ -51,8 +52,14 @@ const wxString ImportEpub::ContainerXmlFormat =
 namespace {
 
 const wxString XhtmlMediaType = "application/xhtml+xml";
+const wxString OpsNamespace = "http://www.idpf.org/2007/ops";
 const wxString InvalidSpineWarning =
     "The OPF file does not contain a valid spine.\nVarek has created a new one for you.";
+const wxString RepairedPackageWarning = "The package document \"%s\" was repaired: %s.";
+const wxString RebuiltPackageWarning =
+    "The package document \"%s\" has %s, so a new one was made from the book's files: its Dublin Core "
+    "metadata and main identifier were kept, the reading order now follows the chapters' file names, and the "
+    "rest of it (other metadata, the guide) is gone.";
 
 void Notify(const wxString& text)
 {
@@ -145,7 +152,10 @@ BookPtr ImportEpub::LoadBookSteps()
     std::exception_ptr failure;
     if (!WithoutXmlFailure(
             [this] {
-                RepairNcxEntry();
+                // A package made from the book's files names the book's NCX itself.
+                if (m_missingStructure.empty()) {
+                    RepairNcxEntry();
+                }
                 RepairSpine();
                 PointNewNcxAtFirstChapter();
             },
@@ -366,6 +376,9 @@ bool ImportEpub::LoadPackageAndNcxText()
     std::exception_ptr failure;
     if (!WithoutXmlFailure(
             [&] {
+                for (const wxString& repair : PackageShapeRepair::Repair(*document)) {
+                    AppendWarning(wxString::Format(RepairedPackageWarning, PackageRelativePath(), repair));
+                }
                 PackagePruner(m_extractionFolder, PackageFolderRelative())
                     .Apply(*document, m_itemEdits, m_droppedItems);
                 // The NCX is read for its dtb:uid only when the repair has a choice to make.
@@ -377,6 +390,8 @@ bool ImportEpub::LoadPackageAndNcxText()
         m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
         return false;
     }
+    // What no repair could mend makes the package be rebuilt from the book's files.
+    m_missingStructure = OPFResource::MissingStructure(document.get());
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(ncxText);
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
@@ -494,7 +509,11 @@ void ImportEpub::LoadChapterTexts()
 {
     for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
         if (resource->Type() == Resource::HTMLResourceType) {
-            static_cast<HTMLResource*>(resource)->SetText(LoadUtf8TextLines(resource->GetFullPath()));
+            // Hand-made EPUB 3 chapters often use epub:type without declaring
+            // the prefix, which has no other meaning; undeclared, the chapter
+            // is no namespace-well-formed XML and nothing in it could be updated.
+            static_cast<HTMLResource*>(resource)->SetText(
+                DomUtil::DeclareUndeclaredPrefix(LoadUtf8TextLines(resource->GetFullPath()), "epub", OpsNamespace));
         }
     }
 }
@@ -601,14 +620,14 @@ void ImportEpub::RepairNcxEntry()
 
 void ImportEpub::RepairSpine()
 {
-    if (m_spineHasItemref) {
+    if (m_spineHasItemref && m_missingStructure.empty()) {
         return;
     }
-    OPFResource* opf = GetBook()->GetOpfResource();
-    std::vector<MetadataEntry> metadata = opf->GetDCMetadata();
-    opf->RebuildFromFolder();
-    opf->SetDCMetadata(metadata);
-    AppendWarning(InvalidSpineWarning);
+    // The rebuild keeps the Dublin Core metadata and the main identifier.
+    GetBook()->GetOpfResource()->RebuildFromFolder();
+    AppendWarning(m_missingStructure.empty()
+                      ? InvalidSpineWarning
+                      : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure));
 }
 
 void ImportEpub::PointNewNcxAtFirstChapter()

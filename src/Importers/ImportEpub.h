@@ -115,6 +115,7 @@ private:
     wxString m_uuidValue;
     wxString m_firstUrnUuidValue;
     std::map<wxString, wxString> m_ncxCandidates; // id to href
+    wxString m_missingStructure; // what the package lacks after the repairs; empty when it is whole
     bool m_spineHasItemref = false;
     bool m_ncxNeedsManifestItem = false;
     bool m_ncxRegenerated = false; // the book's NCX is the default one made by the import

@@ -2,6 +2,9 @@
 
 #include <wx/filename.h>
 #include <wx/uri.h>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #include "ResourceObjects/OpfDom.h"
 #include "Util/AppConstants.h"
@@ -178,7 +181,7 @@ DomDocumentPtr OPFResource::ParseText(const wxString& text, bool* fromText) cons
         text == m_storedText ? text : HtmlCleaner::TidyAsXml(text));
     const bool basic = HasBasicStructure(document.get());
     if (!basic) {
-        document = BuildDocumentFromFolder();
+        document = BuildDocumentFromFolder(document.get());
     }
     if (fromText != nullptr) {
         *fromText = basic;
@@ -198,12 +201,24 @@ void OPFResource::Store(const DomDocumentPtr& document)
 
 bool OPFResource::HasBasicStructure(const DOMDocument* document)
 {
+    return MissingStructure(document).empty();
+}
+
+wxString OPFResource::MissingStructure(const DOMDocument* document)
+{
     for (const char* name : {"package", "metadata", "manifest", "spine"}) {
-        if (ElementsNS(document, OpfNamespace, name).size() != 1) {
-            return false;
+        const size_t count = ElementsNS(document, OpfNamespace, name).size();
+        if (count == 0) {
+            return wxString::Format("no %s element in the OPF namespace", name);
+        }
+        if (count > 1) {
+            return wxString::Format("%zu %s elements", count, name);
         }
     }
-    return FindMainIdentifier(document) != nullptr;
+    if (FindMainIdentifier(document) == nullptr) {
+        return "no dc:identifier whose id is the package's unique-identifier";
+    }
+    return wxString();
 }
 
 wxArrayString OPFResource::GetFilesInFolder() const
@@ -221,10 +236,14 @@ wxArrayString OPFResource::GetFilesInFolder() const
     return relative;
 }
 
-DomDocumentPtr OPFResource::BuildDocumentFromFolder() const
+DomDocumentPtr OPFResource::BuildDocumentFromFolder(const DOMDocument* replaced) const
 {
     DomDocumentPtr document = DomUtil::LoadTextIntoDocument(GetDefaultText());
     DOMDocument* doc = document.get();
+    if (replaced != nullptr) {
+        // Before the items, so that their ids stay clear of the ids the metadata brings.
+        KeepMetadataOf(*replaced, doc);
+    }
     DOMElement* manifest = GetManifestElement(doc);
     DOMElement* spine = GetSpineElement(doc);
     // The ids of the document, kept up to date as items are added: no walk of
@@ -253,7 +272,66 @@ DomDocumentPtr OPFResource::BuildDocumentFromFolder() const
 void OPFResource::RebuildFromFolder()
 {
     wxMutexLocker lock(GetMutex());
-    Store(BuildDocumentFromFolder());
+    DomDocumentPtr replaced;
+    // A text beyond parsing has no metadata to keep; the rebuild is its repair.
+    try {
+        replaced = DomUtil::LoadTextIntoDocumentWithoutLocations(HtmlCleaner::TidyAsXml(GetText()));
+    } catch (const xercesc::SAXException&) {
+    } catch (const xercesc::XMLException&) {
+    } catch (const xercesc::DOMException&) {
+    }
+    Store(BuildDocumentFromFolder(replaced.get()));
+}
+
+void OPFResource::KeepMetadataOf(const DOMDocument& replaced, DOMDocument* rebuilt)
+{
+    DOMElement* metadata = GetMetadataElement(rebuilt);
+    DOMElement* newIdentifier = ElementsNS(rebuilt, DublinCoreNamespace, "identifier").front();
+    const DOMElement* oldMain = MainIdentifierOfAnyShape(replaced);
+    DOMElement* keptMain = nullptr;
+    std::set<wxString> keptIds;
+    for (DOMElement* element : ElementsNS(&replaced, DublinCoreNamespace, "*")) {
+        // An element inside another comes along with it.
+        const xercesc::DOMNode* parent = element->getParentNode();
+        if (parent != nullptr && FromUtf16(parent->getNamespaceURI()) == DublinCoreNamespace) {
+            continue;
+        }
+        auto* copy = static_cast<DOMElement*>(rebuilt->importNode(element, true));
+        metadata->appendChild(copy);
+        if (element == oldMain) {
+            keptMain = copy;
+        }
+        if (copy->hasAttribute(u"id")) {
+            keptIds.insert(Attr(copy, "id"));
+        }
+    }
+    DOMElement* package = GetPackageElement(rebuilt);
+    if (keptMain != nullptr) {
+        RemoveAndRelease(newIdentifier);
+        SetAttr(package, "unique-identifier", Attr(keptMain, "id"));
+    } else if (keptIds.count(Attr(newIdentifier, "id")) != 0) {
+        // The new identifier must not share its id with one that came along.
+        const wxString id = UniqueIdAmong(Attr(newIdentifier, "id"), keptIds);
+        SetAttr(newIdentifier, "id", id);
+        SetAttr(package, "unique-identifier", id);
+    }
+}
+
+const DOMElement* OPFResource::MainIdentifierOfAnyShape(const DOMDocument& document)
+{
+    // The document being replaced may lack the OPF namespace: its package is
+    // its root element by local name.
+    const DOMElement* root = document.getDocumentElement();
+    if (root == nullptr || DomUtil::GetNodeName(*root) != "package" || !HasAttr(root, "unique-identifier")) {
+        return nullptr;
+    }
+    const wxString uniqueId = Attr(root, "unique-identifier");
+    for (DOMElement* identifier : ElementsNS(&document, DublinCoreNamespace, "identifier")) {
+        if (HasAttr(identifier, "id") && Attr(identifier, "id") == uniqueId) {
+            return identifier;
+        }
+    }
+    return nullptr;
 }
 
 // --- Element getters ----------------------------------------------------

@@ -46,9 +46,16 @@ public:
     DomDocumentPtr ParseDocument() const;
     /// True when the document has one package, metadata, manifest and spine and a main identifier.
     static bool HasBasicStructure(const xercesc::DOMDocument* document);
-    /// A document listing every file of the package document's folder.
-    DomDocumentPtr BuildDocumentFromFolder() const;
-    /// Replaces the text by a document rebuilt from the folder.
+    /// What the document lacks of the basic structure, in words ("no spine
+    /// element in the OPF namespace"); empty when it has it.
+    static wxString MissingStructure(const xercesc::DOMDocument* document);
+    /// A document listing every file of the package document's folder. The
+    /// Dublin Core elements of `replaced`, when given, come along, and its
+    /// main identifier stays the main identifier.
+    DomDocumentPtr BuildDocumentFromFolder(const xercesc::DOMDocument* replaced = nullptr) const;
+    /// Replaces the text by a document rebuilt from the folder, keeping the
+    /// Dublin Core metadata and the main identifier of the text it replaces
+    /// (none when that text does not parse).
     void RebuildFromFolder();
 
     // --- Element getters (the first of the name; an assertion when missing)
@@ -171,6 +178,11 @@ private:
     ReadOnlyDocument ReadDocument() const;
     void Store(const DomDocumentPtr& document);
     wxArrayString GetFilesInFolder() const;
+    /// Copies the Dublin Core elements of the replaced document into the
+    /// rebuilt one's metadata; its main identifier takes the new one's place.
+    static void KeepMetadataOf(const xercesc::DOMDocument& replaced, xercesc::DOMDocument* rebuilt);
+    /// The main identifier of a document whose package element may lack the OPF namespace; null when none.
+    static const Element* MainIdentifierOfAnyShape(const xercesc::DOMDocument& document);
     static Element* FindCoverMeta(const xercesc::DOMDocument* document);
     static void AppendSpineItemref(xercesc::DOMDocument* document, const wxString& idref);
     /// The itemrefs of the idref, in order, when the first itemref is not one of them; else none.

@@ -8,7 +8,9 @@
 
 namespace {
 
-const wxString HtmlElementNames = "audio:link:a:img:image:script:video";
+const wxString HtmlElementNames = "audio:link:a:img:image:script:video:object";
+// Beside href and src: an object's file and a video's poster image.
+const char* const HtmlAttributeNames[] = {"data", "poster"};
 const wxString StyleName = "style";
 
 bool HoldsStyleText(const xercesc::DOMNode& node)
@@ -27,6 +29,9 @@ PerformHTMLUpdates::PerformHTMLUpdates(const wxString& text, const ReferenceUpda
     : PerformXMLUpdates(text, htmlUpdates, originalPath, wxSplit(HtmlElementNames, ':', '\\')),
       m_cssUpdates(&cssUpdates)
 {
+    for (const char* name : HtmlAttributeNames) {
+        AddAttributeName(name);
+    }
 }
 
 DomDocumentPtr PerformHTMLUpdates::Execute()

@@ -2,8 +2,8 @@
 
 #include "SourceUpdates/PerformXMLUpdates.h"
 
-/// Rewrites a chapter's references: the href and src of its audio, link, a,
-/// img, image, script and video elements through the HTML map, then the
+/// Rewrites a chapter's references: the href, src, data and poster of its
+/// audio, link, a, img, image, script, video and object elements through the HTML map, then the
 /// url(...) and @import references of its style elements and style
 /// attributes through the CSS map.
 class PerformHTMLUpdates : public PerformXMLUpdates

@@ -36,6 +36,11 @@ void PerformXMLUpdates::AddDefaultAttributeNames()
     m_attributeNames.Add("src");
 }
 
+void PerformXMLUpdates::AddAttributeName(const wxString& name)
+{
+    m_attributeNames.Add(name);
+}
+
 DomDocumentPtr PerformXMLUpdates::Execute()
 {
     UpdateTargetElements();
@@ -48,9 +53,15 @@ void PerformXMLUpdates::UpdateTargetElements()
         m_updates->empty()) {
         return;
     }
+    if (m_elementNames.empty()) {
+        for (xercesc::DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*m_document, "*")) {
+            m_changed = UpdateReferenceInNode(*element) || m_changed;
+        }
+        return;
+    }
     for (xercesc::DOMNode* node : DomUtil::GetNodesByNames(*m_document->getDocumentElement(), m_elementNames)) {
         if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
-            UpdateReferenceInNode(*static_cast<xercesc::DOMElement*>(node));
+            m_changed = UpdateReferenceInNode(*static_cast<xercesc::DOMElement*>(node)) || m_changed;
         }
     }
 }
@@ -61,6 +72,8 @@ bool PerformXMLUpdates::UpdateReferenceInNode(xercesc::DOMElement& element)
     if (attributes == nullptr) {
         return false;
     }
+    // Every one: a video's poster names another file than its src.
+    bool rewritten = false;
     for (XMLSize_t index = 0; index < attributes->getLength(); ++index) {
         xercesc::DOMNode* attribute = attributes->item(index);
         wxASSERT_MSG(attribute != nullptr, "an attribute of the list is missing");
@@ -72,8 +85,8 @@ bool PerformXMLUpdates::UpdateReferenceInNode(xercesc::DOMElement& element)
         const wxString updated = ReferencePaths::UpdatedReference(value, m_originalFolder, *m_updates);
         if (updated != value) {
             attribute->setNodeValue(ToUtf16(updated).c_str());
-            return true;
+            rewritten = true;
         }
     }
-    return false;
+    return rewritten;
 }

@@ -8,7 +8,8 @@
 #include "Xml/DomUtil.h"
 
 /// Rewrites the href and src attributes (with any prefix, "xlink:href"
-/// too) of chosen elements of one XML document for the files' new places.
+/// too), and any a subclass adds, of chosen elements of one XML document for
+/// the files' new places.
 /// Each reference is resolved against the folder the document had in the
 /// source and looked up in the map; a reference to a file the map does not
 /// know keeps its text. Made on the stack for one file.
@@ -22,22 +23,26 @@ public:
     /// Rewrites the document and hands it out; null when the text given to
     /// the constructor was not well-formed XML.
     virtual DomDocumentPtr Execute();
+    /// True when Execute rewrote at least one attribute.
+    bool Changed() const { return m_changed; }
 
 protected:
     /// Parses the text (no document when it is malformed). The map must
     /// outlive the updater; `originalPath` is the document's old path, and
     /// when it is empty no reference is rewritten. `elementNames` are the
     /// local names of the elements whose attributes are looked at, compared
-    /// ignoring case.
+    /// ignoring case; none stands for every element.
     PerformXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
                       const wxArrayString& elementNames);
 
     /// Rewrites the attributes of every chosen element, in document order.
     void UpdateTargetElements();
-    /// Rewrites the first href or src attribute (in the element's attribute
-    /// list, which the DOM keeps ordered by name) that names a file of the
-    /// map; the other attributes stay. True when one was rewritten.
+    /// Rewrites every href or src attribute (or one added) of the element
+    /// that names a file of the map; the other attributes stay. True when
+    /// one was rewritten.
     bool UpdateReferenceInNode(xercesc::DOMElement& element);
+    /// Adds an attribute name (without prefix, compared ignoring case) to href and src.
+    void AddAttributeName(const wxString& name);
 
     /// The parsed document; null when the text was malformed.
     const DomDocumentPtr& Document() const { return m_document; }
@@ -53,4 +58,5 @@ private:
     const ReferenceUpdateMap* m_updates;
     wxString m_originalPath;
     wxString m_originalFolder;
+    bool m_changed = false;
 };

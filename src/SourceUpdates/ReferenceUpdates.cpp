@@ -7,10 +7,12 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "BookModel/FileKinds.h"
+#include "Platform/FileSystem.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/TextResource.h"
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/PerformHTMLUpdates.h"
+#include "SourceUpdates/PerformMiscXMLUpdates.h"
 #include "SourceUpdates/PerformNCXUpdates.h"
 #include "SourceUpdates/PerformOPFUpdates.h"
 #include "Util/StringArrays.h"
@@ -22,6 +24,9 @@ const wxString NotWellFormedMessage = "Cannot perform HTML updates since the fil
 const wxString InvalidNcxMessage = "Invalid NCX file: %s";
 const wxString InvalidOpfMessage = "Invalid OPF file: %s";
 const wxString DeepChapterMessage = "%s: %s; the file was kept as it is, neither cleaned nor updated.";
+const wxString MiscXmlNotUpdatedMessage =
+    "%s: the references inside it could not be updated, since it is not well-formed XML";
+const wxString MiscXmlNotWrittenMessage = "%s: the references inside it could not be written; it was kept as it was";
 
 namespace {
 
@@ -79,6 +84,34 @@ bool UpdateXmlDocument(TextResource& resource, const ReferenceUpdateMap& xmlUpda
         resource.SetText(text);
         return true;
     });
+}
+
+// Misc holds fonts, pictures and other files that are no text: only a file
+// whose first bytes open XML text (after a byte-order mark and blanks) is
+// read whole.
+bool OpensAsXml(const wxString& path)
+{
+    std::uint64_t size = 0;
+    unsigned permissions = 0;
+    const int fd = Platform::OpenRegularFileForReading(path, size, permissions);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char head[256];
+    const long got = Platform::ReadFromFile(fd, head, sizeof head);
+    Platform::CloseFile(fd);
+    if (got <= 0) {
+        return false;
+    }
+    const size_t length = static_cast<size_t>(got);
+    if (length >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+        return true;
+    }
+    size_t at = length >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+    while (at < length && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) {
+        ++at;
+    }
+    return at < length && head[at] == '<';
 }
 
 } // namespace
@@ -171,6 +204,55 @@ wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& xmlUpd
     return wxString::Format(InvalidOpfMessage, opf->GetFilename());
 }
 
+wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath)
+{
+    if (file == nullptr || originalPath.empty() || updates.empty() || !OpensAsXml(file->GetFullPath())) {
+        return wxString();
+    }
+    auto* textFile = dynamic_cast<TextResource*>(file);
+    wxString updatedText;
+    bool declaredXml = false;
+    bool parsed = false;
+    bool changed = false;
+    RunCatchingXmlErrors([&] {
+        // A text file's cached text may not have been loaded yet; the copied file is the source.
+        wxString text = ReadUtf8TextFile(file->GetFullPath());
+        // A byte-order mark read as U+FEFF would stand before the XML declaration.
+        if (!text.empty() && text[0] == wxUniChar(0xFEFF)) {
+            text.erase(0, 1);
+        }
+        declaredXml = wxString(text).Trim(false).StartsWith("<?xml");
+        PerformMiscXMLUpdates updater(text, updates, originalPath);
+        const DomDocumentPtr document = updater.Execute();
+        parsed = static_cast<bool>(document);
+        changed = parsed && updater.Changed();
+        if (changed) {
+            updatedText = DomUtil::GetDomAsString(*document);
+        }
+        return parsed;
+    });
+    if (!parsed) {
+        // Only a file that says it is XML is taken to be broken; any other
+        // text that happens to start with "<" is simply no XML.
+        return declaredXml ? wxString::Format(MiscXmlNotUpdatedMessage, file->GetFilename()) : wxString();
+    }
+    if (!changed) {
+        // Nothing of it moved: the file stays byte for byte.
+        return wxString();
+    }
+    if (textFile != nullptr) {
+        textFile->SetText(updatedText);
+        return wxString();
+    }
+    // The book's copy is its only file: written whole, or copied anew from
+    // its old place when the write broke off.
+    if (!WriteUtf8TextFile(updatedText, file->GetFullPath())) {
+        Platform::CopyFileReplacing(originalPath, file->GetFullPath());
+        return wxString::Format(MiscXmlNotWrittenMessage, file->GetFilename());
+    }
+    return wxString();
+}
+
 wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
                                      const std::vector<HTMLResource*>& notWellFormed,
                                      const OriginalPathMap& originalPaths)
@@ -179,6 +261,7 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
 
     std::vector<HTMLResource*> chapters;
     std::vector<TextResource*> styleSheets;
+    std::vector<Resource*> otherFiles;
     TextResource* opf = nullptr;
     TextResource* ncx = nullptr;
     for (Resource* resource : resources) {
@@ -198,6 +281,10 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
         case Resource::NCXResourceType:
             ncx = dynamic_cast<TextResource*>(resource);
             break;
+        case Resource::GenericResource:
+        case Resource::MiscTextResourceType:
+            otherFiles.push_back(resource);
+            break;
         default:
             break;
         }
@@ -215,6 +302,9 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
     }
     for (TextResource* styleSheet : styleSheets) {
         UpdateCssFileReferences(styleSheet, maps.css, OriginalPathOf(styleSheet, originalPaths));
+    }
+    for (Resource* file : otherFiles) {
+        keep(UpdateMiscXmlReferences(file, updates, OriginalPathOf(file, originalPaths)));
     }
     // Only the XML map is left to use; the others hold a copy of every entry,
     // which need not stay beside the NCX's tree.

@@ -32,9 +32,10 @@ struct ReferenceUpdateMaps
 /// Derives the HTML, CSS and XML maps from the reference-update map.
 ReferenceUpdateMaps SplitReferenceUpdates(const ReferenceUpdateMap& updates);
 
-/// Rewrites the references inside every chapter, style sheet, the NCX and
-/// the package document among the resources; the messages of the files that
-/// could not be updated, chapters first, then the NCX, then the package document.
+/// Rewrites the references inside every chapter, style sheet, XML file of
+/// Misc, the NCX and the package document among the resources; the messages
+/// of the files that could not be updated, chapters first, then the files of
+/// Misc, then the NCX, then the package document.
 wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
                                      const std::vector<HTMLResource*>& notWellFormed,
                                      const OriginalPathMap& originalPaths);
@@ -65,6 +66,14 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
 /// Nothing changes for a null sheet or a file that cannot be read.
 void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
                              const wxString& originalPath);
+
+/// Rewrites the references inside a file of Misc that is XML (a media
+/// overlay, a page map): the href, src and textref of every element,
+/// resolved against `originalPath`'s folder. A file that is no XML text, or
+/// in which nothing changes, stays as it is. An empty message on success;
+/// one naming the file when it declares itself XML but does not parse, or
+/// when its new text could not be written (the file then stays as it was).
+wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath);
 
 /// Rewrites the src of the NCX's content elements under the resource's
 /// mutex. An empty message on success (and for a null NCX); InvalidNcxMessage

@@ -108,6 +108,11 @@ wxString RemoveStandaloneDecl(const wxString& text);
 /// first 500 characters or when the expansion would grow out of bounds.
 wxString ExpandDoctypeEntities(const wxString& text);
 
+/// The text with `xmlns:<prefix>="<uri>"` added to its root element's start
+/// tag when an element or attribute name of it carries the prefix and the
+/// text declares the prefix nowhere; otherwise the text unchanged.
+wxString DeclareUndeclaredPrefix(const wxString& text, const wxString& prefix, const wxString& uri);
+
 /// Where the text's first error or fatal error lies and what it is (warnings
 /// do not count); line -1 when the text is well-formed. Never raises.
 WellFormedError GetWellFormedError(const wxString& text);

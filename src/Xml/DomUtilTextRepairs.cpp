@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <wx/regex.h>
+#include <wx/wxcrt.h>
 
 #include "Xml/XmlPatterns.h"
 
@@ -80,7 +81,80 @@ bool ReplaceEntityReferences(wxString& text, const std::map<wxString, wxString>&
     return true;
 }
 
+// The prefix as a literal part of a pattern: a name may hold ".".
+wxString PrefixPattern(const wxString& prefix)
+{
+    wxString escaped = prefix;
+    escaped.Replace(".", "\\.");
+    return escaped;
+}
+
+bool UsesPrefix(const wxString& text, const wxString& prefix)
+{
+    // An element name, or an attribute name followed by its "=".
+    const wxString name = PrefixPattern(prefix) + ":[A-Za-z_][-A-Za-z0-9._]*";
+    wxRegEx use("<" + name + "|[[:space:]]" + name + "[[:space:]]*=");
+    return use.IsValid() && use.Matches(text);
+}
+
+bool DeclaresPrefix(const wxString& text, const wxString& prefix)
+{
+    wxRegEx declaration("xmlns:" + PrefixPattern(prefix) + "[[:space:]]*=");
+    return !declaration.IsValid() || declaration.Matches(text);
+}
+
+// Where the root element's name ends in the text; wxString::npos when the
+// text has no element. The prolog's comments, instructions and DOCTYPE
+// (with its internal subset) are passed over.
+size_t RootNameEnd(const wxString& text)
+{
+    size_t at = 0;
+    while ((at = text.find('<', at)) != wxString::npos) {
+        size_t next = wxString::npos;
+        if (text.compare(at, 4, "<!--") == 0) {
+            next = text.find("-->", at);
+            next = next == wxString::npos ? next : next + 3;
+        } else if (text.compare(at, 2, "<?") == 0) {
+            next = text.find("?>", at);
+            next = next == wxString::npos ? next : next + 2;
+        } else if (text.compare(at, 2, "<!") == 0) {
+            size_t close = text.find('>', at);
+            const size_t subset = text.find('[', at);
+            if (subset != wxString::npos && subset < close) {
+                const size_t subsetEnd = text.find(']', subset);
+                close = subsetEnd == wxString::npos ? subsetEnd : text.find('>', subsetEnd);
+            }
+            next = close == wxString::npos ? close : close + 1;
+        } else {
+            size_t end = at + 1;
+            while (end < text.length() && !wxIsspace(text[end]) && text[end] != '>' && text[end] != '/') {
+                ++end;
+            }
+            return end > at + 1 ? end : wxString::npos;
+        }
+        if (next == wxString::npos) {
+            return wxString::npos;
+        }
+        at = next;
+    }
+    return wxString::npos;
+}
+
 } // namespace
+
+wxString DeclareUndeclaredPrefix(const wxString& text, const wxString& prefix, const wxString& uri)
+{
+    if (!UsesPrefix(text, prefix) || DeclaresPrefix(text, prefix)) {
+        return text;
+    }
+    const size_t nameEnd = RootNameEnd(text);
+    if (nameEnd == wxString::npos) {
+        return text;
+    }
+    wxString declared = text;
+    declared.insert(nameEnd, " xmlns:" + prefix + "=\"" + uri + "\"");
+    return declared;
+}
 
 wxString RemoveStandaloneDecl(const wxString& text)
 {

@@ -504,7 +504,7 @@ TEST_F(ImportEpubTest, DuplicateManifestIdsAreRenamedWithAWarningThatNamesBoth)
     EXPECT_EQ(copies, 1);
 }
 
-TEST_F(ImportEpubTest, XmlFilesThatAreNotXhtmlAreKeptByteForByte)
+TEST_F(ImportEpubTest, XmlFilesThatAreNotXhtmlAreNoChaptersAndOnlyTheirReferencesChange)
 {
     const std::string pageMap = "<?xml version='1.0'?>\r\n<page-map xmlns=\"http://www.idpf.org/2007/opf\">"
                                 "<page name=\"1\" href=\"Text/ch1.xhtml\"/></page-map>   \r\n";
@@ -523,9 +523,18 @@ TEST_F(ImportEpubTest, XmlFilesThatAreNotXhtmlAreKeptByteForByte)
     Resource* map = FindFile(*outcome.book, "page-map.xml");
     ASSERT_NE(map, nullptr);
     EXPECT_NE(map->Type(), Resource::HTMLResourceType);
-    EXPECT_EQ(ReadBytes(map->GetFullPath()), pageMap);
+    // The map moved into Misc: its reference follows the chapter, and
+    // nothing makes a page of it.
     outcome.book->SaveAllResourcesToDisk();
-    EXPECT_EQ(ReadBytes(map->GetFullPath()), pageMap);
+    const std::string saved = ReadBytes(map->GetFullPath());
+    EXPECT_NE(saved.find("<page href=\"../" + FindFile(*outcome.book, "ch1.xhtml")->GetBookRelativePath().utf8_string() +
+                         "\" name=\"1\"/>"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("<html"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("DOCTYPE"), std::string::npos) << saved;
+    outcome.book->SaveAllResourcesToDisk();
+    EXPECT_EQ(ReadBytes(map->GetFullPath()), saved);
     EXPECT_TRUE(outcome.book->GetOpfResource()->GetText().Contains("href=\"" + map->GetBookRelativePath() + "\""));
 
     for (const char* chapter : {"chapter.xml", "plain.html"}) {

@@ -2,6 +2,7 @@
 // media types, ids, the rebuild from the folder, and the parse-edit-store
 // cycle's behaviour on malformed text.
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -677,8 +678,70 @@ TEST_F(OPFResourceRebuildTest, ABrokenSpineIsRebuiltFromTheFolderAtTheNextEdit)
                                "a.xhtml|Text/a.xhtml|application/xhtml+xml,"
                                "b.html|Text/b.html|application/xhtml+xml");
     EXPECT_EQ(Joined(Itemrefs()), "notes.xml,a.xhtml,b.html");
-    EXPECT_TRUE(DomUtil::GetElementsByLocalName(*Stored(), "title", DcNs).empty()) << "old metadata is lost";
+    // The metadata comes along, and the main identifier stays the book's.
+    EXPECT_EQ(DomUtil::GetElementsByLocalName(*Stored(), "title", DcNs).size(), 1u) << text;
     EXPECT_EQ(DomUtil::GetElementsByLocalName(*Stored(), "identifier", DcNs).size(), 1u);
+    EXPECT_EQ(opf->GetMainIdentifierValue(), "urn:uuid:11111111-2222-3333-4444-555555555555");
+}
+
+TEST_F(OPFResourceRebuildTest, EveryRebuildKeepsTheDublinCoreMetadataAndTheMainIdentifier)
+{
+    const wxString metadata = "<dc:title>Kept Title</dc:title>\n<dc:creator opf:role=\"aut\">Ada</dc:creator>\n"
+                              "<dc:language>fr</dc:language>\n<dc:identifier opf:scheme=\"ISBN\">978</dc:identifier>\n"
+                              "<meta name=\"cover\" content=\"gone\"/>\n";
+    const wxString mainValue = "urn:uuid:11111111-2222-3333-4444-555555555555";
+    struct Case
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool explicitRebuild; ///< RebuildFromFolder, else the next edit of a text without the basic structure
+        bool mainKept;        ///< else a new main identifier, whose id no kept element has
+        bool parses = true;   ///< false: the text is no XML, and the rebuild has nothing to keep
+    };
+    const Case cases[] = {
+        {"spine removed", "<spine toc=\"ncx\">\n</spine>\n", "", false, true},
+        {"package in no namespace", " xmlns=\"http://www.idpf.org/2007/opf\"", "", false, true},
+        {"explicit rebuild of a whole text", "", "", true, true},
+        {"unique-identifier names no element", "unique-identifier=\"BookId\"", "unique-identifier=\"other\"", false,
+         false},
+        {"text beyond parsing", "", "", true, false, false},
+    };
+    WriteFiles({"Text/a.html"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxString text = c.parses ? Package("", "", "<guide/>", metadata) : wxString("\x01 no XML <<<");
+        if (*c.from != '\0') {
+            ASSERT_EQ(text.Replace(c.from, c.to), 1u);
+        }
+        opf->SetText(text);
+        if (c.explicitRebuild) {
+            opf->RebuildFromFolder();
+        } else {
+            opf->RemoveManifestItemsByHref("nothing");
+        }
+        const wxString stored = opf->GetText();
+        ASSERT_TRUE(stored.Contains(RebuildComment)) << stored;
+        EXPECT_EQ(Joined(opf->GetSpineIDRefs()), "a.html");
+        for (const char* kept : {"Kept Title", "Ada", ">fr<", ">978<", "opf:role=\"aut\""}) {
+            EXPECT_EQ(stored.Contains(kept), c.parses) << kept << "\n" << stored;
+        }
+        EXPECT_FALSE(stored.Contains("gone")) << "a meta naming an old item goes";
+        const wxString main = opf->GetMainIdentifierValue();
+        if (c.mainKept) {
+            EXPECT_EQ(main, mainValue) << stored;
+            EXPECT_EQ(DomUtil::GetElementsByLocalName(*Stored(), "identifier", DcNs).size(), 2u);
+        } else {
+            EXPECT_TRUE(main.StartsWith("urn:uuid:") && main != mainValue) << stored;
+        }
+        // No two elements share an id.
+        std::set<wxString> ids;
+        for (DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*Stored(), "*")) {
+            if (element->hasAttribute(u"id")) {
+                EXPECT_TRUE(ids.insert(Attr(element, "id")).second) << Attr(element, "id") << "\n" << stored;
+            }
+        }
+    }
 }
 
 TEST_F(OPFResourceRebuildTest, OnlyATextWithoutTheBasicStructureIsRebuilt)

@@ -95,13 +95,18 @@ TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
         // Left alone: not an element or attribute that is looked at.
         {"span", "<span href=\"ch2.html\">x</span>", "href", "ch2.html", nullptr, nullptr},
         {"img", "<img longdesc=\"ch2.html\" src=\"x.png\"/>", "longdesc", "ch2.html", nullptr, nullptr},
-        // Only the first attribute that names a file of the map changes. The
-        // DOM keeps an element's attributes ordered by name, so href comes
-        // before src wherever either was written.
+        // Every attribute that names a file of the map changes, wherever it
+        // stands among the element's attributes.
         {"a", "<a href=\"ch2.html\" src=\"../images/cover.jpg\">x</a>", "href", "../Text/ch2.html", "src",
-         "../images/cover.jpg"},
+         "../Images/cover.jpg"},
         {"img", "<img src=\"../images/cover.jpg\" href=\"ch2.html\"/>", "href", "../Text/ch2.html", "src",
-         "../images/cover.jpg"},
+         "../Images/cover.jpg"},
+        {"video", "<video src=\"../media/v.mp4\" poster=\"../images/cover.jpg\"></video>", "poster",
+         "../Images/cover.jpg", "src", "../Video/v.mp4"},
+        {"object", "<object data=\"../media/v.mp4\" type=\"video/mp4\">x</object>", "data", "../Video/v.mp4",
+         "type", "video/mp4"},
+        // data and poster count on the elements that carry files that way only.
+        {"span", "<span data=\"../media/v.mp4\">x</span>", "data", "../media/v.mp4", nullptr, nullptr},
         {"a", "<a href=\"http://example.com/\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg",
          "href", "http://example.com/"},
         {"a", "<a href=\"missing.html\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg", "href",

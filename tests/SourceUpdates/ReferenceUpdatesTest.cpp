@@ -4,6 +4,7 @@
 
 #include "ResourceObjects/CSSResource.h"
 #include "ResourceObjects/HTMLResource.h"
+#include "ResourceObjects/MiscTextResource.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "SourceUpdates/ReferenceUpdates.h"
@@ -192,6 +193,60 @@ TEST(UpdateReferencesInBookTest, NullAndUnreadableFilesAreLeftAlone)
     CSSResource missing(book.dir.Path(), book.Path("OEBPS/Styles/missing.css"));
     UpdateCssFileReferences(&missing, book.updates, "/src/OEBPS/styles/missing.css");
     EXPECT_FALSE(missing.IsTextSet()) << "an unreadable sheet must not be emptied";
+}
+
+TEST(UpdateReferencesInBookTest, XmlFilesOfMiscPointAtTheNewPlacesAndOtherFilesStayByteForByte)
+{
+    struct Case
+    {
+        const char* name;
+        bool textFile;           ///< a MiscTextResource, else a file without text
+        std::string content;
+        std::vector<wxString> expected; ///< parts of the new text; none: the file stays byte for byte
+        bool reported;
+    };
+    const Case cases[] = {
+        {"media overlay", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<smil xmlns=\"http://www.w3.org/ns/SMIL\" "
+         "xmlns:epub=\"http://www.idpf.org/2007/ops\" version=\"3.0\"><body>"
+         "<seq epub:textref=\"../text/ch1.html#s\"><par><text src=\"../text/ch2.html#t1\"/>"
+         "<audio src=\"../images/a/pic.png\"/></par></seq></body></smil>",
+         {"epub:textref=\"../Text/Section0001.html#s\"", "src=\"../Text/Section0002.html#t1\"",
+          "src=\"../Images/pic.png\""},
+         false},
+        {"page map kept as text", true,
+         "\xEF\xBB\xBF <page-map xmlns=\"http://www.idpf.org/2007/opf\"><page name=\"1\" href=\"../text/ch1.html#p1\"/>"
+         "</page-map>",
+         {"href=\"../Text/Section0001.html#p1\""}, false},
+        {"XML naming no moved file", false, "<a><b href=\"elsewhere.html\"/></a>", {}, false},
+        {"binary file", false, std::string("wOFF\0\1\0\0<", 9), {}, false},
+        {"malformed XML", false, "<?xml version=\"1.0\"?>\n<p>never closed", {}, true},
+        {"text that merely starts with <", true, "<b>bold</b> is how it is written\n<<", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportedBook book;
+        const wxString path = book.Path("OEBPS/Misc/file.x");
+        WriteBytes(path, c.content);
+        std::unique_ptr<Resource> file = c.textFile ? std::make_unique<MiscTextResource>(book.dir.Path(), path)
+                                                    : std::make_unique<Resource>(book.dir.Path(), path);
+        book.originalPaths[file.get()] = "/src/OEBPS/misc/file.x";
+        std::vector<Resource*> resources = book.Resources();
+        resources.push_back(file.get());
+
+        const wxArrayString messages = UpdateReferencesInBook(resources, book.updates, {}, book.originalPaths);
+        EXPECT_EQ(messages.size(), c.reported ? 1u : 0u) << wxJoin(messages, '\n');
+        if (c.reported && !messages.empty()) {
+            EXPECT_TRUE(messages[0].StartsWith("file.x: ")) << messages[0];
+        }
+        const wxString text = c.textFile ? static_cast<TextResource*>(file.get())->GetText()
+                                         : wxString::FromUTF8(TestSupport::ReadBytes(path));
+        if (c.expected.empty()) {
+            EXPECT_EQ(TestSupport::ReadBytes(path), c.content);
+        } else {
+            ExpectContains(text, c.expected);
+        }
+    }
 }
 
 TEST(UpdateReferencesInBookTest, ManyChaptersLinkingToEachOtherAreAllUpdated)

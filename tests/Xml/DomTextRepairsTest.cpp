@@ -167,3 +167,37 @@ TEST(DomTextRepairs, NestedDeclarationsThatWouldExplodeAreLeftToTheParser)
         }
     }
 }
+
+// ---- DeclareUndeclaredPrefix
+
+TEST(DomTextRepairs, AnUndeclaredPrefixIsDeclaredOnTheRootElementOnly)
+{
+    const wxString ops = "http://www.idpf.org/2007/ops";
+    const wxString declared = " xmlns:epub=\"" + ops + "\"";
+    struct Case
+    {
+        const char* name;
+        wxString text;
+        wxString expected;
+    };
+    const wxString prolog = "<?xml version=\"1.0\"?>\n<!-- <note> -->\n<!DOCTYPE html [ <!ENTITY a \"<b>\"> ]>\n";
+    const Case cases[] = {
+        {"attribute after a prolog", prolog + "<html xmlns=\"x\"><body epub:type=\"bodymatter\"/></html>",
+         prolog + "<html" + declared + " xmlns=\"x\"><body epub:type=\"bodymatter\"/></html>"},
+        {"element, root without attributes", "<html><epub:switch id=\"s\"/></html>",
+         "<html" + declared + "><epub:switch id=\"s\"/></html>"},
+        {"root that is empty", "<html epub:prefix = \"z\"/>", "<html" + declared + " epub:prefix = \"z\"/>"},
+        {"declared on an inner element", "<html><body xmlns:epub=\"" + ops + "\" epub:type=\"x\"/></html>",
+         "<html><body xmlns:epub=\"" + ops + "\" epub:type=\"x\"/></html>"},
+        {"declared with another namespace", "<html xmlns:epub=\"other\"><p epub:type=\"x\"/></html>",
+         "<html xmlns:epub=\"other\"><p epub:type=\"x\"/></html>"},
+        {"prefix only in prose", "<html><p>say epub:type to it</p></html>", "<html><p>say epub:type to it</p></html>"},
+        {"another prefix that ends alike", "<html><p myepub:type=\"x\"/></html>", "<html><p myepub:type=\"x\"/></html>"},
+        {"no element", "epub:type=\"x\"", "epub:type=\"x\""},
+        {"empty text", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, DomUtil::DeclareUndeclaredPrefix(c.text, "epub", ops));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SourceUpdates/PerformXMLUpdates.h"
+
+/// Rewrites the references of an XML file that is neither chapter, style
+/// sheet, NCX nor package document (a media overlay, a page map, a page
+/// whose name has another ending): the href, src and textref (epub:textref
+/// of a media overlay) of every element, through a map whose values are seen
+/// from a folder beside Text, as Misc is.
+class PerformMiscXMLUpdates : public PerformXMLUpdates
+{
+public:
+    /// Parses the text (no document when it is malformed); the map must
+    /// outlive the updater. `originalPath` is the file's old path.
+    PerformMiscXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath);
+};
