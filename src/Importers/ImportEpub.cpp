@@ -114,7 +114,7 @@ BookPtr ImportEpub::LoadBook()
     }
     OriginalPathMap originalPaths;
     ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
-    LoadChapterTexts();
+    LoadChapterTexts(originalPaths);
     UpdateReferences(updates, originalPaths);
     KeepEpub3ChapterDoctypes(originalPaths);
     WriteWorkingNcx();
@@ -323,7 +323,7 @@ void ImportEpub::LeaveOutUnusableItems()
 
 bool ImportEpub::LoadPackageAndNcxText()
 {
-    wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadUtf8TextFile(m_opfPath)));
+    wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadBookText(m_opfPath, m_opfPath)));
     DomDocumentPtr document = ParsePackageText(text);
     if (!document) {
         return false;
@@ -334,7 +334,7 @@ bool ImportEpub::LoadPackageAndNcxText()
         MainIdentifierRepair::Repair(*document, ReadNcxUid());
     }
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
-    GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
+    GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadBookText(m_ncxPath, m_ncxPath)));
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
     // reading it parses the whole package document, which is skipped otherwise.
     const wxString mainIdentifier =
@@ -446,13 +446,32 @@ std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, O
     return {path, "../" + resource->GetBookRelativePath()};
 }
 
-void ImportEpub::LoadChapterTexts()
+void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
 {
     for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
+        const auto original = originalPaths.find(resource);
+        const wxString sourcePath = original == originalPaths.end() ? resource->GetFullPath() : original->second;
         if (resource->Type() == Resource::HTMLResourceType) {
-            static_cast<HTMLResource*>(resource)->SetText(LoadUtf8TextLines(resource->GetFullPath()));
+            static_cast<HTMLResource*>(resource)->SetText(ReadBookText(resource->GetFullPath(), sourcePath));
+        } else if (resource->Type() == Resource::CSSResourceType) {
+            // The reference update reads the sheet itself; read here, its
+            // text only tells whether something was left out.
+            ReadBookText(resource->GetFullPath(), sourcePath);
         }
     }
+}
+
+wxString ImportEpub::ReadBookText(const wxString& path, const wxString& sourcePath)
+{
+    TextDecoding::DecodedText decoded;
+    ReadTextFile(path, decoded);
+    if (decoded.droppedNuls > 0) {
+        wxString name = ArchivePaths::RelativeTo(m_extractionFolder, sourcePath);
+        AppendWarning(wxString::Format("The file \"%s\" held %zu NUL characters, which a text file may not hold; "
+                                       "they were left out.",
+                                       name.empty() ? sourcePath : name, decoded.droppedNuls));
+    }
+    return decoded.text;
 }
 
 void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths)
