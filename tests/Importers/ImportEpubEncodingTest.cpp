@@ -121,6 +121,8 @@ struct Row
     std::vector<std::pair<std::string, wxString>> chapters;
     /// A warning the import must give; empty when none is expected.
     wxString warning;
+    wxString title = "Test Book";
+    wxString secondTocLabel = "Two";
 };
 
 Row StandardRow(const char* label)
@@ -128,7 +130,9 @@ Row StandardRow(const char* label)
     return {label,
             BookFiles::Standard(),
             {{"OEBPS/Text/ch1.xhtml", "First next"}, {"OEBPS/Text/ch2.xhtml", "Second"}},
-            wxString()};
+            wxString(),
+            "Test Book",
+            "Two"};
 }
 
 std::vector<Row> Rows()
@@ -142,6 +146,7 @@ std::vector<Row> Rows()
         row.files.Replace("OEBPS/toc.ncx", "<text>Two</text>", "<text>Two " + accented + "</text>");
         row.files.Set("OEBPS/toc.ncx", AsUtf16(row.files.Get("OEBPS/toc.ncx"), encoding));
         row.chapters[1].second = wxString::FromUTF8("Second " + accented);
+        row.secondTocLabel = wxString::FromUTF8("Two " + accented);
         rows.push_back(row);
     }
     {
@@ -149,6 +154,7 @@ std::vector<Row> Rows()
         row.files.Replace("OEBPS/content.opf", "<dc:title>Test Book</dc:title>",
                           "<dc:title>" + accented + "</dc:title>");
         row.files.Set("OEBPS/content.opf", AsUtf16(row.files.Get("OEBPS/content.opf"), Encoding::Utf16Le));
+        row.title = wxString::FromUTF8(accented);
         rows.push_back(row);
     }
     {
@@ -199,9 +205,70 @@ std::vector<Row> Rows()
 class ImportEpubEncodingTest : public ::testing::Test
 {
 protected:
+    /// Opens and saves the row's book and checks what the saved book holds;
+    /// the source and the saved book go into `toCheck` for epubcheck.
+    void OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck);
+
     TestSupport::ScopedTempDir m_dir;
     EpubTest::RecordingNotifier m_notifier;
 };
+
+void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck)
+{
+    const wxString source = m_dir.Join(name + ".epub");
+    row.files.Write(source);
+    const EpubTest::Outcome outcome = EpubTest::Import(source);
+    ASSERT_TRUE(outcome.book) << wxJoin(m_notifier.messages, '|').utf8_string();
+    const wxString saved = m_dir.Join(name + "-saved.epub");
+    ExporterFactory exporters;
+    Exporter* exporter = exporters.GetExporter(saved, outcome.book);
+    ASSERT_TRUE(exporter != nullptr && exporter->ExportBook()) << exporter->GetFailureReason().utf8_string();
+    toCheck.Add(source);
+    toCheck.Add(saved);
+
+    std::map<std::string, std::string> entries;
+    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(saved)) {
+        entries[entry.name] = entry.data;
+    }
+    for (const auto& [path, text] : row.chapters) {
+        const wxString chapter = wxString::FromUTF8(entries[path]);
+        EXPECT_EQ(VisibleText(chapter), text) << path << "\n" << chapter;
+    }
+    // Every text of the saved book is UTF-8 and declares no other encoding.
+    for (const auto& [path, bytes] : entries) {
+        if (wxString(path).EndsWith(".png") || path == "mimetype") {
+            continue;
+        }
+        EXPECT_FALSE(bytes.empty()) << path;
+        EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(bytes.data(), bytes.size())) << path;
+        EXPECT_EQ(bytes.find('\0'), std::string::npos) << path;
+        const wxString declared = DeclaredEncoding(wxString::FromUTF8(bytes));
+        EXPECT_TRUE(declared.empty() || declared.Upper() == "UTF-8") << path << ": " << declared;
+    }
+    const std::string& sheet = entries["OEBPS/Styles/style.css"];
+    EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
+
+    // Reading order, files, table of contents and title, as a reader finds them.
+    const EpubPackageView::Package package = EpubPackageView::Read(saved);
+    ASSERT_TRUE(package.problem.empty()) << package.problem;
+    for (const EpubPackageView::ManifestFile& file : package.manifest) {
+        EXPECT_TRUE(file.inArchive) << file.name;
+    }
+    EXPECT_EQ(wxJoin(package.spine, ' '), "ch1.xhtml ch2.xhtml");
+    ASSERT_EQ(package.toc.size(), 2u);
+    EXPECT_EQ(package.toc[0].target, "ch1.xhtml");
+    EXPECT_EQ(package.toc[1].target, "ch2.xhtml#two");
+    EXPECT_EQ(package.toc[1].label, row.secondTocLabel);
+    ASSERT_EQ(package.metadata.count("title"), 1u);
+    EXPECT_EQ(wxJoin(package.metadata.at("title"), '|'), row.title);
+
+    const wxString warnings = wxJoin(outcome.warnings, '|');
+    if (row.warning.empty()) {
+        EXPECT_FALSE(warnings.Contains("NUL")) << warnings;
+    } else {
+        EXPECT_TRUE(warnings.Contains(row.warning) && warnings.Contains("NUL")) << warnings;
+    }
+}
 
 } // namespace
 
@@ -211,68 +278,7 @@ TEST_F(ImportEpubEncodingTest, EveryTextKeepsItsVisibleTextAndIsSavedAsUtf8Sayin
     int number = 0;
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.label);
-        const wxString name = wxString::Format("book%d", ++number);
-        const wxString source = m_dir.Join(name + ".epub");
-        row.files.Write(source);
-        const EpubTest::Outcome outcome = EpubTest::Import(source);
-        ASSERT_TRUE(outcome.book) << wxJoin(m_notifier.messages, '|').utf8_string();
-        const wxString saved = m_dir.Join(name + "-saved.epub");
-        ExporterFactory exporters;
-        Exporter* exporter = exporters.GetExporter(saved, outcome.book);
-        ASSERT_TRUE(exporter != nullptr && exporter->ExportBook()) << exporter->GetFailureReason().utf8_string();
-        toCheck.Add(source);
-        toCheck.Add(saved);
-
-        std::map<std::string, std::string> entries;
-        for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(saved)) {
-            entries[entry.name] = entry.data;
-        }
-        for (const auto& [path, text] : row.chapters) {
-            const std::string& bytes = entries[path];
-            ASSERT_TRUE(TextDecoding::IsWellFormedUtf8(bytes.data(), bytes.size())) << path;
-            const wxString chapter = wxString::FromUTF8(bytes);
-            EXPECT_EQ(VisibleText(chapter), text) << path << "\n" << chapter;
-            EXPECT_TRUE(DeclaredEncoding(chapter).empty() || DeclaredEncoding(chapter).Upper() == "UTF-8") << chapter;
-        }
-        // Every XML text of the saved book is UTF-8 and declares no other encoding.
-        for (const auto& [path, bytes] : entries) {
-            if (wxString(path).EndsWith(".png") || path == "mimetype") {
-                continue;
-            }
-            EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(bytes.data(), bytes.size())) << path;
-            EXPECT_EQ(bytes.find('\0'), std::string::npos) << path;
-            const wxString declared = DeclaredEncoding(wxString::FromUTF8(bytes));
-            EXPECT_TRUE(declared.empty() || declared.Upper() == "UTF-8") << path << ": " << declared;
-        }
-        const std::string& sheet = entries["OEBPS/Styles/style.css"];
-        EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
-
-        // Reading order, files and table of contents, as a reader finds them.
-        const EpubPackageView::Package package = EpubPackageView::Read(saved);
-        ASSERT_TRUE(package.problem.empty()) << package.problem;
-        for (const EpubPackageView::ManifestFile& file : package.manifest) {
-            EXPECT_TRUE(file.inArchive) << file.name;
-        }
-        EXPECT_EQ(wxJoin(package.spine, ' '), "ch1.xhtml ch2.xhtml");
-        ASSERT_EQ(package.toc.size(), 2u);
-        EXPECT_EQ(package.toc[0].target, "ch1.xhtml");
-        EXPECT_EQ(package.toc[1].target, "ch2.xhtml#two");
-        const wxString expectedTitle = row.label == std::string("UTF-16 package")
-            ? wxString::FromUTF8("Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80")
-            : wxString("Test Book");
-        ASSERT_EQ(package.metadata.count("title"), 1u);
-        EXPECT_EQ(wxJoin(package.metadata.at("title"), '|'), expectedTitle);
-        if (wxString(row.label).StartsWith("UTF-16") && wxString(row.label).Contains("NCX")) {
-            EXPECT_EQ(package.toc[1].label,
-                      wxString::FromUTF8("Two Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"));
-        }
-
-        const wxString warnings = wxJoin(outcome.warnings, '|');
-        if (row.warning.empty()) {
-            EXPECT_FALSE(warnings.Contains("NUL")) << warnings;
-        } else {
-            EXPECT_TRUE(warnings.Contains(row.warning) && warnings.Contains("NUL")) << warnings;
-        }
+        OpenSaveAndCheck(row, wxString::Format("book%d", ++number), toCheck);
     }
     wxString why;
     if (!EpubCheckRunner::Available(why)) {
@@ -310,6 +316,6 @@ TEST_F(ImportEpubEncodingTest, ASaveWithATextUtf8CannotHoldFailsAndLeavesTheOldB
     ASSERT_NE(exporter, nullptr);
     EXPECT_FALSE(exporter->ExportBook());
     EXPECT_FALSE(exporter->GetFailureReason().empty());
-    EXPECT_EQ(TestSupport::ReadBytes(target), oldBook);
+    EXPECT_TRUE(TestSupport::ReadBytes(target) == oldBook) << "the book on disk changed";
     EXPECT_EQ(TestSupport::ReadBytes(chapter->GetFullPath()), chapterOnDisk);
 }
