@@ -233,8 +233,17 @@ bool DecodeNamed(const char* data, std::size_t size, const std::string& name, wx
             return true;
         }
     }
-    // Each byte on its own: an encoding of one byte per character reads
-    // nearly all of them, one of several bytes per character reads few.
+    // Each byte on its own, which only an encoding of one byte per
+    // character allows: one that reads a pair of bytes as one character
+    // (these pairs are a character in the common East Asian encodings)
+    // stays unread rather than read wrongly.
+    static const char* const Pairs[] = {"\x88\x9F", "\xB0\xA1", "\xA4\x40"};
+    for (const char* pair : Pairs) {
+        wchar_t decoded[3] = {0, 0, 0};
+        if (conversion.ToWChar(decoded, 3, pair, 2) == 1) {
+            return false;
+        }
+    }
     std::array<wxUint32, 256> table {};
     std::size_t defined = 0;
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -247,7 +256,9 @@ bool DecodeNamed(const char* data, std::size_t size, const std::string& name, wx
             table[byte] = StrayBytePrivateUse + byte;
         }
     }
-    if (defined < 240) {
+    // A seven-bit encoding (one that shifts into other sets by escapes)
+    // defines little beyond ASCII on its own and is no text of single bytes.
+    if (defined < 160) {
         return false;
     }
     std::wstring characters(size, L'\0');
