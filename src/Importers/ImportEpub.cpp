@@ -465,11 +465,23 @@ wxString ImportEpub::ReadBookText(const wxString& path, const wxString& sourcePa
 {
     TextDecoding::DecodedText decoded;
     ReadTextFile(path, decoded);
+    if (decoded.droppedNuls == 0 && decoded.unreadEncoding.empty()) {
+        return decoded.text;
+    }
+    wxString name = ArchivePaths::RelativeTo(m_extractionFolder, sourcePath);
+    if (name.empty()) {
+        name = sourcePath;
+    }
+    if (!decoded.unreadEncoding.empty()) {
+        AppendWarning(wxString::Format("The file \"%s\" names the encoding \"%s\", in which it cannot be read; "
+                                       "it was read as UTF-8, and any byte that is not UTF-8 shows as a strange "
+                                       "character.",
+                                       name, decoded.unreadEncoding));
+    }
     if (decoded.droppedNuls > 0) {
-        wxString name = ArchivePaths::RelativeTo(m_extractionFolder, sourcePath);
         AppendWarning(wxString::Format("The file \"%s\" held %zu NUL characters, which a text file may not hold; "
                                        "they were left out.",
-                                       name.empty() ? sourcePath : name, decoded.droppedNuls));
+                                       name, decoded.droppedNuls));
     }
     return decoded.text;
 }

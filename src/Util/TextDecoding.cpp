@@ -363,20 +363,17 @@ DecodedText DecodeTextBytes(const char* data, std::size_t size)
     // Without a mark, "<?" in two-byte units still tells UTF-16 from the rest.
     static const unsigned char Utf16LeStart[] = {0x3C, 0x00, 0x3F, 0x00};
     static const unsigned char Utf16BeStart[] = {0x00, 0x3C, 0x00, 0x3F};
-    bool decodedAsDeclared = false;
     if (mark != nullptr && std::strcmp(mark->name, Utf8Name) != 0) {
         const unsigned char* body = bytes + mark->length;
         const std::size_t bodySize = size - mark->length;
         const bool bigEndian = mark->name[6] == 'B';
         decoded.text = mark->length == 4 ? DecodeUtf32(body, bodySize, bigEndian) : DecodeUtf16(body, bodySize, bigEndian);
         decoded.encoding = mark->name;
-        decodedAsDeclared = true;
     } else if (mark == nullptr && size >= 4 &&
                (std::memcmp(bytes, Utf16LeStart, 4) == 0 || std::memcmp(bytes, Utf16BeStart, 4) == 0)) {
         const bool bigEndian = bytes[0] == 0x00;
         decoded.text = DecodeUtf16(bytes, size, bigEndian);
         decoded.encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-        decodedAsDeclared = true;
     } else {
         const std::size_t skip = mark != nullptr ? mark->length : 0;
         const std::string head(data, std::min(size, DeclarationSearchLength));
@@ -384,23 +381,21 @@ DecodedText DecodeTextBytes(const char* data, std::size_t size)
         std::size_t length = 0;
         const std::string declared =
             FindDeclaredEncoding(head, skip, start, length) ? head.substr(start, length) : std::string();
-        decoded.encoding = Utf8Name;
-        if (mark == nullptr && !declared.empty() && !IsUtf8Name(declared) && !IsAsciiName(declared) &&
-            !IsWideName(declared) && DecodeNamed(data, size, declared, decoded.text)) {
+        // A mark settles the encoding whatever the declaration says; ASCII is UTF-8's first half.
+        const bool readAsUtf8 = mark != nullptr || declared.empty() || IsUtf8Name(declared) || IsAsciiName(declared);
+        if (!readAsUtf8 && !IsWideName(declared) && DecodeNamed(data, size, declared, decoded.text)) {
             decoded.encoding = declared;
-            decodedAsDeclared = true;
         } else {
             decoded.text = DecodeUtf8(data, size);
-            // A mark or an ASCII declaration settles the encoding as well as
-            // "UTF-8" would; an encoding that could not be read leaves the
-            // declaration as it was, with the text read as before.
-            decodedAsDeclared = mark != nullptr || IsAsciiName(declared);
+            decoded.encoding = Utf8Name;
+            if (!readAsUtf8) {
+                decoded.unreadEncoding = declared;
+            }
         }
     }
     decoded.droppedNuls = DropNuls(decoded.text);
-    if (decodedAsDeclared) {
-        decoded.text = WithUtf8Declaration(decoded.text, &decoded.declarationChanged);
-    }
+    // Whatever the bytes were, the text is written as UTF-8 from now on.
+    decoded.text = WithUtf8Declaration(decoded.text, &decoded.declarationChanged);
     return decoded;
 }
 

@@ -24,6 +24,10 @@ struct DecodedText
     /// The XML declaration named another encoding than UTF-8 and now names
     /// UTF-8, the encoding the text is written in.
     bool declarationChanged = false;
+    /// The encoding the XML declaration names when the toolkit knows no
+    /// such encoding or cannot read the bytes in it; the bytes were then read
+    /// as UTF-8. Empty when the named encoding was used (or none was named).
+    wxString unreadEncoding;
     /// NUL characters left out: XML allows none, and the cleaner and parser
     /// would take the first as the end of the text.
     std::size_t droppedNuls = 0;
@@ -42,9 +46,9 @@ bool IsWellFormedUtf8(const char* data, std::size_t size);
 /// encoding their XML declaration names (when the toolkit can convert it),
 /// else as UTF-8. A byte the named single-byte encoding does not define takes
 /// the private-use path, as a stray byte of UTF-8 does; a text the encoding
-/// cannot convert at all is read as UTF-8 and its declaration kept. A UTF-8
-/// byte-order mark stays as U+FEFF; any other goes, since the text will be
-/// written as UTF-8. NUL characters are left out and counted. Line ends stay.
+/// cannot convert at all is read as UTF-8. The declaration then names UTF-8,
+/// the encoding every save writes. A UTF-8 byte-order mark stays as U+FEFF;
+/// any other goes. NUL characters are left out and counted. Line ends stay.
 DecodedText DecodeTextBytes(const char* data, std::size_t size);
 
 /// The text with the encoding its leading XML declaration names replaced by

@@ -189,7 +189,14 @@ std::vector<Row> Rows()
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       EpubTest::Chapter("Two", "<h1 id=\"two\">Sec" + std::string(1, '\0') + "ond</h1><p>after the NUL</p>"));
         row.chapters[1].second = "Second after the NUL";
-        row.warning = "OEBPS/Text/ch2.xhtml";
+        row.warning = "The file \"OEBPS/Text/ch2.xhtml\" held 1 NUL characters";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("chapter in an encoding the toolkit does not know");
+        row.files.Set("OEBPS/Text/ch2.xhtml", ChapterIn("x-unknown", "Two", "<h1 id=\"two\">Caf\xC3\xA9</h1>"));
+        row.chapters[1].second = wxString::FromUTF8("Caf\xC3\xA9");
+        row.warning = "The file \"OEBPS/Text/ch2.xhtml\" names the encoding \"x-unknown\"";
         rows.push_back(row);
     }
     {
@@ -264,9 +271,9 @@ void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& na
 
     const wxString warnings = wxJoin(outcome.warnings, '|');
     if (row.warning.empty()) {
-        EXPECT_FALSE(warnings.Contains("NUL")) << warnings;
+        EXPECT_FALSE(warnings.Contains("NUL") || warnings.Contains("encoding")) << warnings;
     } else {
-        EXPECT_TRUE(warnings.Contains(row.warning) && warnings.Contains("NUL")) << warnings;
+        EXPECT_TRUE(warnings.Contains(row.warning)) << warnings;
     }
 }
 

@@ -93,6 +93,7 @@ TEST(TextDecodingFile, BytesAreReadByTheirMarkElseTheirDeclarationAndTheDeclarat
         wxString text;
         const char* encoding;
         bool declarationChanged;
+        const char* unreadEncoding = "";
     };
     const wxString declared16 = "<?xml encoding=\"UTF-8\"?><a>" + Chars({0xE9, 0x1F600}) + "</a>";
     const Case cases[] = {
@@ -110,20 +111,22 @@ TEST(TextDecodingFile, BytesAreReadByTheirMarkElseTheirDeclarationAndTheDeclarat
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({P + 0x81, 0xE9}), "windows-1252", true},
         {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\x88\x9F", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({0x4E9C}),
          "Shift_JIS", true},
-        {"Shift_JIS that does not convert is read as before",
+        {"Shift_JIS that does not convert is read as UTF-8",
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\x88 \xC3\xA9",
-         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + Chars({P + 0x88, ' ', 0xE9}), "UTF-8", false},
-        {"ISO-2022-JP that does not convert is read as before",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({P + 0x88, ' ', 0xE9}), "UTF-8", true,
+         "Shift_JIS"},
+        {"ISO-2022-JP that does not convert is read as UTF-8",
          "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\x1B$B0!\x1B(B \xC3\xA9",
-         "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\x1B$B0!\x1B(B " + Chars({0xE9}), "UTF-8", false},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\x1B$B0!\x1B(B " + Chars({0xE9}), "UTF-8", true,
+         "ISO-2022-JP"},
         {"ISO-8859-8, with a byte it leaves undefined", "<?xml version=\"1.0\" encoding=\"ISO-8859-8\"?>\xE0\xA1",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({0x5D0, P + 0xA1}), "ISO-8859-8", true},
         {"UTF-8 declared stays as written", "<?xml version=\"1.0\" encoding=\"utf-8\"?><p>\xC3\xA9</p>",
          "<?xml version=\"1.0\" encoding=\"utf-8\"?><p>" + Chars({0xE9}) + "</p>", "UTF-8", false},
         {"UTF-8 mark wins over the declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xC3\xA9",
          Chars({0xFEFF}) + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({0xE9}), "UTF-8", true},
-        {"unknown encoding read as before", "<?xml version=\"1.0\" encoding=\"x-nothing\"?>\xC3\xA9",
-         "<?xml version=\"1.0\" encoding=\"x-nothing\"?>" + Chars({0xE9}), "UTF-8", false},
+        {"unknown encoding read as UTF-8", "<?xml version=\"1.0\" encoding=\"x-nothing\"?>\xC3\xA9",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({0xE9}), "UTF-8", true, "x-nothing"},
         {"encoding word outside the declaration", "<p>encoding=\"ISO-8859-1\" \xC3\xA9</p>",
          "<p>encoding=\"ISO-8859-1\" " + Chars({0xE9}) + "</p>", "UTF-8", false},
         {"NULs left out", std::string("<p>a\0b\0</p>", 11), "<p>ab</p>", "UTF-8", false},
@@ -135,6 +138,7 @@ TEST(TextDecodingFile, BytesAreReadByTheirMarkElseTheirDeclarationAndTheDeclarat
         EXPECT_EQ(decoded.text, c.text) << c.label << ": " << Hex(decoded.text);
         EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
         EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
+        EXPECT_EQ(decoded.unreadEncoding, wxString(c.unreadEncoding)) << c.label;
     }
     const std::string nuls("a\0\0b\0", 5);
     EXPECT_EQ(TextDecoding::DecodeTextBytes(nuls.data(), nuls.size()).droppedNuls, 3u);
