@@ -143,7 +143,7 @@ BookPtr ImportEpub::LoadBookSteps()
     }
     OriginalPathMap originalPaths;
     ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
-    LoadChapterTexts();
+    LoadChapterTexts(originalPaths);
     UpdateReferences(updates, originalPaths);
     KeepEpub3ChapterDoctypes(originalPaths);
     WriteWorkingNcx();
@@ -358,7 +358,7 @@ bool ImportEpub::LoadPackageAndNcxText()
 {
     // Every later step parses, walks or shows the NCX: one nested too deep or
     // holding too long a text is refused before any of them reads it.
-    const wxString ncxText = WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath));
+    const wxString ncxText = WithoutByteOrderMark(ReadBookText(m_ncxPath, m_ncxPath));
     const MarkupBounds::Breach ncxBreach = MarkupBounds::Check(
         ncxText, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
     if (ncxBreach) {
@@ -366,7 +366,7 @@ bool ImportEpub::LoadPackageAndNcxText()
         m_refusalReason = (relative.empty() ? m_ncxPath : relative) + ": " + ncxBreach.Describe();
         return false;
     }
-    wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadUtf8TextFile(m_opfPath)));
+    wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadBookText(m_opfPath, m_opfPath)));
     DomDocumentPtr document = ParsePackageText(text);
     if (!document) {
         return false;
@@ -505,17 +505,48 @@ std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, O
     return {path, "../" + resource->GetBookRelativePath()};
 }
 
-void ImportEpub::LoadChapterTexts()
+void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
 {
     for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
+        const auto original = originalPaths.find(resource);
+        const wxString sourcePath = original == originalPaths.end() ? resource->GetFullPath() : original->second;
         if (resource->Type() == Resource::HTMLResourceType) {
             // Hand-made EPUB 3 chapters often use epub:type without declaring
             // the prefix, which has no other meaning; undeclared, the chapter
             // is no namespace-well-formed XML and nothing in it could be updated.
-            static_cast<HTMLResource*>(resource)->SetText(
-                DomUtil::DeclareUndeclaredPrefix(LoadUtf8TextLines(resource->GetFullPath()), "epub", OpsNamespace));
+            static_cast<HTMLResource*>(resource)->SetText(DomUtil::DeclareUndeclaredPrefix(
+                ReadBookText(resource->GetFullPath(), sourcePath), "epub", OpsNamespace));
+        } else if (resource->Type() == Resource::CSSResourceType) {
+            // The reference update reads the sheet itself; read here, its
+            // text only tells whether something was left out.
+            ReadBookText(resource->GetFullPath(), sourcePath);
         }
     }
+}
+
+wxString ImportEpub::ReadBookText(const wxString& path, const wxString& sourcePath)
+{
+    TextDecoding::DecodedText decoded;
+    ReadTextFile(path, decoded);
+    if (decoded.droppedNuls == 0 && decoded.unreadEncoding.empty()) {
+        return decoded.text;
+    }
+    wxString name = ArchivePaths::RelativeTo(m_extractionFolder, sourcePath);
+    if (name.empty()) {
+        name = sourcePath;
+    }
+    if (!decoded.unreadEncoding.empty()) {
+        AppendWarning(wxString::Format("The file \"%s\" names the encoding \"%s\", in which it cannot be read; "
+                                       "it was read as UTF-8, and any byte that is not UTF-8 shows as a strange "
+                                       "character.",
+                                       name, decoded.unreadEncoding));
+    }
+    if (decoded.droppedNuls > 0) {
+        AppendWarning(wxString::Format("The file \"%s\" held %zu NUL characters, which a text file may not hold; "
+                                       "they were left out.",
+                                       name, decoded.droppedNuls));
+    }
+    return decoded.text;
 }
 
 void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths)

@@ -66,7 +66,8 @@ private:
     wxString ReadNcxUid() const;
     ReferenceUpdateMap LoadManifestFiles(OriginalPathMap& originalPaths);
     std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths);
-    void LoadChapterTexts();
+    void LoadChapterTexts(const OriginalPathMap& originalPaths);
+    wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
     void WriteWorkingNcx();

@@ -5,9 +5,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/strconv.h>
 
 #include "Platform/FileSystem.h"
+#include "Util/TextDecoding.h"
 
 namespace {
 
@@ -18,36 +18,25 @@ bool ReadBytes(const wxString& path, std::string& bytes)
     return Platform::ReadWholeFile(path, bytes);
 }
 
-wxString DecodeUtf8(const char* data, size_t size)
-{
-    if (size == 0) {
-        return wxString();
-    }
-    wxString text = wxString::FromUTF8(data, size);
-    if (text.empty()) {
-        // Not valid UTF-8: map the stray bytes to private-use characters
-        // instead of losing the whole text.
-        wxMBConvUTF8 lenient(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
-        text = wxString(data, lenient, size);
-    }
-    return text;
-}
-
 } // namespace
 
-wxString ReadUtf8TextFile(const wxString& path)
+bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded)
 {
     std::string bytes;
     if (!ReadBytes(path, bytes)) {
-        return wxString();
+        decoded = TextDecoding::DecodedText();
+        return false;
     }
-    wxString raw = DecodeUtf8(bytes.data(), bytes.size());
+    decoded = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size());
+    // The bytes are not needed beside the text, which may be four times their size.
+    std::string().swap(bytes);
+    wxString& raw = decoded.text;
     if (raw.find('\r') == wxString::npos) {
         // Most files have LF line ends already: no copy character by character.
         if (!raw.empty() && !raw.EndsWith("\n")) {
             raw += '\n';
         }
-        return raw;
+        return true;
     }
     wxString text;
     text.reserve(raw.length() + 1);
@@ -65,7 +54,15 @@ wxString ReadUtf8TextFile(const wxString& path)
     if (!text.empty() && !text.EndsWith("\n")) {
         text += '\n';
     }
-    return text;
+    raw.swap(text);
+    return true;
+}
+
+wxString ReadUtf8TextFile(const wxString& path)
+{
+    TextDecoding::DecodedText decoded;
+    ReadTextFile(path, decoded);
+    return decoded.text;
 }
 
 wxString LoadUtf8TextLines(const wxString& path)
@@ -75,6 +72,11 @@ wxString LoadUtf8TextLines(const wxString& path)
 
 bool WriteUtf8TextFile(const wxString& text, const wxString& path)
 {
+    // The toolkit encodes a character above U+10FFFF as no text at all:
+    // the file is left as it is rather than emptied.
+    if (!TextDecoding::IsEncodable(text)) {
+        return false;
+    }
     // LF is this platform's line end, so the text is written as it stands.
     wxScopedCharBuffer utf8 = text.utf8_str();
     return Platform::WriteWholeFile(path, utf8.data(), utf8.length());
@@ -91,16 +93,10 @@ bool ReadWholeTextFile(const wxString& path, wxString& text)
     if (!ReadBytes(path, bytes)) {
         return false;
     }
-    const char* data = bytes.data();
-    size_t size = bytes.size();
-    wxBOM bom = wxConvAuto::DetectBOM(data, size);
-    if (bom == wxBOM_None || bom == wxBOM_Unknown || bom == wxBOM_UTF8) {
-        size_t skip = bom == wxBOM_UTF8 ? 3 : 0;
-        text = DecodeUtf8(data + skip, size - skip);
-        return true;
+    text = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size()).text;
+    if (!text.empty() && text[0] == wxUniChar(0xFEFF)) {
+        text.erase(0, 1);
     }
-    wxConvAuto detect;
-    text = wxString(data, detect, size);
     return true;
 }
 

@@ -4,23 +4,30 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "Util/TextDecoding.h"
+
 // Reading and writing text files, and a few file and folder operations.
 
-/// The file decoded as UTF-8, every line followed by one LF (CR LF and lone
-/// CR become LF); empty text for an empty or unreadable file. A byte-order
-/// mark stays as U+FEFF. Bytes that are not UTF-8 are kept as private-use
-/// characters rather than dropping the text.
+/// The file's text, decoded as TextDecoding::DecodeTextBytes decodes it
+/// (by its byte-order mark, else its XML declaration, else as UTF-8; stray
+/// bytes as private-use characters, NULs left out), every line followed by
+/// one LF (CR LF and lone CR become LF), with how it was decoded. False, and
+/// an empty text, when the file cannot be read.
+bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded);
+/// The text ReadTextFile reads; empty text for an empty or unreadable file.
+/// A UTF-8 byte-order mark stays as U+FEFF.
 wxString ReadUtf8TextFile(const wxString& path);
 /// The same as ReadUtf8TextFile, under the name the importers use.
 wxString LoadUtf8TextLines(const wxString& path);
 /// Creates or truncates the file and writes the text as UTF-8 without a
-/// byte-order mark. False when the file could not be written.
+/// byte-order mark. False when the file could not be written, and false with
+/// the file untouched when the text holds a character UTF-8 cannot hold.
 bool WriteUtf8TextFile(const wxString& text, const wxString& path);
 /// Creates or truncates the file and writes the bytes, already UTF-8, as
 /// they are. False when the file could not be written.
 bool WriteUtf8Bytes(const std::string& utf8, const wxString& path);
-/// The whole file with its encoding detected (a byte-order mark, else UTF-8),
-/// line ends unchanged; false when it cannot be read.
+/// The whole file decoded as ReadTextFile decodes it, without a byte-order
+/// mark, line ends unchanged; false when it cannot be read.
 bool ReadWholeTextFile(const wxString& path, wxString& text);
 /// True when the file exists and can be read.
 bool IsFileReadable(const wxString& path);

@@ -1,0 +1,328 @@
+// Books whose texts are not plain UTF-8 (UTF-16, an older encoding that the
+// XML declaration names, stray bytes, NUL bytes) are opened and saved: every
+// chapter keeps its visible text, the saved texts are UTF-8 and say so, and
+// nothing the import drops goes without a warning.
+#include <gtest/gtest.h>
+#include <wx/regex.h>
+
+#include "BookModel/FolderKeeper.h"
+#include "Exporters/EpubCheckRunner.h"
+#include "Exporters/EpubPackageView.h"
+#include "Exporters/ExporterFactory.h"
+#include "Importers/EpubTestSupport.h"
+#include "ResourceObjects/HTMLResource.h"
+#include "Util/TextDecoding.h"
+#include "Util/Utf16.h"
+#include "Zip/ZipReadBack.h"
+#include "support/TestSupport.h"
+
+using EpubTest::BookFiles;
+
+namespace {
+
+const wxUint32 P = TextDecoding::StrayBytePrivateUse;
+
+enum class Encoding
+{
+    Utf16Le,
+    Utf16Be,
+};
+
+/// UTF-8 text as UTF-16 bytes with their mark, the declaration naming UTF-16.
+std::string AsUtf16(std::string utf8, Encoding encoding)
+{
+    for (const std::string declared : {"encoding=\"UTF-8\"", "encoding=\"utf-8\""}) {
+        const size_t at = utf8.find(declared);
+        if (at != std::string::npos) {
+            utf8.replace(at, declared.size(), "encoding=\"UTF-16\"");
+        }
+    }
+    const bool bigEndian = encoding == Encoding::Utf16Be;
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : ToUtf16(wxString::FromUTF8(utf8))) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+/// A chapter whose declaration names the encoding and whose body is given as bytes in it.
+std::string ChapterIn(const std::string& encoding, const std::string& title, const std::string& bodyBytes)
+{
+    std::string chapter = EpubTest::Chapter(title, bodyBytes);
+    chapter.replace(chapter.find("encoding=\"utf-8\""), 16, "encoding=\"" + encoding + "\"");
+    return chapter;
+}
+
+wxString Chars(std::initializer_list<wxUint32> codes)
+{
+    wxString text;
+    for (wxUint32 code : codes) {
+        text += wxUniChar(code);
+    }
+    return text;
+}
+
+/// What a reader shows of the chapter's body: its text without markup,
+/// character references resolved, runs of blanks as one space.
+wxString VisibleText(const wxString& xhtml)
+{
+    const size_t bodyStart = xhtml.find("<body");
+    const size_t bodyEnd = xhtml.rfind("</body>");
+    if (bodyStart == wxString::npos || bodyEnd == wxString::npos || bodyEnd < bodyStart) {
+        return "<no body>";
+    }
+    wxString body = xhtml.Mid(bodyStart, bodyEnd - bodyStart);
+    wxRegEx("<[^>]*>").ReplaceAll(&body, " ");
+    wxString text;
+    for (size_t at = 0; at < body.length(); ++at) {
+        if (body[at] == '&') {
+            const size_t semicolon = body.find(';', at);
+            const wxString name = body.Mid(at + 1, semicolon - at - 1);
+            unsigned long code = 0;
+            if (name == "amp") {
+                text += '&';
+            } else if (name == "lt") {
+                text += '<';
+            } else if (name == "gt") {
+                text += '>';
+            } else if (name == "nbsp") {
+                text += wxUniChar(0xA0);
+            } else if (name.StartsWith("#x") && name.Mid(2).ToULong(&code, 16)) {
+                text += wxUniChar(static_cast<wxUint32>(code));
+            } else if (name.StartsWith("#") && name.Mid(1).ToULong(&code, 10)) {
+                text += wxUniChar(static_cast<wxUint32>(code));
+            } else {
+                text += "&" + name + ";";
+            }
+            at = semicolon;
+        } else {
+            text += body[at];
+        }
+    }
+    wxRegEx("[ \t\r\n]+").ReplaceAll(&text, " ");
+    return text.Trim(true).Trim(false);
+}
+
+/// The encoding a leading XML declaration names; empty when it names none.
+wxString DeclaredEncoding(const wxString& text)
+{
+    wxRegEx declaration("^(\xEF\xBB\xBF)?<\\?xml[^?]*encoding=[\"']([^\"']*)[\"']");
+    return declaration.Matches(text) ? declaration.GetMatch(text, 2) : wxString();
+}
+
+struct Row
+{
+    const char* label;
+    BookFiles files;
+    /// The visible text of each chapter, as its source means it.
+    std::vector<std::pair<std::string, wxString>> chapters;
+    /// A warning the import must give; empty when none is expected.
+    wxString warning;
+    wxString title = "Test Book";
+    wxString secondTocLabel = "Two";
+};
+
+Row StandardRow(const char* label)
+{
+    return {label,
+            BookFiles::Standard(),
+            {{"OEBPS/Text/ch1.xhtml", "First next"}, {"OEBPS/Text/ch2.xhtml", "Second"}},
+            wxString(),
+            "Test Book",
+            "Two"};
+}
+
+std::vector<Row> Rows()
+{
+    std::vector<Row> rows;
+    const std::string accented = "Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80";
+    for (Encoding encoding : {Encoding::Utf16Le, Encoding::Utf16Be}) {
+        Row row = StandardRow(encoding == Encoding::Utf16Le ? "UTF-16LE chapter and NCX" : "UTF-16BE chapter and NCX");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      AsUtf16(EpubTest::Chapter("Two", "<h1 id=\"two\">Second " + accented + "</h1>"), encoding));
+        row.files.Replace("OEBPS/toc.ncx", "<text>Two</text>", "<text>Two " + accented + "</text>");
+        row.files.Set("OEBPS/toc.ncx", AsUtf16(row.files.Get("OEBPS/toc.ncx"), encoding));
+        row.chapters[1].second = wxString::FromUTF8("Second " + accented);
+        row.secondTocLabel = wxString::FromUTF8("Two " + accented);
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("UTF-16 package");
+        row.files.Replace("OEBPS/content.opf", "<dc:title>Test Book</dc:title>",
+                          "<dc:title>" + accented + "</dc:title>");
+        row.files.Set("OEBPS/content.opf", AsUtf16(row.files.Get("OEBPS/content.opf"), Encoding::Utf16Le));
+        row.title = wxString::FromUTF8(accented);
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("ISO-8859-1 chapter");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      ChapterIn("ISO-8859-1", "Two", "<h1 id=\"two\">Caf\xE9 \xE0 l'\xE9t\xE9 \xAB\xA0oui\xA0\xBB</h1>"));
+        row.chapters[1].second = wxString::FromUTF8("Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xC2\xAB\xC2\xA0oui\xC2\xA0\xC2\xBB");
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("windows-1252 chapter");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      ChapterIn("windows-1252", "Two", "<h1 id=\"two\">\x93Quoted\x94 \x96 5 \x80 na\xEFve</h1>"));
+        row.chapters[1].second =
+            wxString::FromUTF8("\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x93 5 \xE2\x82\xAC na\xC3\xAFve");
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("above U+10FFFF in a chapter");
+        row.files.Set("OEBPS/Text/ch2.xhtml", EpubTest::Chapter("Two", "<h1 id=\"two\">Se\xF4\x90\x80\x80" "cond</h1><p>kept</p>"));
+        row.chapters[1].second = "Se" + Chars({P + 0xF4, P + 0x90, P + 0x80, P + 0x80}) + "cond kept";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("above U+10FFFF in a style sheet");
+        row.files.Set("OEBPS/Styles/style.css",
+                      "/* \xF4\x90\x80\x80 */\nbody { background-image: url(../Images/pic.png); }\n");
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("NUL in a chapter");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      EpubTest::Chapter("Two", "<h1 id=\"two\">Sec" + std::string(1, '\0') + "ond</h1><p>after the NUL</p>"));
+        row.chapters[1].second = "Second after the NUL";
+        row.warning = "The file \"OEBPS/Text/ch2.xhtml\" held 1 NUL characters";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("chapter in an encoding the toolkit does not know");
+        row.files.Set("OEBPS/Text/ch2.xhtml", ChapterIn("x-unknown", "Two", "<h1 id=\"two\">Caf\xC3\xA9</h1>"));
+        row.chapters[1].second = wxString::FromUTF8("Caf\xC3\xA9");
+        row.warning = "The file \"OEBPS/Text/ch2.xhtml\" names the encoding \"x-unknown\"";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("overlong NUL in a chapter");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      EpubTest::Chapter("Two", "<h1 id=\"two\">Sec\xE0\x80\x80ond</h1><p>after it</p>"));
+        row.chapters[1].second = "Sec" + Chars({P + 0xE0, P + 0x80, P + 0x80}) + "ond after it";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class ImportEpubEncodingTest : public ::testing::Test
+{
+protected:
+    /// Opens and saves the row's book and checks what the saved book holds;
+    /// the source and the saved book go into `toCheck` for epubcheck.
+    void OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck);
+
+    TestSupport::ScopedTempDir m_dir;
+    EpubTest::RecordingNotifier m_notifier;
+};
+
+void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck)
+{
+    const wxString source = m_dir.Join(name + ".epub");
+    row.files.Write(source);
+    const EpubTest::Outcome outcome = EpubTest::Import(source);
+    ASSERT_TRUE(outcome.book) << wxJoin(m_notifier.messages, '|').utf8_string();
+    const wxString saved = m_dir.Join(name + "-saved.epub");
+    ExporterFactory exporters;
+    Exporter* exporter = exporters.GetExporter(saved, outcome.book);
+    ASSERT_TRUE(exporter != nullptr && exporter->ExportBook()) << exporter->GetFailureReason().utf8_string();
+    toCheck.Add(source);
+    toCheck.Add(saved);
+
+    std::map<std::string, std::string> entries;
+    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(saved)) {
+        entries[entry.name] = entry.data;
+    }
+    for (const auto& [path, text] : row.chapters) {
+        const wxString chapter = wxString::FromUTF8(entries[path]);
+        EXPECT_EQ(VisibleText(chapter), text) << path << "\n" << chapter;
+    }
+    // Every text of the saved book is UTF-8 and declares no other encoding.
+    for (const auto& [path, bytes] : entries) {
+        if (wxString(path).EndsWith(".png") || path == "mimetype") {
+            continue;
+        }
+        EXPECT_FALSE(bytes.empty()) << path;
+        EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(bytes.data(), bytes.size())) << path;
+        EXPECT_EQ(bytes.find('\0'), std::string::npos) << path;
+        const wxString declared = DeclaredEncoding(wxString::FromUTF8(bytes));
+        EXPECT_TRUE(declared.empty() || declared.Upper() == "UTF-8") << path << ": " << declared;
+    }
+    const std::string& sheet = entries["OEBPS/Styles/style.css"];
+    EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
+
+    // Reading order, files, table of contents and title, as a reader finds them.
+    const EpubPackageView::Package package = EpubPackageView::Read(saved);
+    ASSERT_TRUE(package.problem.empty()) << package.problem;
+    for (const EpubPackageView::ManifestFile& file : package.manifest) {
+        EXPECT_TRUE(file.inArchive) << file.name;
+    }
+    EXPECT_EQ(wxJoin(package.spine, ' '), "ch1.xhtml ch2.xhtml");
+    ASSERT_EQ(package.toc.size(), 2u);
+    EXPECT_EQ(package.toc[0].target, "ch1.xhtml");
+    EXPECT_EQ(package.toc[1].target, "ch2.xhtml#two");
+    EXPECT_EQ(package.toc[1].label, row.secondTocLabel);
+    ASSERT_EQ(package.metadata.count("title"), 1u);
+    EXPECT_EQ(wxJoin(package.metadata.at("title"), '|'), row.title);
+
+    const wxString warnings = wxJoin(outcome.warnings, '|');
+    if (row.warning.empty()) {
+        EXPECT_FALSE(warnings.Contains("NUL") || warnings.Contains("encoding")) << warnings;
+    } else {
+        EXPECT_TRUE(warnings.Contains(row.warning)) << warnings;
+    }
+}
+
+} // namespace
+
+TEST_F(ImportEpubEncodingTest, EveryTextKeepsItsVisibleTextAndIsSavedAsUtf8SayingSo)
+{
+    wxArrayString toCheck;
+    int number = 0;
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.label);
+        OpenSaveAndCheck(row, wxString::Format("book%d", ++number), toCheck);
+    }
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
+    }
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(toCheck);
+    for (size_t i = 0; i + 1 < toCheck.size(); i += 2) {
+        const EpubCheckRunner::Report& source = reports[toCheck[i]];
+        const EpubCheckRunner::Report& saved = reports[toCheck[i + 1]];
+        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
+        EXPECT_LE(saved.errors, source.errors) << toCheck[i].utf8_string() << "\nsource:\n"
+                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
+                                               << wxJoin(saved.problems, '\n').utf8_string();
+    }
+}
+
+TEST_F(ImportEpubEncodingTest, ASaveWithATextUtf8CannotHoldFailsAndLeavesTheOldBook)
+{
+    const wxString source = m_dir.Join("book.epub");
+    BookFiles::Standard().Write(source);
+    const EpubTest::Outcome outcome = EpubTest::Import(source);
+    ASSERT_TRUE(outcome.book);
+    const wxString target = m_dir.Join("target.epub");
+    const std::string oldBook = TestSupport::ReadBytes(source);
+    TestSupport::WriteBytes(target, oldBook);
+
+    // No file read gives such a character; a text set some other way still must not empty the chapter.
+    auto* chapter =
+        static_cast<HTMLResource*>(outcome.book->GetFolderKeeper().FindResourceByFilename("ch2.xhtml"));
+    ASSERT_NE(chapter, nullptr);
+    const std::string chapterOnDisk = TestSupport::ReadBytes(chapter->GetFullPath());
+    chapter->SetText(EpubTest::Chapter("Two", "<h1 id=\"two\">x</h1>") + wxString(wxUniChar(0x110000)));
+    ExporterFactory exporters;
+    Exporter* exporter = exporters.GetExporter(target, outcome.book);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_FALSE(exporter->ExportBook());
+    EXPECT_FALSE(exporter->GetFailureReason().empty());
+    EXPECT_TRUE(TestSupport::ReadBytes(target) == oldBook) << "the book on disk changed";
+    EXPECT_EQ(TestSupport::ReadBytes(chapter->GetFullPath()), chapterOnDisk);
+}
