@@ -58,7 +58,9 @@ void HTMLResource::SetText(const wxString& text)
         return;
     }
     wxString kept = HtmlCleaner::WithDoctype(text, m_keptDoctype);
-    kept.Replace("&nbsp;", "&#160;");
+    // Only an entity reference is one; in a script's CDATA section or a
+    // comment the same six characters are text and stay.
+    kept = HtmlCleaner::ReplaceOutsideLiterals(kept, "&nbsp;", "&#160;");
     TextResource::SetText(kept);
 }
 

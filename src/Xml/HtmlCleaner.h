@@ -58,8 +58,15 @@ wxString Clean(const wxString& text);
 wxString TidyAsXml(const wxString& text);
 
 /// The text with U+00A0, "&#160;", "&#x00a0;" and "&#x00A0;" written as
-/// "&nbsp;"; other spellings are left as they are.
+/// "&nbsp;" in markup and character data; other spellings, and whatever
+/// comments, CDATA sections, processing instructions and the DOCTYPE
+/// declaration hold, are left as they are.
 wxString NormalizeNbsp(const wxString& text);
+
+/// The text with every `from` replaced by `to` in markup and character data
+/// only: comments, CDATA sections, processing instructions and the DOCTYPE
+/// declaration keep what they hold (one never closed runs to the end).
+wxString ReplaceOutsideLiterals(const wxString& text, const wxString& from, const wxString& to);
 
 /// Mends an XHTML DOCTYPE whose public identifier lacks its leading "-//" and
 /// puts line breaks between declaration, DOCTYPE and root element. A text
