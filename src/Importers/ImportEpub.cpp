@@ -115,8 +115,10 @@ BookPtr ImportEpub::LoadBook()
     OriginalPathMap originalPaths;
     ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
     LoadChapterTexts();
-    UpdateReferences(updates, originalPaths);
+    // Before the updates clean the chapters: how a chapter is cleaned
+    // depends on the DOCTYPE it keeps.
     KeepEpub3ChapterDoctypes(originalPaths);
+    UpdateReferences(updates, originalPaths);
     WriteWorkingNcx();
     // The package text parsed above; should a later cycle still fail, the
     // book is refused like any unreadable one instead of raising to the caller.

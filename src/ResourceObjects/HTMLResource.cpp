@@ -70,6 +70,12 @@ void HTMLResource::KeepDoctype(const wxString& doctype)
     m_keptDoctype = doctype;
 }
 
+HtmlCleaner::MapNames HTMLResource::CleanedMapNames() const
+{
+    return m_keepsDoctype && !m_keptDoctype.Upper().Contains("XHTML") ? HtmlCleaner::MapNames::Kept
+                                                                        : HtmlCleaner::MapNames::ToId;
+}
+
 wxArrayString HTMLResource::GetPathsToLinkedResources() const
 {
     DomDocumentPtr document = DomUtil::LoadTextIntoDocument(GetText());

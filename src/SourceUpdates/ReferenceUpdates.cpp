@@ -115,7 +115,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
     wxString updatedText;
     const bool updated = RunCatchingXmlErrors([&] {
         wxString text = DomUtil::ExpandDoctypeEntities(chapter->GetText());
-        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text));
+        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
         if (!DomUtil::IsWellFormed(text)) {
             return false;
         }
@@ -124,7 +124,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         if (!document) {
             return false;
         }
-        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document));
+        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document), chapter->CleanedMapNames());
         return true;
     });
     if (!updated) {

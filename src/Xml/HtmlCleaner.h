@@ -47,11 +47,18 @@ struct StyleElement
     std::map<wxString, wxString> attributes;
 };
 
+/// What Clean makes of a map element's name attribute.
+enum class MapNames
+{
+    ToId, ///< as XHTML names a map: by its id, which Tidy writes in place of the name
+    Kept, ///< as HTML5 names a map (a chapter that keeps an HTML5 DOCTYPE or none)
+};
+
 /// Cleans a chapter into XHTML under Tidy's strict rules: SVG prefixes fixed,
 /// Tidy's clean mode run, charset meta elements dropped from the head, the
 /// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
 /// writes nothing, the text comes back with only its SVG prefixes fixed.
-wxString Clean(const wxString& text);
+wxString Clean(const wxString& text, MapNames mapNames = MapNames::ToId);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.
 /// Empty in, empty out; the text comes back unchanged when Tidy finds no node in it.
@@ -166,6 +173,14 @@ std::string RepairForeignMarkup(const std::string& tidied, const std::string& ma
                                 const std::vector<std::string>& scriptTexts);
 
 std::string RemoveMetaCharset(const std::string& text);
+
+/// The text with the name attribute of each map start tag (outside comments,
+/// CDATA sections, instructions, scripts and style elements) renamed to
+/// the marker, in `aside`; false, and `aside` empty, when there is none.
+bool SetMapNamesAside(const std::string& text, const std::string& marker, std::string& aside);
+
+/// The tidied text with each attribute named by the marker named "name" again.
+std::string RestoreMapNames(const std::string& tidied, const std::string& marker);
 
 std::string WithChapterDoctype(const std::string& tidied, const std::string& source);
 

@@ -665,3 +665,35 @@ TEST(HtmlCleanerScriptTest, AScriptTidyDoesNotKnowNeverComesBackAsTheMarker)
     EXPECT_NE(cleaned.find("before"), std::string::npos) << cleaned;
     EXPECT_NE(cleaned.find("after"), std::string::npos) << cleaned;
 }
+
+// --- Image maps ---------------------------------------------------------------
+
+TEST(HtmlCleanerMapTest, KeptMapNamesSurviveCleaningAndOthersBecomeIds)
+{
+    struct Case
+    {
+        const char* map;      ///< the markup after the image
+        const char* kept;     ///< expected in the cleaned chapter when names are kept
+        const char* asXhtml;  ///< expected when they are not
+    };
+    const Case cases[] = {
+        {"<map name=\"m\"><area href=\"#a\" alt=\"a\"/></map>", "<map name=\"m\">", "<map id=\"m\">"},
+        {"<map name=\"m\" id=\"m\"><area href=\"#a\" alt=\"a\"/></map>", "<map name=\"m\" id=\"m\">",
+         "<map id=\"m\">"},
+        {"<MAP NAME='m'><AREA HREF=\"#a\" ALT=\"a\"></MAP>", "<map name='m'>", "<map id=\"m\">"},
+        {"<map id=\"k\" name = m><area href=\"#a\" alt=\"a\"/></map>", "<map id=\"k\" name=\"m\">",
+         "<map id=\"k\">"},
+    };
+    for (const Case& c : cases) {
+        const wxString chapter = wxString("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+                                          "<body><p><img src=\"a.png\" usemap=\"#m\" alt=\"\"/></p>") +
+            c.map + "<!-- <map name=\"c\"> --><script>var s = \"<map name=x>\";</script></body></html>";
+        const wxString kept = HtmlCleaner::Clean(chapter, HtmlCleaner::MapNames::Kept);
+        EXPECT_TRUE(Has(kept, c.kept)) << kept;
+        EXPECT_TRUE(Has(kept, "<!-- <map name=\"c\"> -->")) << kept;
+        EXPECT_TRUE(Has(kept, "var s = \"<map name=x>\";")) << kept;
+        EXPECT_FALSE(Has(kept, "quillery")) << kept;
+        const wxString asXhtml = HtmlCleaner::Clean(chapter);
+        EXPECT_TRUE(Has(asXhtml, c.asXhtml)) << asXhtml;
+    }
+}
