@@ -27,6 +27,7 @@
 #include "Util/AppConstants.h"
 #include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
+#include "Util/Utf16.h"
 #include "Util/XmlEscape.h"
 #include "Xml/DomUtil.h"
 #include "Xml/HtmlCleaner.h"
@@ -332,11 +333,26 @@ bool ImportEpub::LoadPackageAndNcxText()
     }
     PackagePruner(m_extractionFolder, PackageFolderRelative()).Apply(*document, m_itemEdits, m_droppedItems);
     // The NCX is read for its dtb:uid only when the repair has a choice to make.
+    wxString repairedIdentifier;
     if (MainIdentifierRepair::IsNeeded(*document)) {
-        MainIdentifierRepair::Repair(*document, ReadNcxUid());
+        const wxString ncxUid = ReadNcxUid();
+        if (MainIdentifierRepair::Repair(*document, ncxUid)) {
+            const xercesc::DOMElement* identifier = OPFResource::FindMainIdentifier(document.get());
+            const wxString value = identifier == nullptr ? wxString() : FromUtf16(identifier->getTextContent());
+            if (wxString(value).Trim(true).Trim(false) != wxString(ncxUid).Trim(true).Trim(false)) {
+                repairedIdentifier = value;
+            }
+        }
     }
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(WithoutByteOrderMark(ReadUtf8TextFile(m_ncxPath)));
+    // The book's own NCX names the identifier it had; a reader matches the
+    // two, so the NCX takes the one the package has now.
+    if (!repairedIdentifier.empty() && !m_ncxRegenerated &&
+        !GetBook()->GetNcxResource()->SetUid(repairedIdentifier)) {
+        AppendWarning(wxString::Format("The NCX \"%s\" could not be given the book's new identifier \"%s\".",
+                                       ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath), repairedIdentifier));
+    }
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
     // reading it parses the whole package document, which is skipped otherwise.
     const wxString mainIdentifier =
