@@ -114,7 +114,11 @@ BookPtr ImportEpub::LoadBook()
         return BookPtr();
     }
     OriginalPathMap originalPaths;
-    ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
+    ReferenceUpdateMap updates;
+    if (!LoadManifestFiles(updates, originalPaths)) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     LoadChapterTexts();
     // Before the updates clean the chapters: how a chapter is cleaned
     // depends on the DOCTYPE it keeps.
@@ -436,18 +440,27 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
     return text.Left(start) + "version=\"1.0\"" + text.Mid(start + length);
 }
 
-ReferenceUpdateMap ImportEpub::LoadManifestFiles(OriginalPathMap& originalPaths)
+bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
-    ReferenceUpdateMap updates;
     for (const auto& item : m_manifest) {
-        std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths);
+        bool copied = true;
+        std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths, copied);
+        if (!copied) {
+            // A book missing a file, or holding a cut one, must not pass for the book that was opened.
+            wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, update.first);
+            m_refusalReason = wxString::Format("The file \"%s\" could not be copied into the book's working "
+                                               "folder; the disk may be full.",
+                                               relative.empty() ? update.first : relative);
+            return false;
+        }
         updates[update.first] = update.second;
     }
     updates.erase(ManifestErrorKey);
-    return updates;
+    return true;
 }
 
-std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths)
+std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths,
+                                                           bool& copied)
 {
     const wxString& path = m_manifestPaths[id];
     if (path.empty() || !wxFileName::FileExists(path)) {
@@ -459,7 +472,7 @@ std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, O
     FolderKeeper::FileRole role = LowerCaseExtension(path.AfterLast('/')) == "xml" && mediaType != XhtmlMediaType
         ? FolderKeeper::FileRole::NotChapter
         : FolderKeeper::FileRole::ByExtension;
-    Resource* resource = GetBook()->GetFolderKeeper().AddFile(path, false, mediaType, role);
+    Resource* resource = GetBook()->GetFolderKeeper().AddFile(path, false, mediaType, role, &copied);
     originalPaths[resource] = path;
     return {path, "../" + resource->GetBookRelativePath()};
 }

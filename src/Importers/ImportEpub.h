@@ -70,8 +70,9 @@ private:
     bool LoadPackageAndNcxText();
     DomDocumentPtr ParsePackageText(const wxString& text);
     wxString ReadNcxUid() const;
-    ReferenceUpdateMap LoadManifestFiles(OriginalPathMap& originalPaths);
-    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths);
+    /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
+    bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
+    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths, bool& copied);
     void LoadChapterTexts();
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
