@@ -115,6 +115,10 @@ size_t DoctypeEnd(const wxString& text, size_t start)
 /// so no spelling inside them means what it would mean outside.
 size_t LiteralEnd(const wxString& text, size_t at)
 {
+    // Most "<" open a tag: one look at the next character settles them.
+    if (at + 1 >= text.length() || (text[at + 1] != '!' && text[at + 1] != '?')) {
+        return wxString::npos;
+    }
     const auto closedBy = [&text](size_t from, const char* close) {
         const size_t found = text.find(close, from);
         return found == wxString::npos ? text.length() : found + std::char_traits<char>::length(close);
