@@ -137,7 +137,7 @@ const FolderKeeper::Kind& FolderKeeper::Classify(const wxString& fileName) const
     return kinds[std::size(kinds) - 1];
 }
 
-Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role)
+Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role, bool* copied)
 {
     Resource* resource;
     {
@@ -151,14 +151,17 @@ Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role)
             resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
         }
     }
-    Platform::CopyFileReplacing(sourcePath, resource->GetFullPath());
+    const bool whole = Platform::CopyFileReplacing(sourcePath, resource->GetFullPath());
+    if (copied != nullptr) {
+        *copied = whole;
+    }
     return resource;
 }
 
 Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType,
-                                FileRole role)
+                                FileRole role, bool* copied)
 {
-    Resource* resource = CopyIn(sourcePath, role);
+    Resource* resource = CopyIn(sourcePath, role, copied);
     if (addToPackage) {
         m_opf->AddResource(*resource, mediaType);
     }

@@ -40,9 +40,10 @@ public:
     /// Copies the file into its folder under a name unique in the book and
     /// registers it; with addToPackage it is entered in the package document,
     /// under the media type given or else the one of its extension.
-    /// Never null; a source that cannot be copied still gives a resource.
+    /// Never null; a source that cannot be copied still gives a resource,
+    /// and `copied` (when given) tells whether the copy is whole.
     Resource* AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType = wxString(),
-                      FileRole role = FileRole::ByExtension);
+                      FileRole role = FileRole::ByExtension, bool* copied = nullptr);
     /// AddFile for many files, with one edit of the package document for all of them.
     std::vector<Resource*> AddFiles(const wxArrayString& sourcePaths, bool addToPackage);
     /// After a registered file was renamed on disk (its new name is the last
@@ -91,7 +92,7 @@ private:
     bool IsRegisteredName(const wxString& name) const;
     bool ExistsInBook(const wxString& fileName) const;
     void CreateInfrastructureFiles();
-    Resource* CopyIn(const wxString& sourcePath, FileRole role);
+    Resource* CopyIn(const wxString& sourcePath, FileRole role, bool* copied = nullptr);
 
     OPFResource* m_opf = nullptr;
     NCXResource* m_ncx = nullptr;

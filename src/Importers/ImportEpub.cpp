@@ -28,6 +28,7 @@
 #include "Util/AppConstants.h"
 #include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
+#include "Util/Utf16.h"
 #include "Util/XmlEscape.h"
 #include "Xml/DomUtil.h"
 #include "Xml/HtmlCleaner.h"
@@ -142,10 +143,16 @@ BookPtr ImportEpub::LoadBookSteps()
         return BookPtr();
     }
     OriginalPathMap originalPaths;
-    ReferenceUpdateMap updates = LoadManifestFiles(originalPaths);
+    ReferenceUpdateMap updates;
+    if (!LoadManifestFiles(updates, originalPaths)) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     LoadChapterTexts(originalPaths);
-    UpdateReferences(updates, originalPaths);
+    // Before the updates clean the chapters: how a chapter is cleaned
+    // depends on the DOCTYPE it keeps.
     KeepEpub3ChapterDoctypes(originalPaths);
+    UpdateReferences(updates, originalPaths);
     WriteWorkingNcx();
     // The package text parsed above; should a later cycle still fail, the
     // book is refused like any unreadable one instead of raising to the caller.
@@ -374,6 +381,7 @@ bool ImportEpub::LoadPackageAndNcxText()
     // An entity may expand into items, which the library then keeps read-only:
     // the package is refused like one that does not parse.
     std::exception_ptr failure;
+    wxString repairedIdentifier;
     if (!WithoutXmlFailure(
             [&] {
                 for (const wxString& repair : PackageShapeRepair::Repair(*document)) {
@@ -383,7 +391,15 @@ bool ImportEpub::LoadPackageAndNcxText()
                     .Apply(*document, m_itemEdits, m_droppedItems);
                 // The NCX is read for its dtb:uid only when the repair has a choice to make.
                 if (MainIdentifierRepair::IsNeeded(*document)) {
-                    MainIdentifierRepair::Repair(*document, ReadNcxUid());
+                    const wxString ncxUid = ReadNcxUid();
+                    if (MainIdentifierRepair::Repair(*document, ncxUid)) {
+                        const xercesc::DOMElement* identifier = OPFResource::FindMainIdentifier(document.get());
+                        const wxString value =
+                            identifier == nullptr ? wxString() : FromUtf16(identifier->getTextContent());
+                        if (wxString(value).Trim(true).Trim(false) != wxString(ncxUid).Trim(true).Trim(false)) {
+                            repairedIdentifier = value;
+                        }
+                    }
                 }
             },
             failure)) {
@@ -394,6 +410,13 @@ bool ImportEpub::LoadPackageAndNcxText()
     m_missingStructure = OPFResource::MissingStructure(document.get());
     GetBook()->GetOpfResource()->SetText(DomUtil::GetDomAsString(*document));
     GetBook()->GetNcxResource()->SetText(ncxText);
+    // The book's own NCX names the identifier it had; a reader matches the
+    // two, so the NCX takes the one the package has now.
+    if (!repairedIdentifier.empty() && !m_ncxRegenerated &&
+        !GetBook()->GetNcxResource()->SetUid(repairedIdentifier)) {
+        AppendWarning(wxString::Format("The NCX \"%s\" could not be given the book's new identifier \"%s\".",
+                                       ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath), repairedIdentifier));
+    }
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
     // reading it parses the whole package document, which is skipped otherwise.
     const wxString mainIdentifier =
@@ -477,18 +500,27 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
     return text.Left(start) + "version=\"1.0\"" + text.Mid(start + length);
 }
 
-ReferenceUpdateMap ImportEpub::LoadManifestFiles(OriginalPathMap& originalPaths)
+bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
-    ReferenceUpdateMap updates;
     for (const auto& item : m_manifest) {
-        std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths);
+        bool copied = true;
+        std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths, copied);
+        if (!copied) {
+            // A book missing a file, or holding a cut one, must not pass for the book that was opened.
+            wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, update.first);
+            m_refusalReason = wxString::Format("The file \"%s\" could not be copied into the book's working "
+                                               "folder; the disk may be full.",
+                                               relative.empty() ? update.first : relative);
+            return false;
+        }
         updates[update.first] = update.second;
     }
     updates.erase(ManifestErrorKey);
-    return updates;
+    return true;
 }
 
-std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths)
+std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths,
+                                                           bool& copied)
 {
     const wxString& path = m_manifestPaths[id];
     if (path.empty() || !wxFileName::FileExists(path)) {
@@ -500,7 +532,7 @@ std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, O
     FolderKeeper::FileRole role = LowerCaseExtension(path.AfterLast('/')) == "xml" && mediaType != XhtmlMediaType
         ? FolderKeeper::FileRole::NotChapter
         : FolderKeeper::FileRole::ByExtension;
-    Resource* resource = GetBook()->GetFolderKeeper().AddFile(path, false, mediaType, role);
+    Resource* resource = GetBook()->GetFolderKeeper().AddFile(path, false, mediaType, role, &copied);
     originalPaths[resource] = path;
     return {path, "../" + resource->GetBookRelativePath()};
 }

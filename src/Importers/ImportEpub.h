@@ -54,6 +54,13 @@ private:
     bool ReadPackageDocument();
     void ReadIdentifiers(const wxXmlNode& metadata);
     void ReadManifest(const wxXmlNode& manifest);
+    /// Every id of the element and the elements inside it, into the ids of the package.
+    void CollectPackageIds(const wxXmlNode& element);
+    /// A new id for a manifest item whose id an earlier item holds, unique
+    /// in the package; the user is told.
+    wxString NewItemId(const wxString& id, const wxString& href);
+    /// Gives the NCX item at the manifest index a new id.
+    void RenameNcxCandidate(size_t index);
     void MergeItemInto(size_t index, const wxString& keptId);
     void EnsureNcx(const wxString& toc);
     wxString FreeNcxPath() const;
@@ -64,8 +71,9 @@ private:
     bool LoadPackageAndNcxText();
     DomDocumentPtr ParsePackageText(const wxString& text);
     wxString ReadNcxUid() const;
-    ReferenceUpdateMap LoadManifestFiles(OriginalPathMap& originalPaths);
-    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths);
+    /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
+    bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
+    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths, bool& copied);
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
@@ -109,6 +117,8 @@ private:
     std::vector<PackagePruner::ItemEdit> m_itemEdits; // one per element child of the manifest
     std::map<wxString, size_t> m_itemIndex;       // id in the maps to its manifest index
     std::vector<std::pair<wxString, size_t>> m_ncxCandidateItems; // id and manifest index
+    std::set<wxString> m_packageIds; // every id of the package document, and those the import gave
+    std::map<wxString, std::pair<size_t, bool>> m_itemIdHolders; // item id to the manifest index holding it, an NCX?
     wxString m_refusalReason; // why the book cannot be read, for the second line of the message
     wxString m_packageVersion;
     wxString m_uniqueIdentifierId;

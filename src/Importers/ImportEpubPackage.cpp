@@ -12,6 +12,9 @@
 #include "Importers/WxXmlNames.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "ResourceObjects/Resource.h"
+#include "Util/UriText.h"
+#include "Xml/DomUtil.h"
 
 using WxXmlNames::FirstElementChild;
 using WxXmlNames::NextElementSibling;
@@ -56,6 +59,7 @@ bool ImportEpub::ReadPackageDocument()
         m_uniqueIdentifierId = root.GetAttribute("unique-identifier");
         m_packageVersion = root.GetAttribute("version");
     }
+    CollectPackageIds(root);
     wxString toc;
     for (wxXmlNode* child = FirstElementChild(root); child != nullptr; child = NextElementSibling(*child)) {
         if (IsPackageElement(*child, "metadata")) {
@@ -71,6 +75,18 @@ bool ImportEpub::ReadPackageDocument()
     EnsureNcx(toc);
     DropUnchosenNcxCandidates();
     return true;
+}
+
+void ImportEpub::CollectPackageIds(const wxXmlNode& element)
+{
+    // A new id must differ from every id of the document, not only from the manifest's.
+    const wxString id = element.GetAttribute("id");
+    if (!id.empty()) {
+        m_packageIds.insert(id);
+    }
+    for (wxXmlNode* child = FirstElementChild(element); child != nullptr; child = NextElementSibling(*child)) {
+        CollectPackageIds(*child);
+    }
 }
 
 void ImportEpub::ReadIdentifiers(const wxXmlNode& metadata)
@@ -104,28 +120,30 @@ void ImportEpub::ReadManifest(const wxXmlNode& manifest)
         wxString mediaType = item->GetAttribute("media-type");
         const size_t index = m_itemEdits.size();
         m_itemEdits.push_back({PackagePruner::ItemEdit::Action::Keep, id, href});
-        if (mediaType == NcxMediaType || LowerCaseExtension(FileNameOf(href)) == NcxExtension) {
-            m_ncxCandidates[id] = href;
-            m_ncxCandidateItems.emplace_back(id, index);
-            continue;
-        }
+        const bool isNcx = mediaType == NcxMediaType || LowerCaseExtension(FileNameOf(href)) == NcxExtension;
         auto seen = m_hrefsSeen.find(href);
-        if (seen != m_hrefsSeen.end()) {
+        if (!isNcx && seen != m_hrefsSeen.end()) {
+            // Merged items leave the package, and their ids with them.
             MergeItemInto(index, seen->second);
             continue;
         }
+        auto holder = m_itemIdHolders.find(id);
         wxString recordedId = id;
-        if (m_manifest.count(id) != 0) {
-            for (int counter = 1;; ++counter) {
-                recordedId = FileNameOf(href) + wxString::Format("%d", counter);
-                if (m_manifest.count(recordedId) == 0) {
-                    break;
-                }
-            }
-            AppendWarning(wxString::Format(
-                "The manifest id \"%s\" is used by more than one item; the item \"%s\" was given the id \"%s\".", id,
-                href, recordedId));
+        if (holder == m_itemIdHolders.end()) {
+            m_itemIdHolders[id] = {index, isNcx};
+        } else if (!isNcx && holder->second.second) {
+            // The spine's itemrefs name content, and its toc is pointed at
+            // whatever id the NCX ends with: the NCX item yields the id.
+            RenameNcxCandidate(holder->second.first);
+            holder->second = {index, false};
+        } else {
+            recordedId = NewItemId(id, href);
             m_itemEdits[index].id = recordedId;
+        }
+        if (isNcx) {
+            m_ncxCandidates[recordedId] = href;
+            m_ncxCandidateItems.emplace_back(recordedId, index);
+            continue;
         }
         m_manifest[recordedId] = href;
         m_mediaTypes[recordedId] = mediaType;
@@ -133,6 +151,43 @@ void ImportEpub::ReadManifest(const wxXmlNode& manifest)
         m_itemIndex[recordedId] = index;
         m_hrefsSeen[href] = recordedId;
     }
+}
+
+wxString ImportEpub::NewItemId(const wxString& id, const wxString& href)
+{
+    // The file name and a counter, as long as that is a name an id may
+    // have; else the same made of the characters an id may hold.
+    const wxString fileName = FileNameOf(href);
+    wxString newId;
+    for (int counter = 1; newId.empty() || m_packageIds.count(newId) != 0; ++counter) {
+        newId = fileName + wxString::Format("%d", counter);
+        if (!DomUtil::IsNcName(newId)) {
+            newId = MakeValidXmlId(PercentDecode(fileName)) + wxString::Format("%d", counter);
+        }
+    }
+    m_packageIds.insert(newId);
+    AppendWarning(wxString::Format(
+        "The manifest id \"%s\" is used by more than one item; the item \"%s\" was given the id \"%s\".", id, href,
+        newId));
+    return newId;
+}
+
+void ImportEpub::RenameNcxCandidate(size_t index)
+{
+    PackagePruner::ItemEdit& edit = m_itemEdits[index];
+    const wxString newId = NewItemId(edit.id, edit.href);
+    for (auto& candidate : m_ncxCandidateItems) {
+        if (candidate.second == index) {
+            candidate.first = newId;
+        }
+    }
+    // Another NCX item may hold the id as well; the one renamed here is the first.
+    auto named = m_ncxCandidates.find(edit.id);
+    if (named != m_ncxCandidates.end() && named->second == edit.href) {
+        m_ncxCandidates.erase(named);
+    }
+    m_ncxCandidates[newId] = edit.href;
+    edit.id = newId;
 }
 
 void ImportEpub::MergeItemInto(size_t index, const wxString& keptId)

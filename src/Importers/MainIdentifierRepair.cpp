@@ -40,7 +40,9 @@ DOMElement* NewUuidIdentifier(xercesc::DOMDocument& document)
         DomUtil::CreateElementWithAttributes("dc:identifier", DublinCoreNamespace, document, {});
     SetTextOf(identifier, "urn:uuid:" + NewUuidString());
     SetAttrNS(identifier, OpfNamespace, "opf:scheme", "UUID");
-    metadatas.front()->insertBefore(identifier, metadatas.front()->getFirstChild());
+    // Among the other Dublin Core elements, in a dc-metadata element when the package has one.
+    DOMElement* parent = OPFResource::GetDublinCoreParent(&document);
+    parent->insertBefore(identifier, parent->getFirstChild());
     return identifier;
 }
 

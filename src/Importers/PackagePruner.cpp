@@ -78,10 +78,19 @@ void PackagePruner::Apply(xercesc::DOMDocument& document, const std::vector<Item
 void PackagePruner::EditSpine(xercesc::DOMDocument& document, const std::vector<wxString>& writtenIds,
                               const std::vector<ItemEdit>& items) const
 {
-    // An itemref names the first item that was written with its id.
+    // An itemref names the item that keeps the id it was written with
+    // (of several written with one id, the others were given new ids), else
+    // the first that was written with it.
     std::map<wxString, size_t> firstWithId;
     for (size_t index = 0; index < writtenIds.size(); ++index) {
         firstWithId.emplace(writtenIds[index], index);
+    }
+    std::set<wxString> keepers;
+    for (size_t index = 0; index < writtenIds.size() && index < items.size(); ++index) {
+        if (items[index].action == ItemEdit::Action::Keep && items[index].id == writtenIds[index] &&
+            keepers.insert(writtenIds[index]).second) {
+            firstWithId[writtenIds[index]] = index;
+        }
     }
     std::set<wxString> listed;
     for (DOMElement* itemref : ChildrenOf(document, "spine")) {

@@ -58,7 +58,9 @@ void HTMLResource::SetText(const wxString& text)
         return;
     }
     wxString kept = HtmlCleaner::WithDoctype(text, m_keptDoctype);
-    kept.Replace("&nbsp;", "&#160;");
+    // Only an entity reference is one; in a script's CDATA section or a
+    // comment the same six characters are text and stay.
+    kept = HtmlCleaner::ReplaceOutsideLiterals(kept, "&nbsp;", "&#160;");
     TextResource::SetText(kept);
 }
 
@@ -66,6 +68,12 @@ void HTMLResource::KeepDoctype(const wxString& doctype)
 {
     m_keepsDoctype = true;
     m_keptDoctype = doctype;
+}
+
+HtmlCleaner::MapNames HTMLResource::CleanedMapNames() const
+{
+    return m_keepsDoctype && !m_keptDoctype.Upper().Contains("XHTML") ? HtmlCleaner::MapNames::Kept
+                                                                        : HtmlCleaner::MapNames::ToId;
 }
 
 wxArrayString HTMLResource::GetPathsToLinkedResources() const

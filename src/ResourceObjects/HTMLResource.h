@@ -4,6 +4,10 @@
 
 #include "ResourceObjects/XMLResource.h"
 
+namespace HtmlCleaner {
+enum class MapNames;
+}
+
 /// An XHTML chapter: the only kind of file that opens in a chapter tab.
 class HTMLResource : public XMLResource
 {
@@ -22,6 +26,10 @@ public:
     /// in an EPUB 3 book the cleaner's XHTML 1.1 DOCTYPE does not belong, and
     /// without an XHTML DTD nothing declares "&nbsp;".
     void KeepDoctype(const wxString& doctype);
+    /// How the cleaner is to write the chapter's map names: kept, as HTML5
+    /// names maps, when the chapter keeps a DOCTYPE other than an XHTML one
+    /// (or none); else as XHTML names them, by id.
+    HtmlCleaner::MapNames CleanedMapNames() const;
 
     /// The style sheets (link elements without rel or with rel "stylesheet")
     /// and then the images the chapter references, as written. Raises the XML

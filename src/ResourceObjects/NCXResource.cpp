@@ -78,6 +78,50 @@ void NCXResource::SetMainID(const wxString& bookIdentifier)
     common_tool_wx().ReplaceInFile(GetFullPath(), IdPlaceholder, escaped);
 }
 
+bool NCXResource::SetUid(const wxString& bookIdentifier)
+{
+    wxMutexLocker lock(GetMutex());
+    DomDocumentPtr document;
+    try {
+        document = DomUtil::LoadTextIntoDocument(GetText());
+    } catch (const xercesc::SAXException&) {
+        return false;
+    } catch (const xercesc::XMLException&) {
+        return false;
+    }
+    xercesc::DOMElement* root = document == nullptr ? nullptr : document->getDocumentElement();
+    if (root == nullptr) {
+        return false;
+    }
+    // New elements take the root's namespace, which a sound NCX gives them.
+    const wxString ns = FromUtf16(root->getNamespaceURI());
+    xercesc::DOMElement* head = nullptr;
+    for (xercesc::DOMElement* child : DomUtil::GetElementChildren(*root)) {
+        if (DomUtil::GetNameWithoutPrefix(*child) == "head") {
+            head = child;
+            break;
+        }
+    }
+    if (head == nullptr) {
+        head = DomUtil::CreateElementWithAttributes("head", ns, *document, {});
+        root->insertBefore(head, root->getFirstChild());
+    }
+    xercesc::DOMElement* uid = nullptr;
+    for (xercesc::DOMElement* meta : DomUtil::GetElementChildren(*head)) {
+        if (DomUtil::GetNameWithoutPrefix(*meta) == "meta" && FromUtf16(meta->getAttribute(u"name")) == "dtb:uid") {
+            uid = meta;
+            break;
+        }
+    }
+    if (uid == nullptr) {
+        uid = DomUtil::CreateElementWithAttributes("meta", ns, *document, {{"name", "dtb:uid"}});
+        head->insertBefore(uid, head->getFirstChild());
+    }
+    uid->setAttribute(u"content", ToUtf16(bookIdentifier).c_str());
+    SetText(HtmlCleaner::FixDoctypeAndBreaks(DomUtil::GetDomAsString(*document)));
+    return true;
+}
+
 bool NCXResource::PointDefaultEntryAt(const wxString& chapterPath)
 {
     wxMutexLocker lock(GetMutex());

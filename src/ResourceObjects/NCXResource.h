@@ -19,6 +19,12 @@ public:
     /// the text and in the file on disk while the file still holds it.
     void SetMainID(const wxString& bookIdentifier);
 
+    /// Makes the book identifier the NCX's dtb:uid: the head's dtb:uid meta
+    /// gets it as its content (a meta is added first in the head when there is
+    /// none). Sets the text; the file is left to the caller. False, and
+    /// nothing changed, when the text does not parse.
+    bool SetUid(const wxString& bookIdentifier);
+
     /// Points the default entry (the one whose src is "Text/Section0001.html")
     /// at the chapter, given by its path relative to the NCX's folder; an
     /// empty path drops that entry. Sets the text and writes the file. False,

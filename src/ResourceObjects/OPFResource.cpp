@@ -491,7 +491,8 @@ void OPFResource::RemoveResource(const Resource& resource)
     if (resource.Type() == ImageResourceType) {
         DOMElement* coverMeta = FindCoverMeta(doc);
         if (coverMeta != nullptr && Attr(coverMeta, "content") == GetManifestIDForResource(resource, doc) &&
-            coverMeta->getParentNode() == GetMetadataElement(doc)) {
+            (coverMeta->getParentNode() == GetMetadataElement(doc) ||
+             (GetDublinCoreParent(doc) != GetMetadataElement(doc) && coverMeta->getParentNode() == GetMetaParent(doc, false)))) {
             RemoveAndRelease(coverMeta);
         }
     }

@@ -63,6 +63,13 @@ public:
     static Element* GetMetadataElement(const xercesc::DOMDocument* document);
     static Element* GetManifestElement(const xercesc::DOMDocument* document);
     static Element* GetSpineElement(const xercesc::DOMDocument* document);
+    /// Where the Dublin Core elements stand: the metadata's dc-metadata child
+    /// in a package that nests its metadata so, else the metadata element.
+    static Element* GetDublinCoreParent(const xercesc::DOMDocument* document);
+    /// Where the meta elements stand: in a package with dc-metadata, its
+    /// x-metadata sibling (made after it when missing and `create` is set,
+    /// else null), otherwise the metadata element.
+    static Element* GetMetaParent(xercesc::DOMDocument* document, bool create = true);
     /// The guide; null (no assertion) when the document has none.
     static Element* GetGuideElement(const xercesc::DOMDocument* document);
     /// The guide, created after the spine when missing.

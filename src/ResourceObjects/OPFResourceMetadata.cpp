@@ -67,6 +67,43 @@ wxString IdentifierText(const wxString& scheme, const wxString& value)
 
 } // namespace
 
+// --- Where the elements go ------------------------------------------------
+
+DOMElement* OPFResource::GetDublinCoreParent(const DOMDocument* document)
+{
+    DOMElement* metadata = GetMetadataElement(document);
+    for (DOMElement* child : Children(metadata)) {
+        if (DomUtil::GetNameWithoutPrefix(*child) == "dc-metadata") {
+            return child;
+        }
+    }
+    return metadata;
+}
+
+DOMElement* OPFResource::GetMetaParent(DOMDocument* document, bool create)
+{
+    DOMElement* metadata = GetMetadataElement(document);
+    DOMElement* dcMetadata = GetDublinCoreParent(document);
+    if (dcMetadata == metadata) {
+        return metadata;
+    }
+    for (DOMElement* child : Children(metadata)) {
+        if (DomUtil::GetNameWithoutPrefix(*child) == "x-metadata") {
+            return child;
+        }
+    }
+    if (!create) {
+        return nullptr;
+    }
+    // Named as its sibling is, prefix and namespace alike.
+    const wxString prefix = FromUtf16(dcMetadata->getPrefix());
+    DOMElement* xMetadata = DomUtil::CreateElementWithAttributes(
+        prefix.empty() ? wxString("x-metadata") : prefix + ":x-metadata", FromUtf16(dcMetadata->getNamespaceURI()),
+        *document, {});
+    metadata->insertBefore(xMetadata, dcMetadata->getNextSibling());
+    return xMetadata;
+}
+
 // --- Reading ------------------------------------------------------------
 
 std::vector<MetadataEntry> OPFResource::GetDCMetadata() const
@@ -209,12 +246,12 @@ void OPFResource::WriteCreatorOrContributor(DOMDocument* document, const Metadat
     if (!entry.fileAs.empty()) {
         SetAttrNS(element, OpfNamespace, "opf:file-as", entry.fileAs);
     }
-    GetMetadataElement(document)->appendChild(element);
+    GetDublinCoreParent(document)->appendChild(element);
 }
 
 void OPFResource::WriteSimpleMetadata(DOMDocument* document, const wxString& elementName, const wxString& text)
 {
-    GetMetadataElement(document)->appendChild(CreateDcElement(document, elementName, text));
+    GetDublinCoreParent(document)->appendChild(CreateDcElement(document, elementName, text));
 }
 
 void OPFResource::WriteDate(DOMDocument* document, const wxString& event, const wxVariant& value)
@@ -224,7 +261,7 @@ void OPFResource::WriteDate(DOMDocument* document, const wxString& event, const 
     wxString text = value.GetType() == "datetime" ? IsoDate(value.GetDateTime()) : value.MakeString();
     DOMElement* element = CreateDcElement(document, "date", text);
     SetAttrNS(element, OpfNamespace, "opf:event", event);
-    GetMetadataElement(document)->appendChild(element);
+    GetDublinCoreParent(document)->appendChild(element);
 }
 
 void OPFResource::WriteIdentifier(DOMDocument* document, const wxString& scheme, const wxString& value)
@@ -237,11 +274,15 @@ void OPFResource::WriteIdentifier(DOMDocument* document, const wxString& scheme,
     }
     DOMElement* element = CreateDcElement(document, "identifier", text);
     SetAttrNS(element, OpfNamespace, "opf:scheme", scheme);
-    GetMetadataElement(document)->appendChild(element);
+    GetDublinCoreParent(document)->appendChild(element);
 }
 
 void OPFResource::MoveMetaElementsToEnd(DOMDocument* document)
 {
+    // A package with dc-metadata keeps its metas apart already.
+    if (GetDublinCoreParent(document) != GetMetadataElement(document)) {
+        return;
+    }
     DOMElement* metadata = GetMetadataElement(document);
     for (DOMElement* child : Children(metadata)) {
         if (DomUtil::GetNodeName(*child) == "meta" && FromUtf16(child->getNamespaceURI()) == OpfNamespace) {
@@ -278,7 +319,12 @@ void OPFResource::RemoveCoverMetas()
 {
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
-    for (DOMElement* child : Children(GetMetadataElement(document.get()))) {
+    std::vector<DOMElement*> metas = Children(GetMetadataElement(document.get()));
+    if (GetDublinCoreParent(document.get()) != GetMetadataElement(document.get())) {
+        const std::vector<DOMElement*> nested = Children(GetMetaParent(document.get(), false));
+        metas.insert(metas.end(), nested.begin(), nested.end());
+    }
+    for (DOMElement* child : metas) {
         if (Attr(child, "name") == "cover") {
             RemoveAndRelease(child);
         }
@@ -292,7 +338,7 @@ void OPFResource::SetCoverMeta(const wxString& manifestId)
     wxMutexLocker lock(GetMutex());
     DomDocumentPtr document = ParseDocument();
     DOMDocument* doc = document.get();
-    GetMetadataElement(doc)->appendChild(DomUtil::CreateElementWithAttributes(
+    GetMetaParent(doc)->appendChild(DomUtil::CreateElementWithAttributes(
         "meta", OpfNamespace, *doc, {{"content", manifestId}, {"name", "cover"}}));
     Store(document);
 }
@@ -310,8 +356,12 @@ void OPFResource::WriteVersionMeta()
             break;
         }
     }
-    if (!found) {
-        GetMetadataElement(doc)->appendChild(DomUtil::CreateElementWithAttributes(
+    // A package that nests its metadata without x-metadata is left so:
+    // validators take a new x-metadata for an error, and the version is
+    // a courtesy, not the book's.
+    DOMElement* parent = found ? nullptr : GetMetaParent(doc, false);
+    if (parent != nullptr) {
+        parent->appendChild(DomUtil::CreateElementWithAttributes(
             "meta", OpfNamespace, *doc, {{"content", VersionMetaContent}, {"name", VersionMetaName}}));
     }
     Store(document);
@@ -337,7 +387,7 @@ void OPFResource::UpdateModificationDate(const wxString& fallbackTitle)
         DOMElement* modified =
             DomUtil::CreateElementWithAttributes("meta", OpfNamespace, *doc, {{"property", ModifiedMetaProperty}});
         SetTextOf(modified, now);
-        GetMetadataElement(doc)->appendChild(modified);
+        GetMetaParent(doc)->appendChild(modified);
     } else {
         const wxString today = IsoDate(wxDateTime::Today());
         for (DOMElement* date : ElementsNS(doc, DublinCoreNamespace, "date")) {
@@ -349,7 +399,7 @@ void OPFResource::UpdateModificationDate(const wxString& fallbackTitle)
         }
         DOMElement* date = CreateDcElement(doc, "date", today);
         SetAttrNS(date, OpfNamespace, "opf:event", "modification");
-        GetMetadataElement(doc)->appendChild(date);
+        GetDublinCoreParent(doc)->appendChild(date);
     }
     // A title and a language are required; they are only added when missing,
     // so a French book keeps its one title and its language.

@@ -158,7 +158,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
             refusal = wxString::Format(DeepChapterMessage, chapter->GetFilename(), breach.Describe());
             return false;
         }
-        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text));
+        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
         if (!DomUtil::IsWellFormed(text)) {
             return false;
         }
@@ -167,7 +167,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         if (!document) {
             return false;
         }
-        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document));
+        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document), chapter->CleanedMapNames());
         return true;
     });
     if (!updated) {

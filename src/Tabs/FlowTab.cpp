@@ -254,7 +254,7 @@ bool FlowTab::SaveContent()
     }
     page = DisplayCopy::RestoreScripts(page);
     page = HtmlCleaner::NormalizeNbsp(page);
-    page = HtmlCleaner::Clean(page);
+    page = HtmlCleaner::Clean(page, m_chapter->CleanedMapNames());
     if (page.empty()) {
         return false;
     }

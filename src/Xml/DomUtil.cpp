@@ -9,6 +9,7 @@
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <wx/regex.h>
@@ -234,6 +235,12 @@ WellFormedError GetWellFormedError(const wxString& text)
 bool IsWellFormed(const wxString& text)
 {
     return GetWellFormedError(text).GetLine() == -1;
+}
+
+bool IsNcName(const wxString& text)
+{
+    const std::u16string name = ToUtf16(text);
+    return !name.empty() && xercesc::XMLChar1_0::isValidNCName(name.c_str(), name.size());
 }
 
 } // namespace DomUtil

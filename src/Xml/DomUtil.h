@@ -120,4 +120,7 @@ WellFormedError GetWellFormedError(const wxString& text);
 /// True when GetWellFormedError finds no problem; false for an empty text.
 bool IsWellFormed(const wxString& text);
 
+/// True when the text is an XML name without a colon, as an id value must be.
+bool IsNcName(const wxString& text);
+
 } // namespace DomUtil

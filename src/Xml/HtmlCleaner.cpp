@@ -455,19 +455,20 @@ const TagTable& InlineTagTable()
 
 namespace {
 
-wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside);
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
+                     MapNames mapNames = MapNames::ToId);
 
 } // namespace
 
-wxString Clean(const wxString& text)
+wxString Clean(const wxString& text, MapNames mapNames)
 {
     // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
     const std::string source = EncodedUtf8(text);
     const std::string fixed = Utf8::FixSvgPrefixes(source);
     if (fixed == source) {
-        return RunTidyPass(text, source, TidyMode::Clean, true);
+        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames);
     }
-    return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true);
+    return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true, mapNames);
 }
 
 wxString TidyAsXml(const wxString& text)
@@ -483,7 +484,8 @@ wxString RunTidy(const wxString& text, TidyMode mode)
 namespace {
 
 /// RunTidy of the text, whose UTF-8 bytes the source is.
-wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside)
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
+                     MapNames mapNames)
 {
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
     // indented output grows with the square of the depth: a text nested
@@ -515,13 +517,25 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     std::vector<std::string> scriptTexts;
     std::string aside;
     bool setAside = false;
+    std::string mapMarker;
+    std::string mapsAside;
+    bool mapNamesAside = false;
     if (mode == TidyMode::Clean) {
         classStart = MaxClassIndex(Utf8::CollectCssStyleTexts(source));
         classPrefix = UnusedClassPrefix(source);
         // Found nowhere in the text, as the prefix is.
         scriptMarker = classPrefix + "script";
+        mapMarker = "data-" + classPrefix + "-map-name";
+        if (mapNames == MapNames::Kept) {
+            mapNamesAside = Utf8::SetMapNamesAside(source, mapMarker, mapsAside);
+        }
+        const std::string& read = mapNamesAside ? mapsAside : source;
         if (scriptsAside) {
-            setAside = Utf8::SetScriptTextsAside(source, scriptMarker, aside, scriptTexts);
+            setAside = Utf8::SetScriptTextsAside(read, scriptMarker, aside, scriptTexts);
+        }
+        if (!setAside && mapNamesAside) {
+            aside = mapsAside;
+            setAside = true;
         }
     }
     ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), blockTags.c_str(), inlineTags.c_str());
@@ -546,7 +560,10 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, source, mode, false);
+            return RunTidyPass(text, source, mode, false, mapNames);
+        }
+        if (mapNamesAside) {
+            tidied = Utf8::RestoreMapNames(tidied, mapMarker);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
     }

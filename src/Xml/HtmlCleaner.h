@@ -47,12 +47,19 @@ struct StyleElement
     std::map<wxString, wxString> attributes;
 };
 
+/// What Clean makes of a map element's name attribute.
+enum class MapNames
+{
+    ToId, ///< as XHTML names a map: by its id, which Tidy writes in place of the name
+    Kept, ///< as HTML5 names a map (a chapter that keeps an HTML5 DOCTYPE or none)
+};
+
 /// Cleans a chapter into XHTML under Tidy's strict rules: SVG prefixes fixed,
 /// Tidy's clean mode run, charset meta elements dropped from the head, the
 /// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
 /// writes nothing, the text comes back with only its SVG prefixes fixed; a
 /// text nested deeper than MarkupBounds::MaxDepth comes back unchanged.
-wxString Clean(const wxString& text);
+wxString Clean(const wxString& text, MapNames mapNames = MapNames::ToId);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.
 /// Empty in, empty out; the text comes back unchanged when Tidy finds no node
@@ -60,8 +67,15 @@ wxString Clean(const wxString& text);
 wxString TidyAsXml(const wxString& text);
 
 /// The text with U+00A0, "&#160;", "&#x00a0;" and "&#x00A0;" written as
-/// "&nbsp;"; other spellings are left as they are.
+/// "&nbsp;" in markup and character data; other spellings, and whatever
+/// comments, CDATA sections, processing instructions and the DOCTYPE
+/// declaration hold, are left as they are.
 wxString NormalizeNbsp(const wxString& text);
+
+/// The text with every `from` replaced by `to` in markup and character data
+/// only: comments, CDATA sections, processing instructions and the DOCTYPE
+/// declaration keep what they hold (one never closed runs to the end).
+wxString ReplaceOutsideLiterals(const wxString& text, const wxString& from, const wxString& to);
 
 /// Mends an XHTML DOCTYPE whose public identifier lacks its leading "-//" and
 /// puts line breaks between declaration, DOCTYPE and root element. A text
@@ -162,6 +176,14 @@ std::string RepairForeignMarkup(const std::string& tidied, const std::string& ma
                                 const std::vector<std::string>& scriptTexts);
 
 std::string RemoveMetaCharset(const std::string& text);
+
+/// The text with the name attribute of each map start tag (outside comments,
+/// CDATA sections, instructions, scripts and style elements) renamed to
+/// the marker, in `aside`; false, and `aside` empty, when there is none.
+bool SetMapNamesAside(const std::string& text, const std::string& marker, std::string& aside);
+
+/// The tidied text with each attribute named by the marker named "name" again.
+std::string RestoreMapNames(const std::string& tidied, const std::string& marker);
 
 std::string WithChapterDoctype(const std::string& tidied, const std::string& source);
 

@@ -84,6 +84,88 @@ bool InsertAfterMarker(wxString& text, const wxString& marker, size_t offset, co
     return true;
 }
 
+/// The position after the DOCTYPE declaration that starts at `start`; npos
+/// when it does not end.
+size_t DoctypeEnd(const wxString& text, size_t start)
+{
+    // Quoted identifiers and an internal subset may hold ">".
+    wxUniChar quote = 0;
+    int subset = 0;
+    for (size_t at = start + 2; at < text.length(); ++at) {
+        const wxUniChar c = text[at];
+        if (quote != 0) {
+            quote = c == quote ? wxUniChar(0) : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++subset;
+        } else if (c == ']') {
+            --subset;
+        } else if (c == '>' && subset <= 0) {
+            return at + 1;
+        }
+    }
+    return wxString::npos;
+}
+
+/// Where the literal that opens at `at` ends (the position after it, or the
+/// end of a text that never closes it); npos when none opens there. The
+/// literals are comments, CDATA sections, processing instructions and
+/// DOCTYPE declarations: what they hold is no markup and no character data,
+/// so no spelling inside them means what it would mean outside.
+size_t LiteralEnd(const wxString& text, size_t at)
+{
+    // Most "<" open a tag: one look at the next character settles them.
+    if (at + 1 >= text.length() || (text[at + 1] != '!' && text[at + 1] != '?')) {
+        return wxString::npos;
+    }
+    const auto closedBy = [&text](size_t from, const char* close) {
+        const size_t found = text.find(close, from);
+        return found == wxString::npos ? text.length() : found + std::char_traits<char>::length(close);
+    };
+    if (text.compare(at, 4, "<!--") == 0) {
+        return closedBy(at + 4, "-->");
+    }
+    if (text.compare(at, 9, "<![CDATA[") == 0) {
+        return closedBy(at + 9, "]]>");
+    }
+    if (text.compare(at, 2, "<?") == 0) {
+        return closedBy(at + 2, "?>");
+    }
+    if (at + 9 <= text.length() && text.compare(at, 2, "<!") == 0 && text.Mid(at + 2, 7).Upper() == "DOCTYPE") {
+        const size_t end = DoctypeEnd(text, at);
+        return end == wxString::npos ? text.length() : end;
+    }
+    return wxString::npos;
+}
+
+/// The text with `edit` applied to each run outside its literals (see
+/// LiteralEnd), the literals kept as they are.
+template <typename Edit>
+wxString EditOutsideLiterals(const wxString& text, Edit edit)
+{
+    wxString edited;
+    size_t copied = 0;
+    for (size_t open = text.find("<"); open != wxString::npos; open = text.find("<", open + 1)) {
+        const size_t end = LiteralEnd(text, open);
+        if (end == wxString::npos) {
+            continue;
+        }
+        edited += edit(text.Mid(copied, open - copied));
+        edited.append(text, open, end - open);
+        copied = end;
+        if (end >= text.length()) {
+            break;
+        }
+        open = end - 1;
+    }
+    if (copied == 0) {
+        return edit(text);
+    }
+    edited += edit(text.Mid(copied));
+    return edited;
+}
+
 /// True when the prolog of the text declares the HTML5 DOCTYPE, which has
 /// neither a public nor a system identifier: "<!DOCTYPE", blanks, "html",
 /// maybe blanks and ">", regardless of case, within 64 characters.
@@ -124,22 +206,28 @@ bool HasHtml5Doctype(const std::string& text)
 /// the chapter uses another named entity, which only an XHTML DOCTYPE declares.
 wxString WrittenForHtml5(const wxString& tidied)
 {
-    wxString written = tidied;
-    written.Replace("&nbsp;", "&#160;");
-    for (size_t amp = written.find('&'); amp != wxString::npos; amp = written.find('&', amp + 1)) {
-        size_t end = amp + 1;
-        while (end < written.length() && wxIsalnum(written[end])) {
-            ++end;
+    // Only references in markup and character data count: a comment or a
+    // CDATA section holds "&nbsp;" as six characters, and needs no DTD.
+    bool onlyXmlEntities = true;
+    const wxString written = EditOutsideLiterals(tidied, [&onlyXmlEntities](const wxString& run) {
+        wxString replaced = run;
+        replaced.Replace("&nbsp;", "&#160;");
+        for (size_t amp = replaced.find('&'); amp != wxString::npos; amp = replaced.find('&', amp + 1)) {
+            size_t end = amp + 1;
+            while (end < replaced.length() && wxIsalnum(replaced[end])) {
+                ++end;
+            }
+            if (end == amp + 1 || end >= replaced.length() || replaced[end] != ';' || !wxIsalpha(replaced[amp + 1])) {
+                continue;
+            }
+            const wxString name = replaced.Mid(amp + 1, end - amp - 1);
+            if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
+                onlyXmlEntities = false;
+            }
         }
-        if (end == amp + 1 || end >= written.length() || written[end] != ';' || !wxIsalpha(written[amp + 1])) {
-            continue;
-        }
-        const wxString name = written.Mid(amp + 1, end - amp - 1);
-        if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
-            return wxString();
-        }
-    }
-    return written;
+        return replaced;
+    });
+    return onlyXmlEntities ? written : wxString();
 }
 
 /// The DOCTYPE declaration that Tidy wrote after the XML declaration
@@ -191,25 +279,12 @@ bool FindDoctype(const wxString& text, size_t& start, size_t& length)
             return false; // an element comes first: the text is the DOCTYPE's only in a comment or content
         }
     }
-    // Quoted identifiers and an internal subset may hold ">".
-    wxUniChar quote = 0;
-    int subset = 0;
-    for (size_t at = start + 2; at < text.length(); ++at) {
-        const wxUniChar c = text[at];
-        if (quote != 0) {
-            quote = c == quote ? wxUniChar(0) : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++subset;
-        } else if (c == ']') {
-            --subset;
-        } else if (c == '>' && subset <= 0) {
-            length = at + 1 - start;
-            return true;
-        }
+    const size_t end = DoctypeEnd(text, start);
+    if (end == wxString::npos) {
+        return false;
     }
-    return false;
+    length = end - start;
+    return true;
 }
 
 } // namespace
@@ -239,7 +314,10 @@ wxString WithDoctype(const wxString& text, const wxString& doctype)
     return text.Left(at) + (at == 0 ? doctype + "\n" : "\n" + doctype) + text.Mid(at);
 }
 
-wxString NormalizeNbsp(const wxString& text)
+namespace {
+
+/// NormalizeNbsp of a run of markup and character data.
+wxString NormalizeNbspInRun(const wxString& text)
 {
     // One pass finds what replacing each spelling in turn would: "&nbsp;"
     // holds no "#", so no replacement makes a spelling that was not there,
@@ -283,6 +361,24 @@ wxString NormalizeNbsp(const wxString& text)
     }
     normalized.append(text, copied, wxString::npos);
     return normalized;
+}
+
+} // namespace
+
+wxString NormalizeNbsp(const wxString& text)
+{
+    // A script's string in a CDATA section, a comment or an instruction
+    // means its characters as written: "&#160;" there is six characters.
+    return EditOutsideLiterals(text, NormalizeNbspInRun);
+}
+
+wxString ReplaceOutsideLiterals(const wxString& text, const wxString& from, const wxString& to)
+{
+    return EditOutsideLiterals(text, [&from, &to](const wxString& run) {
+        wxString replaced = run;
+        replaced.Replace(from, to);
+        return replaced;
+    });
 }
 
 wxString FixDoctypeAndBreaks(const wxString& text)

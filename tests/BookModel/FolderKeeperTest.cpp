@@ -169,6 +169,25 @@ TEST(FolderKeeper, MissingSourceStillGivesAResource)
     EXPECT_EQ(keeper.FindResourceByFilename("missing.png"), resource);
 }
 
+TEST(FolderKeeper, AddTellsWhetherTheFileWasCopiedWhole)
+{
+    FolderKeeper keeper;
+    ScopedTempDir source;
+    WriteBytes(source.Join("a.png"), "picture");
+    bool copied = false;
+    keeper.AddFile(source.Join("a.png"), false, wxString(), FolderKeeper::FileRole::ByExtension, &copied);
+    EXPECT_TRUE(copied);
+
+    // A folder that cannot take the file, as on a full disk.
+    const wxString images = keeper.GetOebpsFolderPath() + "/Images";
+    ASSERT_TRUE(wxFileName::Rmdir(images, wxPATH_RMDIR_RECURSIVE));
+    WriteBytes(images, "not a folder");
+    keeper.AddFile(source.Join("a.png"), false, wxString(), FolderKeeper::FileRole::ByExtension, &copied);
+    EXPECT_FALSE(copied);
+    keeper.AddFile(source.Join("missing.png"), false, wxString(), FolderKeeper::FileRole::ByExtension, &copied);
+    EXPECT_FALSE(copied);
+}
+
 TEST(FolderKeeper, AddingToThePackageEntersManifestAndSpine)
 {
     FolderKeeper keeper;

@@ -552,6 +552,45 @@ TEST(HtmlCleanerNbspTest, WritesEachKnownSpellingAsNbspEntity)
     }
 }
 
+TEST(HtmlCleanerNbspTest, CommentsCdataSectionsInstructionsAndTheDoctypeKeepTheirSpellings)
+{
+    struct Case
+    {
+        const char* input;
+        const char* normalized;   ///< NormalizeNbsp
+        const char* characterRef; ///< "&nbsp;" replaced by "&#160;" outside literals
+    };
+    const Case cases[] = {
+        {"<!-- a&#160;b&nbsp;c -->x&#160;y", "<!-- a&#160;b&nbsp;c -->x&nbsp;y", "<!-- a&#160;b&nbsp;c -->x&#160;y"},
+        {"<script><![CDATA[s = \"a&#160;b\xc2\xa0" "c&nbsp;\";]]></script>&nbsp;",
+         "<script><![CDATA[s = \"a&#160;b\xc2\xa0" "c&nbsp;\";]]></script>&nbsp;",
+         "<script><![CDATA[s = \"a&#160;b\xc2\xa0" "c&nbsp;\";]]></script>&#160;"},
+        {"<?note a&#x00a0;&nbsp;?><p>\xc2\xa0</p>", "<?note a&#x00a0;&nbsp;?><p>&nbsp;</p>",
+         "<?note a&#x00a0;&nbsp;?><p>\xc2\xa0</p>"},
+        {"<!DOCTYPE html [<!ENTITY nbsp \"&#160;\">]><p>&#160;</p>", "<!DOCTYPE html [<!ENTITY nbsp \"&#160;\">]><p>&nbsp;</p>",
+         "<!DOCTYPE html [<!ENTITY nbsp \"&#160;\">]><p>&#160;</p>"},
+        // A literal that never closes runs to the end.
+        {"&#160;<!-- a&#160;", "&nbsp;<!-- a&#160;", "&#160;<!-- a&#160;"},
+        {"a<b&#160;<!x>&nbsp;", "a<b&nbsp;<!x>&nbsp;", "a<b&#160;<!x>&#160;"},
+    };
+    for (const Case& c : cases) {
+        const wxString input = wxString::FromUTF8(c.input);
+        EXPECT_EQ(Utf8(HtmlCleaner::NormalizeNbsp(input)), c.normalized) << c.input;
+        EXPECT_EQ(Utf8(HtmlCleaner::ReplaceOutsideLiterals(input, "&nbsp;", "&#160;")), c.characterRef) << c.input;
+    }
+}
+
+TEST(HtmlCleanerNbspTest, AnHtml5ChapterKeepsItsDoctypeWhatEverItsCommentsSpell)
+{
+    // A named entity in a comment is no entity: the chapter needs no XHTML DTD.
+    const wxString chapter = "<!DOCTYPE html><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+                             "<body><!-- &copy; &nbsp; --><p>a&nbsp;b</p></body></html>";
+    const wxString cleaned = HtmlCleaner::Clean(chapter);
+    EXPECT_TRUE(Has(cleaned, "<!DOCTYPE html>")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "<!-- &copy; &nbsp; -->")) << cleaned;
+    EXPECT_TRUE(Has(cleaned, "a&#160;b")) << cleaned;
+}
+
 TEST(HtmlCleanerNbspTest, NormalizedSpacesSurviveCleaning)
 {
     const wxString chapter = wxString::FromUTF8(
@@ -638,4 +677,36 @@ TEST(HtmlCleanerScriptTest, AScriptTidyDoesNotKnowNeverComesBackAsTheMarker)
     EXPECT_NE(cleaned.find("var other = 2;"), std::string::npos) << cleaned;
     EXPECT_NE(cleaned.find("before"), std::string::npos) << cleaned;
     EXPECT_NE(cleaned.find("after"), std::string::npos) << cleaned;
+}
+
+// --- Image maps ---------------------------------------------------------------
+
+TEST(HtmlCleanerMapTest, KeptMapNamesSurviveCleaningAndOthersBecomeIds)
+{
+    struct Case
+    {
+        const char* map;      ///< the markup after the image
+        const char* kept;     ///< expected in the cleaned chapter when names are kept
+        const char* asXhtml;  ///< expected when they are not
+    };
+    const Case cases[] = {
+        {"<map name=\"m\"><area href=\"#a\" alt=\"a\"/></map>", "<map name=\"m\">", "<map id=\"m\">"},
+        {"<map name=\"m\" id=\"m\"><area href=\"#a\" alt=\"a\"/></map>", "<map name=\"m\" id=\"m\">",
+         "<map id=\"m\">"},
+        {"<MAP NAME='m'><AREA HREF=\"#a\" ALT=\"a\"></MAP>", "<map name='m'>", "<map id=\"m\">"},
+        {"<map id=\"k\" name = m><area href=\"#a\" alt=\"a\"/></map>", "<map id=\"k\" name=\"m\">",
+         "<map id=\"k\">"},
+    };
+    for (const Case& c : cases) {
+        const wxString chapter = wxString("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+                                          "<body><p><img src=\"a.png\" usemap=\"#m\" alt=\"\"/></p>") +
+            c.map + "<!-- <map name=\"c\"> --><script>var s = \"<map name=x>\";</script></body></html>";
+        const wxString kept = HtmlCleaner::Clean(chapter, HtmlCleaner::MapNames::Kept);
+        EXPECT_TRUE(Has(kept, c.kept)) << kept;
+        EXPECT_TRUE(Has(kept, "<!-- <map name=\"c\"> -->")) << kept;
+        EXPECT_TRUE(Has(kept, "var s = \"<map name=x>\";")) << kept;
+        EXPECT_FALSE(Has(kept, "quillery")) << kept;
+        const wxString asXhtml = HtmlCleaner::Clean(chapter);
+        EXPECT_TRUE(Has(asXhtml, c.asXhtml)) << asXhtml;
+    }
 }

@@ -1,0 +1,174 @@
+// The HTML cleaner's keeping of map names. Tidy writes XHTML, where a map is
+// named by its id, so it turns <map name="x"> into <map id="x">; HTML5 names
+// a map by its name attribute, which the image's usemap points at and which
+// must stay. For a chapter that stays HTML5, each map's name attribute is
+// renamed to a marker that Tidy keeps as it is, and named back after the run.
+
+#include "Xml/HtmlCleaner.h"
+
+#include <string>
+
+namespace HtmlCleaner {
+
+namespace {
+
+bool IsTagBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+char Lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsTagNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
+        c == '-' || c == '.';
+}
+
+/// The position after `close` from `from` on; the end of the text when it never comes.
+size_t After(const std::string& text, size_t from, const char* close)
+{
+    const size_t found = text.find(close, from);
+    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(close);
+}
+
+/// The first "</name" (name in lower case, compared without regard to case) from `from` on; the end when none.
+size_t EndTagOf(const std::string& text, size_t from, const std::string& name)
+{
+    for (size_t at = text.find("</", from); at != std::string::npos; at = text.find("</", at + 2)) {
+        size_t matched = 0;
+        while (matched < name.size() && at + 2 + matched < text.size() &&
+               Lowered(text[at + 2 + matched]) == name[matched]) {
+            ++matched;
+        }
+        if (matched == name.size()) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+} // namespace
+
+namespace Utf8 {
+
+bool SetMapNamesAside(const std::string& text, const std::string& marker, std::string& aside)
+{
+    aside.clear();
+    size_t copied = 0;
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        // Comments, CDATA sections, instructions and declarations hold no start tag.
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = After(text, at + 4, "-->");
+            continue;
+        }
+        if (text.compare(at, 9, "<![CDATA[") == 0) {
+            at = After(text, at + 9, "]]>");
+            continue;
+        }
+        if (text.compare(at, 2, "<?") == 0) {
+            at = After(text, at + 2, "?>");
+            continue;
+        }
+        if (text.compare(at, 2, "<!") == 0) {
+            at = After(text, at + 2, ">");
+            continue;
+        }
+        size_t nameEnd = at + 1;
+        std::string name;
+        while (nameEnd < text.size() && IsTagNameChar(text[nameEnd])) {
+            name += Lowered(text[nameEnd++]);
+        }
+        if (name == "script" || name == "style") {
+            // Their text is no markup, whatever it spells.
+            at = EndTagOf(text, nameEnd, name);
+            continue;
+        }
+        if (name != "map") {
+            at = nameEnd;
+            continue;
+        }
+        // The map's attributes up to the end of its start tag; the first
+        // one named "name" in any case is renamed.
+        size_t p = nameEnd;
+        bool renamed = false;
+        for (;;) {
+            while (p < text.size() && IsTagBlank(text[p])) {
+                ++p;
+            }
+            if (p >= text.size() || text[p] == '>' || text[p] == '<' || text.compare(p, 2, "/>") == 0) {
+                break;
+            }
+            const size_t attributeStart = p;
+            while (p < text.size() && !IsTagBlank(text[p]) && text[p] != '=' && text[p] != '>' && text[p] != '<' &&
+                   text.compare(p, 2, "/>") != 0) {
+                ++p;
+            }
+            if (p == attributeStart) {
+                ++p; // a stray "/" or "="
+                continue;
+            }
+            const size_t attributeEnd = p;
+            while (p < text.size() && IsTagBlank(text[p])) {
+                ++p;
+            }
+            if (p < text.size() && text[p] == '=') {
+                ++p;
+                while (p < text.size() && IsTagBlank(text[p])) {
+                    ++p;
+                }
+                if (p < text.size() && (text[p] == '"' || text[p] == '\'')) {
+                    const size_t close = text.find(text[p], p + 1);
+                    p = close == std::string::npos ? text.size() : close + 1;
+                } else {
+                    while (p < text.size() && !IsTagBlank(text[p]) && text[p] != '>') {
+                        ++p;
+                    }
+                }
+            }
+            std::string attribute;
+            for (size_t c = attributeStart; c < attributeEnd; ++c) {
+                attribute += Lowered(text[c]);
+            }
+            if (!renamed && attribute == "name") {
+                aside.append(text, copied, attributeStart - copied);
+                aside += marker;
+                copied = attributeEnd;
+                renamed = true;
+            }
+        }
+        at = p;
+    }
+    if (copied == 0) {
+        aside.clear();
+        return false;
+    }
+    aside.append(text, copied, std::string::npos);
+    return true;
+}
+
+std::string RestoreMapNames(const std::string& tidied, const std::string& marker)
+{
+    // The marker stands nowhere else: it holds a prefix the chapter lacks.
+    const std::string renamed = marker + "=";
+    std::string restored;
+    size_t copied = 0;
+    for (size_t at = tidied.find(renamed); at != std::string::npos; at = tidied.find(renamed, at + renamed.size())) {
+        restored.append(tidied, copied, at - copied);
+        restored += "name=";
+        copied = at + renamed.size();
+    }
+    if (copied == 0) {
+        return tidied;
+    }
+    restored.append(tidied, copied, std::string::npos);
+    return restored;
+}
+
+} // namespace Utf8
+
+} // namespace HtmlCleaner
