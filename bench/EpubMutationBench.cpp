@@ -4,8 +4,9 @@
 // is asked to, and its figures are counts, not pass or fail.
 //
 //   epub_mutation_bench [--books N] [--seed S] [--jobs J] [--timeout SECONDS]
-//                       [--keep FOLDER] [--only KIND] book.epub|folder ...
-//   epub_mutation_bench --one mutant.epub      (the child: one open and save)
+//                       [--keep FOLDER] [--only KIND] [--without KIND,KIND...] book.epub|folder ...
+//   epub_mutation_bench [--seed S] [--only KIND] --make I out.epub book.epub|folder ...
+//   epub_mutation_bench --one mutant.epub [CPU-SECONDS]   (the child: one open and save)
 //
 // The same seed gives the same mutants, in the same order: mutant i is made
 // from sample book i modulo their count, with a generator seeded by S and i,
@@ -14,7 +15,10 @@
 // otherwise) under a name that gives its number and its mutations, with the
 // child's last output beside it. Each child gets a HOME of its own, removed
 // after it; at most J children (4 unless said otherwise) run at once, each
-// killed after the limit (10 s unless said otherwise).
+// stopped after the limit (10 s of processor time unless said otherwise, or
+// six times as long on the clock). --make writes mutant I alone. --only
+// applies one kind of mutation to every mutant; --without leaves the kinds
+// out (their draws are skipped, so the other mutants stay as they were).
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -66,6 +70,7 @@ struct Entry
     std::string name;
     std::string data;
     bool stored = false;
+    bool symlink = false; ///< written as a Unix symbolic link whose target is the data
 };
 
 using Entries = std::vector<Entry>;
@@ -178,7 +183,7 @@ std::string WriteArchive(const Entries& entries)
         out += body;
 
         Put32(directory, 0x02014b50);
-        Put16(directory, 20);
+        Put16(directory, entry.symlink ? (3 << 8) | 20 : 20);
         Put16(directory, 20);
         Put16(directory, 0);
         Put16(directory, method);
@@ -191,7 +196,7 @@ std::string WriteArchive(const Entries& entries)
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);
-        Put32(directory, 0);
+        Put32(directory, entry.symlink ? 0120777UL << 16 : 0);
         Put32(directory, offset);
         directory += entry.name;
     }
@@ -721,6 +726,89 @@ bool EmptyFile(Entries& entries, Random& random)
     return true;
 }
 
+bool Encryption(Entries& entries, Random& random)
+{
+    static const char* const algorithms[] = {"http://www.idpf.org/2008/embedding", "http://ns.adobe.com/pdf/enc#RC",
+                                             "http://www.w3.org/2001/04/xmlenc#aes128-cbc", ""};
+    std::string list = "<?xml version=\"1.0\"?>\n<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+                       "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\">";
+    for (int count = 1 + static_cast<int>(Pick(random, 3)); count > 0; --count) {
+        const Entry& target = entries[Pick(random, entries.size())];
+        static const char* const odd[] = {"", "../../etc/passwd", "/etc/passwd", "META-INF", "missing.otf", "%zz"};
+        const std::string uri = Pick(random, 3) == 0 ? std::string(odd[Pick(random, 6)]) : target.name;
+        list += "<enc:EncryptedData><enc:EncryptionMethod Algorithm=\"" + std::string(algorithms[Pick(random, 4)]) +
+            "\"/><enc:CipherData><enc:CipherReference URI=\"" + uri +
+            "\"/></enc:CipherData></enc:EncryptedData>";
+    }
+    list += "</encryption>";
+    // A short font: less than the part that obfuscation covers.
+    if (Pick(random, 2) == 0) {
+        Entry font;
+        font.name = "OEBPS/Fonts/short.otf";
+        font.data = std::string(Pick(random, 1100), 'f');
+        entries.push_back(font);
+        list.insert(list.size() - 13, "<enc:EncryptedData><enc:EncryptionMethod Algorithm=\"" +
+                                          std::string(algorithms[Pick(random, 2)]) +
+                                          "\"/><enc:CipherData><enc:CipherReference URI=\"OEBPS/Fonts/short.otf\"/>"
+                                          "</enc:CipherData></enc:EncryptedData>");
+    }
+    Entry file;
+    file.name = "META-INF/encryption.xml";
+    file.data = list;
+    entries.push_back(file);
+    return true;
+}
+
+bool Symlink(Entries& entries, Random& random)
+{
+    Entry& entry = entries[Pick(random, entries.size())];
+    static const char* const targets[] = {"/etc/passwd", "../../../../etc/passwd", "/", ".", "content.opf", "x/../../.."};
+    entry.symlink = true;
+    entry.stored = true;
+    entry.data = targets[Pick(random, 6)];
+    return true;
+}
+
+bool StyleSheet(Entries& entries, Random& random)
+{
+    std::vector<size_t> sheets;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (EndsWith(entries[i].name, ".css")) {
+            sheets.push_back(i);
+        }
+    }
+    if (sheets.empty()) {
+        return false;
+    }
+    std::string& text = entries[sheets[Pick(random, sheets.size())]].data;
+    static const char* const pieces[] = {"url(", "url(\"../../../etc/passwd\")", "@import url(style.css);",
+                                         "@import \"", "/*", "url('')", "@font-face{src:url(", "\\", "}}}}{{{{",
+                                         "url(\"\xff\xfe\")"};
+    for (int count = 1 + static_cast<int>(Pick(random, 3)); count > 0; --count) {
+        text.insert(Pick(random, text.size() + 1), pieces[Pick(random, 10)]);
+    }
+    return true;
+}
+
+bool ChapterReference(Entries& entries, Random& random)
+{
+    const size_t index = PickXml(random, entries, ".xhtml");
+    if (index == entries.size()) {
+        return false;
+    }
+    std::string& text = entries[index].data;
+    static const char* const elements[] = {
+        "<a href=\"\">x</a>", "<a href=\"#\">x</a>", "<a href=\"../../../../etc/passwd\">x</a>",
+        "<img src=\"\"/>", "<img src=\"/etc/passwd\" alt=\"\"/>", "<a href=\"%\">x</a>",
+        "<a href=\"a.xhtml#\xff\">x</a>", "<link href=\"../../x.css\" rel=\"stylesheet\"/>",
+        "<img src=\"data:image/png;base64,AAAA\"/>", "<a href=\"javascript:alert(1)\">x</a>",
+        "<a id=\"dup\"/><a id=\"dup\"/>", "<style>@import url(../../../../etc/passwd);</style>"};
+    for (int count = 1 + static_cast<int>(Pick(random, 3)); count > 0; --count) {
+        text.insert(InnerStart(text, random), elements[Pick(random, 12)]);
+    }
+    return true;
+}
+
 const Mutation Mutations[] = {
     {"dotdot", RenameDotDot},       {"absolute", RenameAbsolute}, {"oddname", RenameOdd},
     {"duplicate", DuplicateEntry},  {"remove", RemoveEntry},      {"emptyattr", EmptyAttribute},
@@ -728,7 +816,8 @@ const Mutation Mutations[] = {
     {"missing", MissingFile},       {"badhref", BadHref},         {"utf16", ToUtf16},
     {"nonutf8", NonUtf8},           {"deep", DeepNesting},        {"deeper", DeeperNesting},
     {"entity", Entities},           {"elementity", ElementEntity}, {"fliptext", FlipTextBytes},
-    {"cuttext", CutText},           {"emptyfile", EmptyFile},
+    {"cuttext", CutText},           {"emptyfile", EmptyFile},     {"encryption", Encryption},
+    {"symlink", Symlink},           {"stylesheet", StyleSheet},   {"chapterref", ChapterReference},
 };
 constexpr size_t MutationCount = sizeof Mutations / sizeof Mutations[0];
 
@@ -765,7 +854,7 @@ struct Sample
 
 /// Mutant number `index` of the samples: its archive bytes and the names of its mutations.
 std::string MakeMutant(const std::vector<Sample>& samples, unsigned long seed, size_t index, const std::string& only,
-                       std::string& name)
+                       const std::string& without, std::string& name)
 {
     const Sample& sample = samples[index % samples.size()];
     Random random(seed * 1000003ULL + index);
@@ -778,6 +867,9 @@ std::string MakeMutant(const std::vector<Sample>& samples, unsigned long seed, s
     const size_t rounds = only.empty() ? 1 + Pick(random, 3) : 1;
     for (size_t round = 0; round < rounds; ++round) {
         const Mutation* mutation = &Mutations[Pick(random, MutationCount)];
+        if (without.find("," + std::string(mutation->name) + ",") != std::string::npos) {
+            continue;
+        }
         if (!only.empty()) {
             mutation = std::find_if(std::begin(Mutations), std::end(Mutations),
                                     [&](const Mutation& m) { return only == m.name; });
@@ -813,7 +905,7 @@ public:
     }
 };
 
-int RunOne(const wxString& path)
+int RunOne(const wxString& path, long cpuSeconds)
 {
 #if !defined(__SANITIZE_ADDRESS__)
     // A runaway book should end in a failed allocation, not in a machine
@@ -823,6 +915,12 @@ int RunOne(const wxString& path)
     const rlimit memory{4096UL << 20, 4096UL << 20};
     setrlimit(RLIMIT_AS, &memory);
 #endif
+    if (cpuSeconds > 0) {
+        // The limit is on processor time: on a machine other work shares, a
+        // child may wait long for its turn without being any slower itself.
+        const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds) + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
     QuietNotifier notifier;
     ImportNotifier::SetCurrent(&notifier);
     try {
@@ -872,7 +970,7 @@ std::string MakeFolder(const std::string& parent, const std::string& name)
     return path;
 }
 
-pid_t Spawn(const std::string& self, const std::string& folder, const std::string& mutant)
+pid_t Spawn(const std::string& self, const std::string& folder, const std::string& mutant, double timeout)
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -890,7 +988,8 @@ pid_t Spawn(const std::string& self, const std::string& folder, const std::strin
     std::string one = "--one";
     std::string selfCopy = self;
     std::string mutantCopy = mutant;
-    char* argv[] = {&selfCopy[0], &one[0], &mutantCopy[0], nullptr};
+    std::string limit = std::to_string(static_cast<long>(timeout + 0.999));
+    char* argv[] = {&selfCopy[0], &one[0], &mutantCopy[0], &limit[0], nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -911,7 +1010,7 @@ pid_t Spawn(const std::string& self, const std::string& folder, const std::strin
 
 Outcome Classify(int status, bool timedOut)
 {
-    if (timedOut) {
+    if (timedOut || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU))) {
         return Outcome::Hung;
     }
     if (WIFSIGNALED(status)) {
@@ -970,8 +1069,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     wxInitializer wx(argc, argv);
     XercesPlatformGuard xml;
+    if (argc == 4 && std::string(argv[1]) == "--one") {
+        return RunOne(wxFileName(wxString::FromUTF8(argv[2])).GetAbsolutePath(), std::atol(argv[3]));
+    }
     if (argc == 3 && std::string(argv[1]) == "--one") {
-        return RunOne(wxFileName(wxString::FromUTF8(argv[2])).GetAbsolutePath());
+        return RunOne(wxFileName(wxString::FromUTF8(argv[2])).GetAbsolutePath(), 0);
     }
 
     size_t books = 3000;
@@ -980,6 +1082,9 @@ int main(int argc, char** argv)
     double timeout = 10;
     std::string keep = "mutants";
     std::string only;
+    std::string without = ",";
+    std::string makeTo;
+    size_t makeIndex = 0;
     std::vector<Sample> samples;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -993,6 +1098,11 @@ int main(int argc, char** argv)
             timeout = std::atof(argv[++i]);
         } else if (argument == "--keep" && i + 1 < argc) {
             keep = argv[++i];
+        } else if (argument == "--make" && i + 2 < argc) {
+            makeIndex = std::strtoul(argv[++i], nullptr, 10);
+            makeTo = argv[++i];
+        } else if (argument == "--without" && i + 1 < argc) {
+            without += std::string(argv[++i]) + ",";
         } else if (argument == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
@@ -1006,8 +1116,15 @@ int main(int argc, char** argv)
     }
     if (samples.empty()) {
         std::printf("usage: epub_mutation_bench [--books N] [--seed S] [--jobs J] [--timeout SECONDS] "
-                    "[--keep FOLDER] [--only KIND] book.epub|folder ...\n");
+                    "[--keep FOLDER] [--only KIND] [--without KIND,...] book.epub|folder ...\n");
         return 2;
+    }
+    if (!makeTo.empty()) {
+        std::string name;
+        const bool written = WriteFileBytes(makeTo, MakeMutant(samples, seed, makeIndex, only, without, name));
+        std::printf("mutant %zu (%s) %s %s\n", makeIndex, name.c_str(), written ? "written to" : "could not be written to",
+                    makeTo.c_str());
+        return written ? 0 : 1;
     }
     char selfPath[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", selfPath, sizeof selfPath - 1);
@@ -1027,21 +1144,22 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::printf("%zu mutants of %zu sample books, seed %lu, %zu at a time, %.0f s each\n", books, samples.size(), seed,
+    std::printf("%zu mutants of %zu sample books, seed %lu, %zu at a time, %.0f s of processor time each\n", books, samples.size(), seed,
                 jobs, timeout);
     std::fflush(stdout);
     std::map<std::string, std::map<int, size_t>> byKind;
     size_t counts[5] = {};
+    const double wallLimit = 6;
     std::vector<Child> running;
     size_t next = 0;
     while (next < books || !running.empty()) {
         while (next < books && running.size() < jobs) {
             Child child;
             child.index = next++;
-            const std::string bytes = MakeMutant(samples, seed, child.index, only, child.name);
+            const std::string bytes = MakeMutant(samples, seed, child.index, only, without, child.name);
             child.folder = MakeFolder(work, std::to_string(child.index));
             const std::string mutant = child.folder + "/mutant.epub";
-            if (!WriteFileBytes(mutant, bytes) || (child.pid = Spawn(self, child.folder, mutant)) <= 0) {
+            if (!WriteFileBytes(mutant, bytes) || (child.pid = Spawn(self, child.folder, mutant, timeout)) <= 0) {
                 std::printf("cannot start mutant %zu\n", child.index);
                 RemoveTree(child.folder);
                 continue;
@@ -1054,8 +1172,10 @@ int main(int argc, char** argv)
             int status = 0;
             bool timedOut = false;
             pid_t done = waitpid(child->pid, &status, WNOHANG);
+            // A child that waits without using the processor is caught by
+            // the clock, later than by its own limit.
             if (done == 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - child->started).count() >
-                                 timeout) {
+                                 wallLimit * timeout) {
                 kill(-child->pid, SIGKILL);
                 done = waitpid(child->pid, &status, 0);
                 timedOut = true;
