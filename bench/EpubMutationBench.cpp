@@ -421,8 +421,8 @@ bool HugeText(Entries& entries, Random& random)
         return false;
     }
     std::string& text = entries[index].data;
-    // Package texts beyond 1 MB are a known slow reading; stay below it
-    // there, so that what this finds is something else.
+    // A package text over 1 MB may be refused for its size alone; stay
+    // below that there, so that the text is read.
     const bool package = EndsWith(entries[index].name, ".opf");
     static const size_t sizes[] = {10000, 200000, 900000, 3000000};
     const size_t size = sizes[Pick(random, package ? 3 : 4)];
