@@ -113,14 +113,8 @@ BookFiles BookFiles::Standard()
 
 BookFiles BookFiles::WithSvgChapters()
 {
-    // A 1x1 RGB PNG: validators look inside images.
-    const std::string png(
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-        "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
-        "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-        69);
     BookFiles files = Standard();
-    files.Set("OEBPS/Images/pic.png", png).Set("OEBPS/Images/cover.png", png);
+    files.Set("OEBPS/Images/pic.png", kPng).Set("OEBPS/Images/cover.png", kPng);
     files.Replace("OEBPS/content.opf", "    <item id=\"img\"",
                   "    <item id=\"titlepage\" href=\"Text/titlepage.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"scripted\" href=\"Text/scripted.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
