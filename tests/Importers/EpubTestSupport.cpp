@@ -55,6 +55,24 @@ std::string ContainerXml(const std::string& fullPath)
         "</container>\n";
 }
 
+std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& doctype)
+{
+    std::string points;
+    int order = 0;
+    for (const auto& entry : entries) {
+        ++order;
+        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
+            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
+            "\"/></navPoint>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
+        "  <head><meta name=\"dtb:uid\" content=\"" +
+        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
+        "  </navMap>\n</ncx>\n";
+}
+
 BookFiles BookFiles::Standard()
 {
     BookFiles files;

@@ -72,6 +72,10 @@ inline const std::string kPng(
 std::string Chapter(const std::string& title, const std::string& body);
 /// A container file naming one package document.
 std::string ContainerXml(const std::string& fullPath);
+/// An NCX of that dtb:uid whose navMap holds one entry per (label, src), in
+/// order; the DOCTYPE, when given, follows the XML declaration.
+std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& doctype = std::string());
 
 /// Records every message the importers show; installed for its lifetime.
 class RecordingNotifier : public ImportNotifier

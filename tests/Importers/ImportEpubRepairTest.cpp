@@ -19,27 +19,10 @@ using EpubTest::kDcNamespace;
 using EpubTest::kOpfNamespace;
 using EpubTest::MainIdentifierOf;
 using EpubTest::Names;
+using EpubTest::Ncx;
 using EpubTest::Outcome;
 
 namespace {
-
-std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
-                const std::string& doctype = std::string())
-{
-    std::string points;
-    int order = 0;
-    for (const auto& entry : entries) {
-        ++order;
-        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
-            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
-            "\"/></navPoint>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
-        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
-        "  <head><meta name=\"dtb:uid\" content=\"" +
-        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
-        "  </navMap>\n</ncx>\n";
-}
 
 // A manual as some tools write it: the OPF elements in a default namespace
 // but the metadata element prefixed, a unique-identifier that names no

@@ -30,23 +30,6 @@ namespace {
 
 const std::string XhtmlNs = "http://www.w3.org/1999/xhtml";
 
-std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string points;
-    int order = 0;
-    for (const auto& entry : entries) {
-        ++order;
-        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
-            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
-            "\"/></navPoint>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
-           "  <head><meta name=\"dtb:uid\" content=\"" +
-        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
-        "  </navMap>\n</ncx>\n";
-}
-
 /// An EPUB 3 book of two chapters, one.xhtml without DOCTYPE and two.xhtml
 /// with the HTML5 one, whose bodies are given; with an NCX and a picture.
 BookFiles Epub3(const std::string& oneBody, const std::string& twoBody, const std::string& head = std::string())
@@ -64,7 +47,7 @@ BookFiles Epub3(const std::string& oneBody, const std::string& twoBody, const st
               declaration + html + "<head><title>One</title>" + head + "</head><body>" + oneBody + "</body></html>\n");
     files.Set("EPUB/two.xhtml", declaration + "<!DOCTYPE html>\n" + html + "<head><title>Two</title>" + head +
                                     "</head><body>" + twoBody + "</body></html>\n");
-    files.Set("EPUB/toc.ncx", Ncx(EpubTest::kUuid, {{"One", "one.xhtml"}, {"Two", "two.xhtml"}}));
+    files.Set("EPUB/toc.ncx", EpubTest::Ncx(EpubTest::kUuid, {{"One", "one.xhtml"}, {"Two", "two.xhtml"}}));
     files.Set("EPUB/pic.png", kPng);
     files.Set("EPUB/package.opf",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace +
