@@ -105,13 +105,10 @@ BookPtr ImportEpub::LoadBook()
     // instead of the exception reaching the caller.
     std::exception_ptr failure;
     try {
-        return LoadBookSteps();
-    } catch (const xercesc::SAXException&) {
-        failure = std::current_exception();
-    } catch (const xercesc::XMLException&) {
-        failure = std::current_exception();
-    } catch (const xercesc::DOMException&) {
-        failure = std::current_exception();
+        BookPtr book;
+        if (WithoutXmlFailure([&] { book = LoadBookSteps(); }, failure)) {
+            return book;
+        }
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

@@ -18,6 +18,19 @@ const wxString DefaultChapterName = "Section0001.html";
 const wxString DefaultEntrySource = "Text/" + DefaultChapterName;
 const wxString NcxNamespace = "http://www.daisy.org/z3986/2005/ncx/";
 
+// The NCX text as a document; null when it does not parse, so that the
+// caller changes nothing.
+DomDocumentPtr ParsedOrNull(const wxString& text)
+{
+    try {
+        return DomUtil::LoadTextIntoDocument(text);
+    } catch (const xercesc::SAXException&) {
+        return DomDocumentPtr();
+    } catch (const xercesc::XMLException&) {
+        return DomDocumentPtr();
+    }
+}
+
 } // namespace
 
 const wxString NCXResource::DefaultTextTemplate =
@@ -81,14 +94,7 @@ void NCXResource::SetMainID(const wxString& bookIdentifier)
 bool NCXResource::SetUid(const wxString& bookIdentifier)
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document;
-    try {
-        document = DomUtil::LoadTextIntoDocument(GetText());
-    } catch (const xercesc::SAXException&) {
-        return false;
-    } catch (const xercesc::XMLException&) {
-        return false;
-    }
+    DomDocumentPtr document = ParsedOrNull(GetText());
     xercesc::DOMElement* root = document == nullptr ? nullptr : document->getDocumentElement();
     if (root == nullptr) {
         return false;
@@ -125,12 +131,8 @@ bool NCXResource::SetUid(const wxString& bookIdentifier)
 bool NCXResource::PointDefaultEntryAt(const wxString& chapterPath)
 {
     wxMutexLocker lock(GetMutex());
-    DomDocumentPtr document;
-    try {
-        document = DomUtil::LoadTextIntoDocument(GetText());
-    } catch (const xercesc::SAXException&) {
-        return false;
-    } catch (const xercesc::XMLException&) {
+    DomDocumentPtr document = ParsedOrNull(GetText());
+    if (!document) {
         return false;
     }
     for (xercesc::DOMElement* content : DomUtil::GetElementsByLocalName(*document, "content", NcxNamespace)) {

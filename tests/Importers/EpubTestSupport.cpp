@@ -55,6 +55,24 @@ std::string ContainerXml(const std::string& fullPath)
         "</container>\n";
 }
 
+std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& doctype)
+{
+    std::string points;
+    int order = 0;
+    for (const auto& entry : entries) {
+        ++order;
+        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
+            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
+            "\"/></navPoint>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
+        "  <head><meta name=\"dtb:uid\" content=\"" +
+        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
+        "  </navMap>\n</ncx>\n";
+}
+
 BookFiles BookFiles::Standard()
 {
     BookFiles files;
@@ -113,14 +131,8 @@ BookFiles BookFiles::Standard()
 
 BookFiles BookFiles::WithSvgChapters()
 {
-    // A 1x1 RGB PNG: validators look inside images.
-    const std::string png(
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-        "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
-        "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-        69);
     BookFiles files = Standard();
-    files.Set("OEBPS/Images/pic.png", png).Set("OEBPS/Images/cover.png", png);
+    files.Set("OEBPS/Images/pic.png", kPng).Set("OEBPS/Images/cover.png", kPng);
     files.Replace("OEBPS/content.opf", "    <item id=\"img\"",
                   "    <item id=\"titlepage\" href=\"Text/titlepage.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"scripted\" href=\"Text/scripted.xhtml\" media-type=\"application/xhtml+xml\"/>\n"

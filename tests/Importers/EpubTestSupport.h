@@ -57,10 +57,25 @@ private:
 /// The identifier of the standard book.
 extern const char* const kUuid;
 
+/// The namespaces of the package document and of its Dublin Core metadata.
+inline const std::string kOpfNamespace = "http://www.idpf.org/2007/opf";
+inline const std::string kDcNamespace = "http://purl.org/dc/elements/1.1/";
+
+/// A 1x1 RGB PNG, for books that validators check: they look inside images.
+inline const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
+    "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
+    "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    69);
+
 /// A chapter with a title and body markup.
 std::string Chapter(const std::string& title, const std::string& body);
 /// A container file naming one package document.
 std::string ContainerXml(const std::string& fullPath);
+/// An NCX of that dtb:uid whose navMap holds one entry per (label, src), in
+/// order; the DOCTYPE, when given, follows the XML declaration.
+std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& doctype = std::string());
 
 /// Records every message the importers show; installed for its lifetime.
 class RecordingNotifier : public ImportNotifier

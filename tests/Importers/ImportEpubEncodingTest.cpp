@@ -6,14 +6,13 @@
 #include <wx/regex.h>
 
 #include "BookModel/FolderKeeper.h"
-#include "Exporters/EpubCheckRunner.h"
 #include "Exporters/EpubPackageView.h"
 #include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "Util/TextDecoding.h"
 #include "Util/Utf16.h"
-#include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
@@ -65,47 +64,6 @@ wxString Chars(std::initializer_list<wxUint32> codes)
     return text;
 }
 
-/// What a reader shows of the chapter's body: its text without markup,
-/// character references resolved, runs of blanks as one space.
-wxString VisibleText(const wxString& xhtml)
-{
-    const size_t bodyStart = xhtml.find("<body");
-    const size_t bodyEnd = xhtml.rfind("</body>");
-    if (bodyStart == wxString::npos || bodyEnd == wxString::npos || bodyEnd < bodyStart) {
-        return "<no body>";
-    }
-    wxString body = xhtml.Mid(bodyStart, bodyEnd - bodyStart);
-    wxRegEx("<[^>]*>").ReplaceAll(&body, " ");
-    wxString text;
-    for (size_t at = 0; at < body.length(); ++at) {
-        if (body[at] == '&') {
-            const size_t semicolon = body.find(';', at);
-            const wxString name = body.Mid(at + 1, semicolon - at - 1);
-            unsigned long code = 0;
-            if (name == "amp") {
-                text += '&';
-            } else if (name == "lt") {
-                text += '<';
-            } else if (name == "gt") {
-                text += '>';
-            } else if (name == "nbsp") {
-                text += wxUniChar(0xA0);
-            } else if (name.StartsWith("#x") && name.Mid(2).ToULong(&code, 16)) {
-                text += wxUniChar(static_cast<wxUint32>(code));
-            } else if (name.StartsWith("#") && name.Mid(1).ToULong(&code, 10)) {
-                text += wxUniChar(static_cast<wxUint32>(code));
-            } else {
-                text += "&" + name + ";";
-            }
-            at = semicolon;
-        } else {
-            text += body[at];
-        }
-    }
-    wxRegEx("[ \t\r\n]+").ReplaceAll(&text, " ");
-    return text.Trim(true).Trim(false);
-}
-
 /// The encoding a leading XML declaration names; empty when it names none.
 wxString DeclaredEncoding(const wxString& text)
 {
@@ -117,7 +75,7 @@ struct Row
 {
     const char* label;
     BookFiles files;
-    /// The visible text of each chapter, as its source means it.
+    /// The visible text (title and body) of each chapter, as its source means it.
     std::vector<std::pair<std::string, wxString>> chapters;
     /// A warning the import must give; empty when none is expected.
     wxString warning;
@@ -129,7 +87,7 @@ Row StandardRow(const char* label)
 {
     return {label,
             BookFiles::Standard(),
-            {{"OEBPS/Text/ch1.xhtml", "First next"}, {"OEBPS/Text/ch2.xhtml", "Second"}},
+            {{"OEBPS/Text/ch1.xhtml", "One First next"}, {"OEBPS/Text/ch2.xhtml", "Two Second"}},
             wxString(),
             "Test Book",
             "Two"};
@@ -145,7 +103,7 @@ std::vector<Row> Rows()
                       AsUtf16(EpubTest::Chapter("Two", "<h1 id=\"two\">Second " + accented + "</h1>"), encoding));
         row.files.Replace("OEBPS/toc.ncx", "<text>Two</text>", "<text>Two " + accented + "</text>");
         row.files.Set("OEBPS/toc.ncx", AsUtf16(row.files.Get("OEBPS/toc.ncx"), encoding));
-        row.chapters[1].second = wxString::FromUTF8("Second " + accented);
+        row.chapters[1].second = wxString::FromUTF8("Two Second " + accented);
         row.secondTocLabel = wxString::FromUTF8("Two " + accented);
         rows.push_back(row);
     }
@@ -161,7 +119,7 @@ std::vector<Row> Rows()
         Row row = StandardRow("ISO-8859-1 chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       ChapterIn("ISO-8859-1", "Two", "<h1 id=\"two\">Caf\xE9 \xE0 l'\xE9t\xE9 \xAB\xA0oui\xA0\xBB</h1>"));
-        row.chapters[1].second = wxString::FromUTF8("Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xC2\xAB\xC2\xA0oui\xC2\xA0\xC2\xBB");
+        row.chapters[1].second = wxString::FromUTF8("Two Caf\xC3\xA9 \xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xC2\xAB\xC2\xA0oui\xC2\xA0\xC2\xBB");
         rows.push_back(row);
     }
     {
@@ -169,13 +127,13 @@ std::vector<Row> Rows()
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       ChapterIn("windows-1252", "Two", "<h1 id=\"two\">\x93Quoted\x94 \x96 5 \x80 na\xEFve</h1>"));
         row.chapters[1].second =
-            wxString::FromUTF8("\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x93 5 \xE2\x82\xAC na\xC3\xAFve");
+            wxString::FromUTF8("Two \xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x93 5 \xE2\x82\xAC na\xC3\xAFve");
         rows.push_back(row);
     }
     {
         Row row = StandardRow("above U+10FFFF in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml", EpubTest::Chapter("Two", "<h1 id=\"two\">Se\xF4\x90\x80\x80" "cond</h1><p>kept</p>"));
-        row.chapters[1].second = "Se" + Chars({P + 0xF4, P + 0x90, P + 0x80, P + 0x80}) + "cond kept";
+        row.chapters[1].second = "Two Se" + Chars({P + 0xF4, P + 0x90, P + 0x80, P + 0x80}) + "cond kept";
         rows.push_back(row);
     }
     {
@@ -188,14 +146,14 @@ std::vector<Row> Rows()
         Row row = StandardRow("NUL in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       EpubTest::Chapter("Two", "<h1 id=\"two\">Sec" + std::string(1, '\0') + "ond</h1><p>after the NUL</p>"));
-        row.chapters[1].second = "Second after the NUL";
+        row.chapters[1].second = "Two Second after the NUL";
         row.warning = "The file \"OEBPS/Text/ch2.xhtml\" held 1 NUL characters";
         rows.push_back(row);
     }
     {
         Row row = StandardRow("chapter in an encoding the toolkit does not know");
         row.files.Set("OEBPS/Text/ch2.xhtml", ChapterIn("x-unknown", "Two", "<h1 id=\"two\">Caf\xC3\xA9</h1>"));
-        row.chapters[1].second = wxString::FromUTF8("Caf\xC3\xA9");
+        row.chapters[1].second = wxString::FromUTF8("Two Caf\xC3\xA9");
         row.warning = "The file \"OEBPS/Text/ch2.xhtml\" names the encoding \"x-unknown\"";
         rows.push_back(row);
     }
@@ -203,7 +161,7 @@ std::vector<Row> Rows()
         Row row = StandardRow("overlong NUL in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       EpubTest::Chapter("Two", "<h1 id=\"two\">Sec\xE0\x80\x80ond</h1><p>after it</p>"));
-        row.chapters[1].second = "Sec" + Chars({P + 0xE0, P + 0x80, P + 0x80}) + "ond after it";
+        row.chapters[1].second = "Two Sec" + Chars({P + 0xE0, P + 0x80, P + 0x80}) + "ond after it";
         rows.push_back(row);
     }
     return rows;
@@ -213,33 +171,25 @@ class ImportEpubEncodingTest : public ::testing::Test
 {
 protected:
     /// Opens and saves the row's book and checks what the saved book holds;
-    /// the source and the saved book go into `toCheck` for epubcheck.
-    void OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck);
+    /// the source and the saved book go to epubcheck.
+    void OpenSaveAndCheck(const Row& row, const wxString& name, EpubTest::EpubcheckComparison& epubcheck);
 
     TestSupport::ScopedTempDir m_dir;
     EpubTest::RecordingNotifier m_notifier;
 };
 
-void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& name, wxArrayString& toCheck)
+void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& name,
+                                              EpubTest::EpubcheckComparison& epubcheck)
 {
-    const wxString source = m_dir.Join(name + ".epub");
-    row.files.Write(source);
-    const EpubTest::Outcome outcome = EpubTest::Import(source);
-    ASSERT_TRUE(outcome.book) << wxJoin(m_notifier.messages, '|').utf8_string();
-    const wxString saved = m_dir.Join(name + "-saved.epub");
-    ExporterFactory exporters;
-    Exporter* exporter = exporters.GetExporter(saved, outcome.book);
-    ASSERT_TRUE(exporter != nullptr && exporter->ExportBook()) << exporter->GetFailureReason().utf8_string();
-    toCheck.Add(source);
-    toCheck.Add(saved);
+    const EpubTest::RoundTrip book = EpubTest::OpenAndSave(row.files, m_dir.Path(), name);
+    ASSERT_TRUE(book.outcome.book) << wxJoin(book.told, '|').utf8_string();
+    ASSERT_TRUE(book.exported) << book.failureReason.utf8_string();
+    epubcheck.Add(book);
+    const EpubTest::Outcome& outcome = book.outcome;
+    EpubTest::Entries entries = book.entries;
 
-    std::map<std::string, std::string> entries;
-    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(saved)) {
-        entries[entry.name] = entry.data;
-    }
     for (const auto& [path, text] : row.chapters) {
-        const wxString chapter = wxString::FromUTF8(entries[path]);
-        EXPECT_EQ(VisibleText(chapter), text) << path << "\n" << chapter;
+        EXPECT_EQ(EpubTest::VisibleText(entries[path]), text) << path << "\n" << entries[path];
     }
     // Every text of the saved book is UTF-8 and declares no other encoding.
     for (const auto& [path, bytes] : entries) {
@@ -256,11 +206,12 @@ void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& na
     EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
 
     // Reading order, files, table of contents and title, as a reader finds them.
-    const EpubPackageView::Package package = EpubPackageView::Read(saved);
+    const EpubPackageView::Package& package = book.package;
     ASSERT_TRUE(package.problem.empty()) << package.problem;
     for (const EpubPackageView::ManifestFile& file : package.manifest) {
         EXPECT_TRUE(file.inArchive) << file.name;
     }
+    EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(entries), '\n').utf8_string(), "");
     EXPECT_EQ(wxJoin(package.spine, ' '), "ch1.xhtml ch2.xhtml");
     ASSERT_EQ(package.toc.size(), 2u);
     EXPECT_EQ(package.toc[0].target, "ch1.xhtml");
@@ -281,25 +232,13 @@ void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& na
 
 TEST_F(ImportEpubEncodingTest, EveryTextKeepsItsVisibleTextAndIsSavedAsUtf8SayingSo)
 {
-    wxArrayString toCheck;
+    EpubTest::EpubcheckComparison epubcheck;
     int number = 0;
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.label);
-        OpenSaveAndCheck(row, wxString::Format("book%d", ++number), toCheck);
+        OpenSaveAndCheck(row, wxString::Format("book%d", ++number), epubcheck);
     }
-    wxString why;
-    if (!EpubCheckRunner::Available(why)) {
-        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
-    }
-    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(toCheck);
-    for (size_t i = 0; i + 1 < toCheck.size(); i += 2) {
-        const EpubCheckRunner::Report& source = reports[toCheck[i]];
-        const EpubCheckRunner::Report& saved = reports[toCheck[i + 1]];
-        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
-        EXPECT_LE(saved.errors, source.errors) << toCheck[i].utf8_string() << "\nsource:\n"
-                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
-                                               << wxJoin(saved.problems, '\n').utf8_string();
-    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }
 
 TEST_F(ImportEpubEncodingTest, ASaveWithATextUtf8CannotHoldFailsAndLeavesTheOldBook)

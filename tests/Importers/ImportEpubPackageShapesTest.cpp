@@ -6,45 +6,26 @@
 // is told when the package had to be repaired or made anew.
 #include <functional>
 #include <regex>
-#include <set>
 #include <gtest/gtest.h>
-#include <wx/regex.h>
 
-#include "Exporters/EpubCheckRunner.h"
 #include "Exporters/EpubPackageView.h"
-#include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
-#include "Util/UriText.h"
-#include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
+using EpubTest::kDcNamespace;
+using EpubTest::kOpfNamespace;
+using EpubTest::kPng;
+using EpubTest::Names;
 
 namespace {
 
-const std::string OpfNs = "http://www.idpf.org/2007/opf";
-const std::string DcNs = "http://purl.org/dc/elements/1.1/";
 const std::string Isbn = "9780306406157";
-
-// A 1x1 RGB PNG: validators look inside images.
-const std::string Png(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-    "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
-    "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-    69);
 
 const std::string Svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"10\" height=\"10\">"
                         "<rect width=\"10\" height=\"10\"/></svg>\n";
-
-wxArrayString Names(std::initializer_list<const char*> names)
-{
-    wxArrayString list;
-    for (const char* name : names) {
-        list.Add(name);
-    }
-    return list;
-}
 
 std::string Page(bool epub3, const std::string& title, const std::string& body,
                  const std::string& htmlAttributes = " xmlns:epub=\"http://www.idpf.org/2007/ops\"")
@@ -73,7 +54,7 @@ BookFiles Loose(bool epub3)
     files.Set("OEBPS/ch1.xhtml", Page(epub3, "One", ChapterOneBody));
     files.Set("OEBPS/ch2.xhtml", Page(epub3, "Two", "<h1 id=\"two\">Two</h1>\n<p>Second and last.</p>"));
     files.Set("OEBPS/style/main.css", "p { background-image: url(../pics/pic.png); }\n");
-    files.Set("OEBPS/pics/pic.png", Png);
+    files.Set("OEBPS/pics/pic.png", kPng);
     files.Set("OEBPS/toc.ncx",
               std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
@@ -115,9 +96,9 @@ BookFiles Loose(bool epub3)
             "    <dc:language>fr</dc:language>\n";
     }
     files.Set("OEBPS/content.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + OpfNs + "\" version=\"" +
-                  (epub3 ? "3.0" : "2.0") + "\" unique-identifier=\"BookId\">\n  <metadata xmlns:dc=\"" + DcNs +
-                  "\" xmlns:opf=\"" + OpfNs + "\">\n" + metadata +
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace + "\" version=\"" +
+                  (epub3 ? "3.0" : "2.0") + "\" unique-identifier=\"BookId\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
+                  "\" xmlns:opf=\"" + kOpfNamespace + "\">\n" + metadata +
                   "  </metadata>\n  <manifest>\n"
                   "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n" +
                   navItem +
@@ -136,7 +117,8 @@ void AddItem(BookFiles& files, const std::string& item)
 }
 
 // What a reader reads of a chapter: the text of its body, blanks left out
-// (the cleaner may lay out the markup anew).
+// (the cleaner may lay out the markup anew). Read from the text, not parsed:
+// a source chapter here may use a prefix it never declares.
 std::string VisibleText(const std::string& page)
 {
     const size_t body = page.find("<body");
@@ -148,74 +130,6 @@ std::string VisibleText(const std::string& page)
     text = std::regex_replace(text, std::regex("&#160;|&nbsp;|\xc2\xa0"), "~");
     text = std::regex_replace(text, std::regex("&amp;"), "&");
     return std::regex_replace(text, std::regex("[ \t\r\n]+"), "");
-}
-
-// The archive path a reference made inside `folder` names.
-std::string Resolve(const std::string& folder, const std::string& reference)
-{
-    std::vector<std::string> kept;
-    std::string path = folder + "/" + PercentDecode(wxString::FromUTF8(reference)).utf8_string();
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (segment == "..") {
-            if (!kept.empty()) {
-                kept.pop_back();
-            }
-        } else if (!segment.empty() && segment != ".") {
-            kept.push_back(segment);
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-    }
-    std::string joined;
-    for (const std::string& segment : kept) {
-        joined += (joined.empty() ? "" : "/") + segment;
-    }
-    return joined;
-}
-
-// The references of every XML file of the saved book that name no file it
-// holds, one line each ("OEBPS/Text/ch1.xhtml: src=../pics/pic.png").
-std::vector<std::string> DanglingReferences(const std::map<std::string, std::string>& entries)
-{
-    const std::regex reference("[[:space:]]([A-Za-z]+:)?(href|src|data|poster|textref)=\"([^\"]*)\"");
-    std::vector<std::string> dangling;
-    for (const auto& [name, data] : entries) {
-        const std::string extension = name.substr(name.rfind('.') + 1);
-        if (extension != "xhtml" && extension != "xht" && extension != "smil" && extension != "ncx" &&
-            extension != "opf") {
-            continue;
-        }
-        const std::string folder = name.find('/') == std::string::npos ? "" : name.substr(0, name.rfind('/'));
-        for (std::sregex_iterator it(data.begin(), data.end(), reference), end; it != end; ++it) {
-            const std::string value = (*it)[3];
-            const std::string file = value.substr(0, value.find('#'));
-            if (file.empty() || value.find("://") != std::string::npos || value.rfind("mailto:", 0) == 0) {
-                continue;
-            }
-            if (entries.count(Resolve(folder, file)) == 0) {
-                dangling.push_back(name + ": " + std::string((*it)[2]) + "=" + value);
-            }
-        }
-    }
-    return dangling;
-}
-
-wxString UniqueIdentifierOf(const wxString& opf)
-{
-    wxRegEx attribute("unique-identifier=\"([^\"]*)\"");
-    return attribute.Matches(opf) ? attribute.GetMatch(opf, 1) : wxString("<none>");
-}
-
-// The text of the dc:identifier whose id the package names as unique.
-wxString MainIdentifierOf(const wxString& opf)
-{
-    wxRegEx element("<dc:identifier[^>]*id=\"" + UniqueIdentifierOf(opf) + "\"[^>]*>([^<]*)<");
-    return element.Matches(opf) ? element.GetMatch(opf, 1) : wxString("<none>");
 }
 
 bool AnyContains(const wxArrayString& texts, const wxString& part)
@@ -256,7 +170,7 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
     const Shape shapes[] = {
         {"no OPF namespace", false,
          [](BookFiles& files) {
-             files.Replace("OEBPS/content.opf", "<package xmlns=\"" + OpfNs + "\" ", "<package ");
+             files.Replace("OEBPS/content.opf", "<package xmlns=\"" + kOpfNamespace + "\" ", "<package ");
          },
          sourceOrder, "moved into the OPF namespace", false},
         {"two manifests", false,
@@ -266,7 +180,7 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
          sourceOrder, "2 manifest elements; their items were joined", false},
         {"no OPF namespace and two manifests", false,
          [](BookFiles& files) {
-             files.Replace("OEBPS/content.opf", "<package xmlns=\"" + OpfNs + "\" ", "<package ");
+             files.Replace("OEBPS/content.opf", "<package xmlns=\"" + kOpfNamespace + "\" ", "<package ");
              files.Replace("OEBPS/content.opf", "    <item id=\"css\"", "  </manifest>\n  <manifest>\n    <item id=\"css\"");
          },
          sourceOrder, "joined into the first", false},
@@ -336,29 +250,21 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
          sourceOrder, nullptr, false},
     };
 
-    wxArrayString toCheck;
+    EpubTest::EpubcheckComparison epubcheck;
+    int number = 0;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
         BookFiles files = Loose(shape.epub3);
         shape.change(files);
-        const wxString name = wxString::Format("shape%zu", toCheck.size() / 2);
-        const wxString source = m_dir.Join(name + ".epub");
-        files.Write(source);
-        EpubTest::Outcome outcome = EpubTest::Import(source);
-        ASSERT_TRUE(outcome.book) << wxJoin(m_notifier.messages, '|').utf8_string();
-        const wxString savedPath = m_dir.Join(name + "-saved.epub");
-        ExporterFactory exporters;
-        Exporter* exporter = exporters.GetExporter(savedPath, outcome.book);
-        ASSERT_TRUE(exporter != nullptr && exporter->ExportBook());
-        toCheck.Add(source);
-        toCheck.Add(savedPath);
-
-        std::map<std::string, std::string> entries;
-        for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(savedPath)) {
-            entries[entry.name] = entry.data;
-        }
+        const EpubTest::RoundTrip book =
+            EpubTest::OpenAndSave(files, m_dir.Path(), wxString::Format("shape%d", number++));
+        ASSERT_TRUE(book.outcome.book) << wxJoin(book.told, '|').utf8_string();
+        ASSERT_TRUE(book.exported) << book.failureReason.utf8_string();
+        epubcheck.Add(book, shape.what);
+        const EpubTest::Outcome& outcome = book.outcome;
+        EpubTest::Entries entries = book.entries;
         const wxString opf = wxString::FromUTF8(entries["OEBPS/content.opf"]);
-        const EpubPackageView::Package saved = EpubPackageView::Read(savedPath);
+        const EpubPackageView::Package& saved = book.package;
         ASSERT_TRUE(saved.problem.empty()) << saved.problem;
 
         // Reading order, and the text of every chapter.
@@ -372,8 +278,7 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
         for (const EpubPackageView::ManifestFile& file : saved.manifest) {
             EXPECT_TRUE(file.inArchive) << file.path.utf8_string();
         }
-        const std::vector<std::string> dangling = DanglingReferences(entries);
-        EXPECT_TRUE(dangling.empty()) << dangling.front();
+        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(entries), '\n').utf8_string(), "");
 
         // The metadata.
         auto values = [&saved](const char* field) {
@@ -384,7 +289,7 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
         EXPECT_EQ(values("creator"), "Ada Author|Bob Writer") << opf;
         EXPECT_EQ(values("language"), "fr") << opf;
         EXPECT_EQ(values("identifier"), wxString(EpubTest::kUuid) + "|" + Isbn) << opf;
-        EXPECT_EQ(MainIdentifierOf(opf), EpubTest::kUuid) << opf;
+        EXPECT_EQ(EpubTest::MainIdentifierOf(opf), EpubTest::kUuid) << opf;
 
         // What the user is told.
         EXPECT_EQ(opf.Contains("forced to create a new one"), shape.rebuilt) << opf;
@@ -397,18 +302,5 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
         }
     }
 
-    wxString why;
-    if (!EpubCheckRunner::Available(why)) {
-        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
-    }
-    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(toCheck);
-    for (size_t i = 0; i + 1 < toCheck.size(); i += 2) {
-        SCOPED_TRACE(shapes[i / 2].what);
-        const EpubCheckRunner::Report& source = reports[toCheck[i]];
-        const EpubCheckRunner::Report& saved = reports[toCheck[i + 1]];
-        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
-        EXPECT_LE(saved.errors, source.errors) << "source:\n"
-                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
-                                               << wxJoin(saved.problems, '\n').utf8_string();
-    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }

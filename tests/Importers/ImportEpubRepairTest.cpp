@@ -5,51 +5,24 @@
 #include <wx/regex.h>
 
 #include "BookModel/FolderKeeper.h"
-#include "Exporters/EpubCheckRunner.h"
 #include "Exporters/EpubPackageView.h"
-#include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Xml/HtmlCleaner.h"
-#include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
 using EpubTest::ChapterNames;
+using EpubTest::kDcNamespace;
+using EpubTest::kOpfNamespace;
+using EpubTest::MainIdentifierOf;
+using EpubTest::Names;
+using EpubTest::Ncx;
 using EpubTest::Outcome;
 
 namespace {
-
-const std::string OpfNs = "http://www.idpf.org/2007/opf";
-const std::string DcNs = "http://purl.org/dc/elements/1.1/";
-
-wxArrayString Names(std::initializer_list<const char*> names)
-{
-    wxArrayString list;
-    for (const char* name : names) {
-        list.Add(name);
-    }
-    return list;
-}
-
-std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,
-                const std::string& doctype = std::string())
-{
-    std::string points;
-    int order = 0;
-    for (const auto& entry : entries) {
-        ++order;
-        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
-            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
-            "\"/></navPoint>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
-        "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
-        "  <head><meta name=\"dtb:uid\" content=\"" +
-        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
-        "  </navMap>\n</ncx>\n";
-}
 
 // A manual as some tools write it: the OPF elements in a default namespace
 // but the metadata element prefixed, a unique-identifier that names no
@@ -85,10 +58,10 @@ BookFiles Manual()
     }
     files.Set("OEBPS/toc.ncx", Ncx(EpubTest::kUuid, toc));
     files.Set("OEBPS/content.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + OpfNs +
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace +
                   "\" version=\"2.0\" unique-identifier=\"bookid\">\n"
                   "  <opf:metadata xmlns:opf=\"" +
-                  OpfNs + "\" xmlns:dc=\"" + DcNs +
+                  kOpfNamespace + "\" xmlns:dc=\"" + kDcNamespace +
                   "\">\n"
                   "    <dc:identifier id=\"isbn\" opf:scheme=\"ISBN\">9780306406157</dc:identifier>\n"
                   "    <dc:identifier id=\"pub-id\" opf:scheme=\"UUID\">" +
@@ -118,9 +91,9 @@ BookFiles CoverFirst(const std::string& identifiers)
     }
     files.Set("toc.ncx", Ncx(EpubTest::kUuid, {{"Cover", "Text/titlepage.xhtml"}, {"A", "Text/chapter-a.xhtml"}}));
     files.Set("content.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + OpfNs +
-                  "\" version=\"2.0\" unique-identifier=\"uid\">\n  <metadata xmlns:opf=\"" + OpfNs +
-                  "\" xmlns:dc=\"" + DcNs + "\">\n" + identifiers +
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace +
+                  "\" version=\"2.0\" unique-identifier=\"uid\">\n  <metadata xmlns:opf=\"" + kOpfNamespace +
+                  "\" xmlns:dc=\"" + kDcNamespace + "\">\n" + identifiers +
                   "    <dc:title>Cover First</dc:title>\n    <dc:language>en</dc:language>\n"
                   "    <meta name=\"cover\" content=\"titlepage\"/>\n"
                   "  </metadata>\n  <manifest>\n"
@@ -157,8 +130,8 @@ BookFiles Epub3(bool withNcx)
         ncxItem = "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n";
     }
     files.Set("EPUB/package.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + OpfNs +
-                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + DcNs +
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace +
+                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
                   "\">\n    <dc:identifier id=\"uid\">" + EpubTest::kUuid +
                   "</dc:identifier>\n    <dc:title>Three</dc:title>\n    <dc:language>en</dc:language>\n"
                   "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n"
@@ -188,23 +161,18 @@ class ImportEpubRepairTest : public ::testing::Test
 protected:
     Saved OpenAndSave(const BookFiles& files, const wxString& name = "book")
     {
+        const EpubTest::RoundTrip book = EpubTest::OpenAndSave(files, m_dir.Path(), name);
         Saved saved;
-        const wxString source = m_dir.Join(name + ".epub");
-        files.Write(source);
-        saved.outcome = EpubTest::Import(source);
+        saved.outcome = book.outcome;
         if (!saved.outcome.book) {
-            ADD_FAILURE() << "refused: " << wxJoin(m_notifier.messages, '|').utf8_string();
+            ADD_FAILURE() << "refused: " << wxJoin(book.told, '|').utf8_string();
             return saved;
         }
-        saved.path = m_dir.Join(name + "-saved.epub");
-        ExporterFactory exporters;
-        Exporter* exporter = exporters.GetExporter(saved.path, saved.outcome.book);
-        EXPECT_TRUE(exporter != nullptr && exporter->ExportBook());
-        saved.package = EpubPackageView::Read(saved.path);
+        EXPECT_TRUE(book.exported) << book.failureReason.utf8_string();
+        saved.path = book.path;
+        saved.package = book.exported ? book.package : EpubPackageView::Read(book.path);
         EXPECT_TRUE(saved.package.problem.empty()) << saved.package.problem;
-        for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(saved.path)) {
-            saved.entries[entry.name] = entry.data;
-        }
+        saved.entries = book.entries;
         saved.opf = wxString::FromUTF8(saved.entries["OEBPS/content.opf"]);
         return saved;
     }
@@ -212,19 +180,6 @@ protected:
     TestSupport::ScopedTempDir m_dir;
     EpubTest::RecordingNotifier m_notifier;
 };
-
-wxString UniqueIdentifierOf(const wxString& opf)
-{
-    wxRegEx attribute("unique-identifier=\"([^\"]*)\"");
-    return attribute.Matches(opf) ? attribute.GetMatch(opf, 1) : wxString("<none>");
-}
-
-// The text of the dc:identifier whose id the package names as unique.
-wxString MainIdentifierOf(const wxString& opf)
-{
-    wxRegEx element("<dc:identifier[^>]*id=\"" + UniqueIdentifierOf(opf) + "\"[^>]*>([^<]*)<");
-    return element.Matches(opf) ? element.GetMatch(opf, 1) : wxString("<none>");
-}
 
 int Count(const wxString& text, const wxString& part)
 {
@@ -307,14 +262,13 @@ TEST_F(ImportEpubRepairTest, ANewNcxCarriesTheMainIdentifierThePackageWasGiven)
 
 TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd)
 {
-    wxArrayString toCheck;
+    EpubTest::EpubcheckComparison epubcheck;
     for (bool withNcx : {true, false}) {
         SCOPED_TRACE(withNcx ? "with its own NCX" : "with a new NCX");
         const wxString name = withNcx ? "epub3" : "epub3-no-ncx";
         Saved saved = OpenAndSave(Epub3(withNcx), name);
         ASSERT_TRUE(saved.outcome.book);
-        toCheck.Add(m_dir.Join(name + ".epub"));
-        toCheck.Add(saved.path);
+        epubcheck.Add(m_dir.Join(name + ".epub"), saved.path);
 
         const wxString one = wxString::FromUTF8(saved.entries["OEBPS/Text/one.xhtml"]);
         const wxString two = wxString::FromUTF8(saved.entries["OEBPS/Text/two.xhtml"]);
@@ -338,19 +292,7 @@ TEST_F(ImportEpubRepairTest, Epub3ChaptersKeepTheirDoctypeAndTheNcxDeclaresNoDtd
             EXPECT_FALSE(chapter->GetText().Contains("&nbsp;")) << chapter->GetText();
         }
     }
-    wxString why;
-    if (!EpubCheckRunner::Available(why)) {
-        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
-    }
-    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(toCheck);
-    for (size_t i = 0; i + 1 < toCheck.size(); i += 2) {
-        const EpubCheckRunner::Report& source = reports[toCheck[i]];
-        const EpubCheckRunner::Report& saved = reports[toCheck[i + 1]];
-        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
-        EXPECT_LE(saved.errors, source.errors) << "source:\n"
-                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
-                                               << wxJoin(saved.problems, '\n').utf8_string();
-    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }
 
 TEST_F(ImportEpubRepairTest, Epub2ChaptersStillGetTheXhtml11Doctype)

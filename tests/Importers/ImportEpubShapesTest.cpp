@@ -4,57 +4,31 @@
 // more errors than in the source, and what the import says it did it did.
 #include <functional>
 #include <map>
-#include <set>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <xercesc/dom/DOM.hpp>
 
 #include "BookModel/FolderKeeper.h"
-#include "Exporters/EpubCheckRunner.h"
 #include "Exporters/EpubPackageView.h"
-#include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
 #include "Importers/ImportEpub.h"
 #include "ResourceObjects/OPFResource.h"
-#include "Util/UriText.h"
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
-#include "Zip/ZipReadBack.h"
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
+using EpubTest::kDcNamespace;
+using EpubTest::kOpfNamespace;
+using EpubTest::kPng;
+using EpubTest::RoundTrip;
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 
 namespace {
 
-const std::string OpfNs = "http://www.idpf.org/2007/opf";
-const std::string DcNs = "http://purl.org/dc/elements/1.1/";
 const std::string XhtmlNs = "http://www.w3.org/1999/xhtml";
-
-// A 1x1 RGB PNG: validators look inside images.
-const std::string Png(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-    "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
-    "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-    69);
-
-std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string points;
-    int order = 0;
-    for (const auto& entry : entries) {
-        ++order;
-        points += "    <navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
-            "\"><navLabel><text>" + entry.first + "</text></navLabel><content src=\"" + entry.second +
-            "\"/></navPoint>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
-           "  <head><meta name=\"dtb:uid\" content=\"" +
-        uid + "\"/></head>\n  <docTitle><text>Book</text></docTitle>\n  <navMap>\n" + points +
-        "  </navMap>\n</ncx>\n";
-}
 
 /// An EPUB 3 book of two chapters, one.xhtml without DOCTYPE and two.xhtml
 /// with the HTML5 one, whose bodies are given; with an NCX and a picture.
@@ -73,11 +47,11 @@ BookFiles Epub3(const std::string& oneBody, const std::string& twoBody, const st
               declaration + html + "<head><title>One</title>" + head + "</head><body>" + oneBody + "</body></html>\n");
     files.Set("EPUB/two.xhtml", declaration + "<!DOCTYPE html>\n" + html + "<head><title>Two</title>" + head +
                                     "</head><body>" + twoBody + "</body></html>\n");
-    files.Set("EPUB/toc.ncx", Ncx(EpubTest::kUuid, {{"One", "one.xhtml"}, {"Two", "two.xhtml"}}));
-    files.Set("EPUB/pic.png", Png);
+    files.Set("EPUB/toc.ncx", EpubTest::Ncx(EpubTest::kUuid, {{"One", "one.xhtml"}, {"Two", "two.xhtml"}}));
+    files.Set("EPUB/pic.png", kPng);
     files.Set("EPUB/package.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + OpfNs +
-                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + DcNs +
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"" + kOpfNamespace +
+                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
                   "\">\n    <dc:identifier id=\"uid\">" + EpubTest::kUuid +
                   "</dc:identifier>\n    <dc:title>Three</dc:title>\n    <dc:language>en</dc:language>\n"
                   "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n"
@@ -96,7 +70,7 @@ BookFiles Epub3(const std::string& oneBody, const std::string& twoBody, const st
 BookFiles Epub2()
 {
     BookFiles files = BookFiles::Standard();
-    files.Set("OEBPS/Images/pic.png", Png);
+    files.Set("OEBPS/Images/pic.png", kPng);
     return files;
 }
 
@@ -112,174 +86,11 @@ const std::string NbspBody = "<!-- keep a&nbsp;b, c&#160;d and e\xc2\xa0" "f -->
 BookFiles NestedMetadata(const std::string& xMetadata)
 {
     BookFiles files = Epub2();
-    files.Set("OEBPS/content.opf",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<package xmlns=\"" + OpfNs + "\" version=\"2.0\" unique-identifier=\"BookId\">\n"
-              "  <metadata>\n"
-              "    <dc-metadata xmlns:dc=\"" + DcNs + "\" xmlns:opf=\"" + OpfNs + "\">\n"
-              "      <dc:title>Nested</dc:title>\n"
-              "      <dc:language>en</dc:language>\n"
-              "      <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">" + EpubTest::kUuid + "</dc:identifier>\n"
-              "      <dc:creator opf:role=\"aut\">Ada Author</dc:creator>\n"
-              "    </dc-metadata>\n" + xMetadata +
-              "  </metadata>\n"
-              "  <manifest>\n"
-              "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
-              "    <item id=\"ch1\" href=\"Text/ch1.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
-              "    <item id=\"ch2\" href=\"Text/ch2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
-              "    <item id=\"css\" href=\"Styles/style.css\" media-type=\"text/css\"/>\n"
-              "    <item id=\"img\" href=\"Images/pic.png\" media-type=\"image/png\"/>\n"
-              "  </manifest>\n"
-              "  <spine toc=\"ncx\">\n    <itemref idref=\"ch1\"/>\n    <itemref idref=\"ch2\"/>\n  </spine>\n"
-              "</package>\n");
+    files.Replace("OEBPS/content.opf",
+                  "  <metadata xmlns:dc=\"" + kDcNamespace + "\" xmlns:opf=\"" + kOpfNamespace + "\">\n",
+                  "  <metadata>\n    <dc-metadata xmlns:dc=\"" + kDcNamespace + "\" xmlns:opf=\"" + kOpfNamespace + "\">\n");
+    files.Replace("OEBPS/content.opf", "  </metadata>\n", "    </dc-metadata>\n" + xMetadata + "  </metadata>\n");
     return files;
-}
-
-/// A book opened and saved as the File commands do.
-struct Saved
-{
-    EpubTest::Outcome outcome;
-    wxArrayString told; ///< what the user was shown
-    wxString sourcePath;
-    wxString path;
-    bool exported = false;
-    EpubPackageView::Package source;
-    EpubPackageView::Package package;
-    std::map<std::string, std::string> sourceEntries;
-    std::map<std::string, std::string> entries;
-
-    wxString Entry(const std::string& name) const
-    {
-        auto found = entries.find(name);
-        return found == entries.end() ? wxString() : wxString::FromUTF8(found->second);
-    }
-};
-
-std::map<std::string, std::string> EntriesOf(const wxString& archive)
-{
-    std::map<std::string, std::string> entries;
-    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(archive)) {
-        entries[entry.name] = entry.data;
-    }
-    return entries;
-}
-
-bool IsElementNamed(const DOMNode* node, const char* localName)
-{
-    return node->getNodeType() == DOMNode::ELEMENT_NODE && DomUtil::GetNameWithoutPrefix(*node) == localName;
-}
-
-/// The text a reader sees in the node: character data outside scripts and
-/// style elements, every run of white space one blank.
-void CollectVisibleText(const DOMNode* node, wxString& text)
-{
-    for (const DOMNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE) {
-            text += FromUtf16(child->getNodeValue());
-        } else if (child->getNodeType() == DOMNode::ELEMENT_NODE && !IsElementNamed(child, "script") &&
-                   !IsElementNamed(child, "style")) {
-            text += " ";
-            CollectVisibleText(child, text);
-            text += " ";
-        }
-    }
-}
-
-wxString VisibleText(const std::string& chapter)
-{
-    DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(chapter));
-    wxString raw;
-    CollectVisibleText(document->getDocumentElement(), raw);
-    wxString collapsed;
-    bool blank = true;
-    for (wxUniChar c : raw) {
-        const bool isBlank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (isBlank && !blank) {
-            collapsed += ' ';
-        } else if (!isBlank) {
-            collapsed += c;
-        }
-        blank = isBlank;
-    }
-    return collapsed.Trim();
-}
-
-/// The archive path that a reference inside the entry names; empty for one
-/// that names no file of the book (a fragment, a remote resource).
-std::string Target(const std::string& entry, const wxString& reference)
-{
-    if (reference.empty() || reference.StartsWith("#") || reference.Contains(":")) {
-        return std::string();
-    }
-    wxString path = PercentDecode(reference.BeforeFirst('#'));
-    const size_t slash = entry.rfind('/');
-    std::vector<wxString> parts;
-    wxString joined = (slash == std::string::npos ? wxString() : wxString::FromUTF8(entry.substr(0, slash + 1))) + path;
-    for (const wxString& part : wxSplit(joined, '/', '\0')) {
-        if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-    }
-    wxString target;
-    for (const wxString& part : parts) {
-        target += (target.empty() ? "" : "/") + part;
-    }
-    return target.utf8_string();
-}
-
-void CollectReferences(const DOMElement* element, std::vector<wxString>& references, std::set<wxString>& mapNames,
-                       std::vector<wxString>& usemaps)
-{
-    for (const char* name : {"href", "src", "data"}) {
-        if (element->hasAttribute(ToUtf16(name).c_str())) {
-            references.push_back(FromUtf16(element->getAttribute(ToUtf16(name).c_str())));
-        }
-    }
-    if (IsElementNamed(element, "map")) {
-        mapNames.insert(FromUtf16(element->getAttribute(u"name")));
-        mapNames.insert(FromUtf16(element->getAttribute(u"id")));
-    }
-    if (element->hasAttribute(u"usemap")) {
-        usemaps.push_back(FromUtf16(element->getAttribute(u"usemap")));
-    }
-    for (const DOMElement* child = element->getFirstElementChild(); child != nullptr;
-         child = child->getNextElementSibling()) {
-        CollectReferences(child, references, mapNames, usemaps);
-    }
-}
-
-/// Every file reference of the saved book's XML files that names no entry,
-/// and every image map reference that names no map of its chapter.
-wxArrayString UnresolvedReferences(const Saved& saved)
-{
-    wxArrayString unresolved;
-    for (const auto& [name, data] : saved.entries) {
-        const wxString extension = wxFileName(wxString::FromUTF8(name)).GetExt().Lower();
-        if (extension != "xhtml" && extension != "html" && extension != "ncx" && extension != "opf") {
-            continue;
-        }
-        DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(data));
-        std::vector<wxString> references;
-        std::set<wxString> mapNames;
-        std::vector<wxString> usemaps;
-        CollectReferences(document->getDocumentElement(), references, mapNames, usemaps);
-        for (const wxString& reference : references) {
-            const std::string target = Target(name, reference);
-            if (!target.empty() && saved.entries.count(target) == 0) {
-                unresolved.Add(wxString::FromUTF8(name) + ": " + reference);
-            }
-        }
-        for (const wxString& usemap : usemaps) {
-            if (mapNames.count(usemap.AfterFirst('#')) == 0) {
-                unresolved.Add(wxString::FromUTF8(name) + ": usemap " + usemap);
-            }
-        }
-    }
-    return unresolved;
 }
 
 /// The element children of the package's element of that local name.
@@ -304,7 +115,7 @@ struct Shape
 {
     const char* what;
     BookFiles files;
-    std::function<void(const Saved&)> check;
+    std::function<void(const RoundTrip&)> check;
     /// The saved reading order, file names joined by blanks, where the
     /// import mends the source's; null when it is the source's.
     const char* spine = nullptr;
@@ -313,7 +124,7 @@ struct Shape
 /// The saved package keeps its metadata in the parts named (local names,
 /// in order), with the modification date among the Dublin Core elements and
 /// that many meta elements, all in x-metadata.
-void CheckNesting(const Saved& saved, const char* parts, size_t metaCount)
+void CheckNesting(const RoundTrip& saved, const char* parts, size_t metaCount)
 {
     const wxString text = saved.Entry("OEBPS/content.opf");
     DomDocumentPtr opf = DomUtil::LoadTextIntoDocument(text);
@@ -322,11 +133,11 @@ void CheckNesting(const Saved& saved, const char* parts, size_t metaCount)
         names.Add(DomUtil::GetNameWithoutPrefix(*part));
     }
     EXPECT_EQ(wxJoin(names, ' '), parts) << text;
-    std::vector<DOMElement*> dates = DomUtil::GetElementsByLocalName(*opf, "date", DcNs);
+    std::vector<DOMElement*> dates = DomUtil::GetElementsByLocalName(*opf, "date", kDcNamespace);
     ASSERT_EQ(dates.size(), 1u) << text;
     EXPECT_EQ(Attribute(dates[0], u"opf:event"), "modification");
     EXPECT_EQ(DomUtil::GetNameWithoutPrefix(*dates[0]->getParentNode()), "dc-metadata");
-    std::vector<DOMElement*> metas = DomUtil::GetElementsByLocalName(*opf, "meta", OpfNs);
+    std::vector<DOMElement*> metas = DomUtil::GetElementsByLocalName(*opf, "meta", kOpfNamespace);
     EXPECT_EQ(metas.size(), metaCount) << text;
     for (DOMElement* meta : metas) {
         EXPECT_EQ(DomUtil::GetNameWithoutPrefix(*meta->getParentNode()), "x-metadata") << Attribute(meta, u"name");
@@ -336,40 +147,15 @@ void CheckNesting(const Saved& saved, const char* parts, size_t metaCount)
 class ImportEpubShapesTest : public ::testing::Test
 {
 protected:
-    Saved OpenAndSave(const BookFiles& files, const wxString& name)
-    {
-        Saved saved;
-        saved.sourcePath = m_dir.Join(name + ".epub");
-        files.Write(saved.sourcePath);
-        EpubTest::RecordingNotifier notifier;
-        saved.outcome = EpubTest::Import(saved.sourcePath);
-        saved.told = notifier.messages;
-        if (!saved.outcome.book) {
-            return saved;
-        }
-        saved.path = m_dir.Join(name + "-saved.epub");
-        ExporterFactory exporters;
-        Exporter* exporter = exporters.GetExporter(saved.path, saved.outcome.book);
-        saved.exported = exporter != nullptr && exporter->ExportBook();
-        if (!saved.exported) {
-            return saved;
-        }
-        saved.source = EpubPackageView::Read(saved.sourcePath);
-        saved.package = EpubPackageView::Read(saved.path);
-        saved.sourceEntries = EntriesOf(saved.sourcePath);
-        saved.entries = EntriesOf(saved.path);
-        return saved;
-    }
-
     TestSupport::ScopedTempDir m_dir;
 };
 
 // What every shape must show after open and save.
-void CheckCommon(const Saved& saved, const char* spine)
+void CheckCommon(const RoundTrip& saved, const char* spine)
 {
     ASSERT_TRUE(saved.outcome.book) << wxJoin(saved.told, '|').utf8_string();
     EXPECT_TRUE(saved.told.empty()) << wxJoin(saved.told, '|').utf8_string();
-    ASSERT_TRUE(saved.exported);
+    ASSERT_TRUE(saved.exported) << saved.failureReason.utf8_string();
     ASSERT_TRUE(saved.package.problem.empty()) << saved.package.problem;
     // A warning marks the book changed: the import never passes off a repair as the book it read.
     EXPECT_EQ(saved.outcome.book->IsModified(), !saved.outcome.warnings.empty());
@@ -386,9 +172,9 @@ void CheckCommon(const Saved& saved, const char* spine)
         }
         ASSERT_FALSE(sourceChapter.empty()) << "no such file in the source";
         const std::string savedChapter = saved.entries.at(saved.package.spinePaths[i].utf8_string());
-        EXPECT_EQ(VisibleText(savedChapter), VisibleText(sourceChapter)) << savedChapter;
+        EXPECT_EQ(EpubTest::VisibleText(savedChapter), EpubTest::VisibleText(sourceChapter)) << savedChapter;
     }
-    EXPECT_EQ(wxJoin(UnresolvedReferences(saved), '\n').utf8_string(), "");
+    EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(saved.entries), '\n').utf8_string(), "");
 }
 
 } // namespace
@@ -398,7 +184,7 @@ TEST_F(ImportEpubShapesTest, EachShapeOpensAndSavesWhole)
     const Shape shapes[] = {
         {"EPUB 3: non-breaking spaces in CDATA, comments and instructions",
          Epub3(NbspBody, NbspBody, NbspScript),
-         [](const Saved& saved) {
+         [](const RoundTrip& saved) {
              for (const char* name : {"OEBPS/Text/one.xhtml", "OEBPS/Text/two.xhtml"}) {
                  SCOPED_TRACE(name);
                  const wxString chapter = saved.Entry(name);
@@ -428,7 +214,7 @@ TEST_F(ImportEpubShapesTest, EachShapeOpensAndSavesWhole)
              .Set("OEBPS/Text/3.xhtml", EpubTest::Chapter("Three", "<p>Third</p>"))
              .Set("OEBPS/Text/b.html", EpubTest::Chapter("B", "<p>Bee</p>"))
              .Set("OEBPS/Text/notes.xhtml", EpubTest::Chapter("Notes", "<p>Noted</p>")),
-         [](const Saved& saved) {
+         [](const RoundTrip& saved) {
              DomDocumentPtr opf = DomUtil::LoadTextIntoDocument(saved.Entry("OEBPS/content.opf"));
              std::map<wxString, wxString> hrefById;
              wxString ncxId;
@@ -458,7 +244,7 @@ TEST_F(ImportEpubShapesTest, EachShapeOpensAndSavesWhole)
                          std::string("    <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">") + EpubTest::kUuid +
                              "</dc:identifier>\n",
                          ""),
-         [](const Saved& saved) {
+         [](const RoundTrip& saved) {
              DomDocumentPtr opf = DomUtil::LoadTextIntoDocument(saved.Entry("OEBPS/content.opf"));
              const wxString main = FromUtf16(OPFResource::FindMainIdentifier(opf.get())->getTextContent());
              EXPECT_TRUE(main.StartsWith("urn:uuid:")) << main;
@@ -476,7 +262,7 @@ TEST_F(ImportEpubShapesTest, EachShapeOpensAndSavesWhole)
                "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"two.xhtml\" alt=\"Two\"/></map>",
                "<p><img src=\"pic.png\" usemap=\"#foo\" alt=\"map\"/></p><MAP Name='foo'>"
                "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"one.xhtml\" alt=\"One\"/></MAP>"),
-         [](const Saved& saved) {
+         [](const RoundTrip& saved) {
              const wxString one = saved.Entry("OEBPS/Text/one.xhtml");
              const wxString two = saved.Entry("OEBPS/Text/two.xhtml");
              EXPECT_TRUE(one.Contains("name=\"bar\"") && one.Contains("id=\"bar\"")) << one;
@@ -487,47 +273,32 @@ TEST_F(ImportEpubShapesTest, EachShapeOpensAndSavesWhole)
          Epub2().Replace("OEBPS/Text/ch1.xhtml", "</p>",
                          "</p><p><img src=\"../Images/pic.png\" usemap=\"#foo\" alt=\"map\"/></p><map name=\"foo\">"
                          "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"ch2.xhtml\" alt=\"Two\"/></map>"),
-         [](const Saved& saved) {
+         [](const RoundTrip& saved) {
              const wxString one = saved.Entry("OEBPS/Text/ch1.xhtml");
              EXPECT_TRUE(one.Contains("<map id=\"foo\">")) << one;
              EXPECT_FALSE(one.Contains("name=\"foo\"")) << one;
          }},
         {"dc-metadata and x-metadata nesting",
          NestedMetadata("    <x-metadata>\n      <meta name=\"cover\" content=\"img\"/>\n    </x-metadata>\n"),
-         [](const Saved& saved) { CheckNesting(saved, "dc-metadata x-metadata", 2); }},
+         [](const RoundTrip& saved) { CheckNesting(saved, "dc-metadata x-metadata", 2); }},
         // A new x-metadata would be an error of its own: the program's version meta is left out.
         {"dc-metadata nesting without x-metadata", NestedMetadata(""),
-         [](const Saved& saved) { CheckNesting(saved, "dc-metadata", 0); }},
+         [](const RoundTrip& saved) { CheckNesting(saved, "dc-metadata", 0); }},
     };
 
-    wxArrayString toCheck;
+    EpubTest::EpubcheckComparison epubcheck;
     int number = 0;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
-        Saved saved = OpenAndSave(shape.files, wxString::Format("shape%d", ++number));
+        RoundTrip saved = EpubTest::OpenAndSave(shape.files, m_dir.Path(), wxString::Format("shape%d", ++number));
         CheckCommon(saved, shape.spine);
         if (!saved.exported) {
             continue;
         }
         shape.check(saved);
-        toCheck.Add(saved.sourcePath);
-        toCheck.Add(saved.path);
+        epubcheck.Add(saved);
     }
-
-    wxString why;
-    if (!EpubCheckRunner::Available(why)) {
-        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
-    }
-    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(toCheck);
-    for (size_t i = 0; i + 1 < toCheck.size(); i += 2) {
-        SCOPED_TRACE(toCheck[i].utf8_string());
-        const EpubCheckRunner::Report& source = reports[toCheck[i]];
-        const EpubCheckRunner::Report& saved = reports[toCheck[i + 1]];
-        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
-        EXPECT_LE(saved.errors, source.errors) << "source:\n"
-                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
-                                               << wxJoin(saved.problems, '\n').utf8_string();
-    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }
 
 namespace {

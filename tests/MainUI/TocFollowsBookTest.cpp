@@ -22,13 +22,6 @@ namespace {
 
 const wxWindowID TocOkButton = 12;
 
-// A 1x1 PNG: the checker looks inside images.
-const std::string Png(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
-    "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01"
-    "\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-    69);
-
 std::string NcxHead()
 {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -49,7 +42,7 @@ std::string NcxHead()
 EpubTest::BookFiles ThreeChapterBook()
 {
     EpubTest::BookFiles files = EpubTest::BookFiles::Standard();
-    files.Set("OEBPS/Images/pic.png", Png);
+    files.Set("OEBPS/Images/pic.png", EpubTest::kPng);
     files.Replace("OEBPS/content.opf", "    <item id=\"css\"",
                   "    <item id=\"ch3\" href=\"Text/ch3.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
                   "    <item id=\"css\"");

@@ -1,0 +1,250 @@
+#include "Importers/BookRoundTrip.h"
+
+#include <set>
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/regex.h>
+#include <xercesc/dom/DOM.hpp>
+
+#include "Exporters/EpubCheckRunner.h"
+#include "Exporters/ExporterFactory.h"
+#include "Util/UriText.h"
+#include "Util/Utf16.h"
+#include "Xml/DomUtil.h"
+#include "Zip/ZipReadBack.h"
+
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+namespace EpubTest {
+
+namespace {
+
+bool IsElementNamed(const DOMNode* node, const char* localName)
+{
+    return node->getNodeType() == DOMNode::ELEMENT_NODE && DomUtil::GetNameWithoutPrefix(*node) == localName;
+}
+
+void CollectVisibleText(const DOMNode* node, wxString& text)
+{
+    for (const DOMNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE) {
+            text += FromUtf16(child->getNodeValue());
+        } else if (child->getNodeType() == DOMNode::ELEMENT_NODE && !IsElementNamed(child, "script") &&
+                   !IsElementNamed(child, "style")) {
+            text += " ";
+            CollectVisibleText(child, text);
+            text += " ";
+        } else if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
+            // The loader reads no external DTD: a reference it cannot expand
+            // (an XHTML 1.1 chapter's "&nbsp;") still stands for its character.
+            const wxString name = FromUtf16(child->getNodeName());
+            if (child->hasChildNodes()) {
+                CollectVisibleText(child, text);
+            } else if (name == "nbsp") {
+                text += wxUniChar(0xA0);
+            } else {
+                text += "&" + name + ";";
+            }
+        }
+    }
+}
+
+/// The archive path that a reference inside the entry names; empty for one
+/// that names no file of the book (a fragment, a remote resource).
+std::string Target(const std::string& entry, const wxString& reference)
+{
+    if (reference.empty() || reference.StartsWith("#") || wxRegEx("^[A-Za-z][-A-Za-z0-9+.]*:").Matches(reference)) {
+        return std::string();
+    }
+    const wxString path = PercentDecode(reference.BeforeFirst('#'));
+    const size_t slash = entry.rfind('/');
+    const wxString joined =
+        (slash == std::string::npos ? wxString() : wxString::FromUTF8(entry.substr(0, slash + 1))) + path;
+    std::vector<wxString> parts;
+    for (const wxString& part : wxSplit(joined, '/', '\0')) {
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+    }
+    wxString target;
+    for (const wxString& part : parts) {
+        target += (target.empty() ? "" : "/") + part;
+    }
+    return target.utf8_string();
+}
+
+void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString, wxString>>& references,
+                       std::set<wxString>& mapNames, std::vector<wxString>& usemaps)
+{
+    const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
+    for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        const wxString name = FromUtf16(attribute->getNodeName());
+        const wxString local = name.AfterLast(':');
+        if (!name.StartsWith("xmlns") &&
+            (local == "href" || local == "src" || local == "data" || local == "poster" || local == "textref")) {
+            references.emplace_back(name, FromUtf16(attribute->getNodeValue()));
+        }
+    }
+    if (IsElementNamed(element, "map")) {
+        mapNames.insert(FromUtf16(element->getAttribute(u"name")));
+        mapNames.insert(FromUtf16(element->getAttribute(u"id")));
+    }
+    if (element->hasAttribute(u"usemap")) {
+        usemaps.push_back(FromUtf16(element->getAttribute(u"usemap")));
+    }
+    for (const DOMElement* child = element->getFirstElementChild(); child != nullptr;
+         child = child->getNextElementSibling()) {
+        CollectReferences(child, references, mapNames, usemaps);
+    }
+}
+
+} // namespace
+
+Entries EntriesOf(const wxString& archive)
+{
+    Entries entries;
+    for (const ZipReadBack::Entry& entry : ZipReadBack::ReadEntries(archive)) {
+        entries[entry.name] = entry.data;
+    }
+    return entries;
+}
+
+wxString RoundTrip::Entry(const std::string& name) const
+{
+    auto found = entries.find(name);
+    return found == entries.end() ? wxString() : wxString::FromUTF8(found->second);
+}
+
+RoundTrip OpenAndSave(const BookFiles& files, const wxString& folder, const wxString& name)
+{
+    RoundTrip book;
+    book.sourcePath = folder + "/" + name + ".epub";
+    files.Write(book.sourcePath);
+    {
+        RecordingNotifier notifier;
+        book.outcome = Import(book.sourcePath);
+        book.told = notifier.messages;
+    }
+    if (!book.outcome.book) {
+        return book;
+    }
+    book.path = folder + "/" + name + "-saved.epub";
+    ExporterFactory exporters;
+    Exporter* exporter = exporters.GetExporter(book.path, book.outcome.book);
+    book.exported = exporter != nullptr && exporter->ExportBook();
+    if (!book.exported) {
+        book.failureReason = exporter == nullptr ? wxString("no exporter") : exporter->GetFailureReason();
+        return book;
+    }
+    book.source = EpubPackageView::Read(book.sourcePath);
+    book.package = EpubPackageView::Read(book.path);
+    book.sourceEntries = EntriesOf(book.sourcePath);
+    book.entries = EntriesOf(book.path);
+    return book;
+}
+
+wxString VisibleText(const std::string& xhtml)
+{
+    DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(xhtml));
+    wxString raw;
+    CollectVisibleText(document->getDocumentElement(), raw);
+    wxString collapsed;
+    bool blank = true;
+    for (wxUniChar c : raw) {
+        const bool isBlank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (isBlank && !blank) {
+            collapsed += ' ';
+        } else if (!isBlank) {
+            collapsed += c;
+        }
+        blank = isBlank;
+    }
+    return collapsed.Trim();
+}
+
+wxArrayString UnresolvedReferences(const Entries& entries)
+{
+    wxArrayString unresolved;
+    for (const auto& [name, data] : entries) {
+        const wxString extension = wxFileName(wxString::FromUTF8(name)).GetExt().Lower();
+        if (extension != "xhtml" && extension != "xht" && extension != "html" && extension != "smil" &&
+            extension != "ncx" && extension != "opf") {
+            continue;
+        }
+        DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(data));
+        std::vector<std::pair<wxString, wxString>> references;
+        std::set<wxString> mapNames;
+        std::vector<wxString> usemaps;
+        CollectReferences(document->getDocumentElement(), references, mapNames, usemaps);
+        for (const auto& [attribute, reference] : references) {
+            const std::string target = Target(name, reference);
+            if (!target.empty() && entries.count(target) == 0) {
+                unresolved.Add(wxString::FromUTF8(name) + ": " + attribute + "=" + reference);
+            }
+        }
+        for (const wxString& usemap : usemaps) {
+            if (mapNames.count(usemap.AfterFirst('#')) == 0) {
+                unresolved.Add(wxString::FromUTF8(name) + ": usemap=" + usemap);
+            }
+        }
+    }
+    return unresolved;
+}
+
+wxString MainIdentifierOf(const wxString& opf)
+{
+    wxRegEx attribute("unique-identifier=\"([^\"]*)\"");
+    const wxString id = attribute.Matches(opf) ? attribute.GetMatch(opf, 1) : wxString("<none>");
+    wxRegEx element("<dc:identifier[^>]*id=\"" + id + "\"[^>]*>([^<]*)<");
+    return element.Matches(opf) ? element.GetMatch(opf, 1) : wxString("<none>");
+}
+
+wxArrayString Names(std::initializer_list<const char*> names)
+{
+    wxArrayString list;
+    for (const char* name : names) {
+        list.Add(name);
+    }
+    return list;
+}
+
+void EpubcheckComparison::Add(const wxString& source, const wxString& saved, const std::string& label)
+{
+    m_pairs.push_back({source, saved, label.empty() ? source.utf8_string() : label});
+}
+
+void EpubcheckComparison::Add(const RoundTrip& book, const std::string& label)
+{
+    Add(book.sourcePath, book.path, label);
+}
+
+void EpubcheckComparison::ExpectNoMoreErrorsThanSources() const
+{
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
+    }
+    wxArrayString books;
+    for (const Pair& pair : m_pairs) {
+        books.Add(pair.source);
+        books.Add(pair.saved);
+    }
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(books);
+    for (const Pair& pair : m_pairs) {
+        SCOPED_TRACE(pair.label);
+        const EpubCheckRunner::Report& source = reports[pair.source];
+        const EpubCheckRunner::Report& saved = reports[pair.saved];
+        ASSERT_TRUE(source.checked && saved.checked) << saved.output.utf8_string();
+        EXPECT_LE(saved.errors, source.errors) << pair.source.utf8_string() << "\nsource:\n"
+                                               << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
+                                               << wxJoin(saved.problems, '\n').utf8_string();
+    }
+}
+
+} // namespace EpubTest
