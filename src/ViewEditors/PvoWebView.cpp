@@ -180,14 +180,22 @@ bool PvoWebView::CanPaste() const
     return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Paste);
 }
 
+// The view's block commands keep their own record beside the engine's
+// history; the page reports which of the two holds the newest change.
 bool PvoWebView::CanUndo() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
+    return QuerySelectionValue("History") == "undo" ||
+           WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
 }
 
 bool PvoWebView::CanRedo() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
+    const wxString history = QuerySelectionValue("History");
+    if (history == "undo") {
+        // A new change ends what the engine could still redo.
+        return false;
+    }
+    return history == "redo" || WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
 }
 
 void PvoWebView::Cut()
@@ -207,12 +215,30 @@ void PvoWebView::Paste()
 
 void PvoWebView::Undo()
 {
-    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Undo);
+    StepHistory(true);
 }
 
 void PvoWebView::Redo()
 {
-    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Redo);
+    StepHistory(false);
+}
+
+void PvoWebView::StepHistory(bool undo)
+{
+    wxString answer;
+    if (!CallScript(Scripts::HistoryStep(undo), &answer)) {
+        // Unasked, the page may still hold the newest change: the engine's
+        // step would then undo or redo the wrong one.
+        if (!QuerySelectionValue("History").empty()) {
+            return;
+        }
+        answer = "0";
+    }
+    if (answer == "0") {
+        WebEngine(GetNativeBackend())
+            .Execute(undo ? WebEngine::EditingCommand::Undo : WebEngine::EditingCommand::Redo);
+    }
+    RefreshSelectionState();
 }
 
 bool PvoWebView::IsCommandEnabled(const wxString& command) const
