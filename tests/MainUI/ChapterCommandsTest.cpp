@@ -184,6 +184,15 @@ TEST_F(ChapterCommands, BlockCommandsChangeTheSelectedBlocksAndKeepTheirIdsChild
     }
 }
 
+TEST_F(ChapterCommands, AHeadingOverAListItemStaysInsideTheItem)
+{
+    Evaluate("document.body.innerHTML = '<ul><li id=\"i1\" class=\"k\">one <b>b</b></li><li id=\"i2\">two</li></ul>'; 'ok';");
+    SelectElement("i1");
+    Send(CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED);
+    EXPECT_EQ(Evaluate("document.body.innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              "<ul><li id=\"i1\" class=\"k\"><h2>one <b>b</b></h2></li><li id=\"i2\">two</li></ul>");
+}
+
 TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
 {
     Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
