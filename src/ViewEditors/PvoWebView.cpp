@@ -184,18 +184,18 @@ bool PvoWebView::CanPaste() const
 // history; the page reports which of the two holds the newest change.
 bool PvoWebView::CanUndo() const
 {
-    return QuerySelectionValue("History") == "undo" ||
+    return QuerySelectionValue("History").Contains("u") ||
            WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
 }
 
 bool PvoWebView::CanRedo() const
 {
     const wxString history = QuerySelectionValue("History");
-    if (history == "undo") {
-        // A new change ends what the engine could still redo.
-        return false;
+    if (!history.empty()) {
+        // A change of the view's ended what the engine could still redo.
+        return history.Contains("r");
     }
-    return history == "redo" || WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
+    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
 }
 
 void PvoWebView::Cut()

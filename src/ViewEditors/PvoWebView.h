@@ -63,9 +63,9 @@ public:
     // Clipboard and history through the engine's native commands; the "can"
     // queries answer from the engine's editor state without a page round trip.
     // The block commands below change the page outside the engine's history
-    // and keep a record of their newest change: Undo and Redo (and Ctrl+Z,
-    // Ctrl+Y, Ctrl+Shift+Z in the page) step that record while no other
-    // change has followed it, and the engine's history otherwise.
+    // and keep a record of their changes: Undo and Redo (and Ctrl+Z, Ctrl+Y,
+    // Ctrl+Shift+Z in the page) step that record while no other change has
+    // followed them, and the engine's history otherwise.
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;

@@ -103,27 +103,34 @@ var Q = {
     s.removeAllRanges(); s.addRange(r);
   },
   make: function (like, name) { return document.createElementNS(like.namespaceURI, name); },
-  // The view's own record of its newest block change, which the engine's
-  // history does not hold: the child lists of every element the change
-  // touched, before and after, so that undo and redo put the very same
-  // nodes back (the engine's older steps still find theirs). Any change to
-  // the page after it, typing or the engine's own undo, drops the record.
+  // The view's own record of its block changes, which the engine's
+  // history does not hold: for each change, the child lists of every
+  // element it touched, before and after, so that undo and redo put the
+  // very same nodes back (the engine's older steps still find theirs). Any
+  // other change to the page, typing or the engine's own undo, ends the
+  // record: from then on the engine's history alone says what came when.
   history: function () {
     var h = window.quilleryHistory;
     if (h) { return h; }
-    h = window.quilleryHistory = { entry: null };
+    h = window.quilleryHistory = { changes: [], done: 0 };
     h.watch = new MutationObserver(function () { h.drop(); });
-    h.drop = function () { h.entry = null; h.watch.disconnect(); };
-    h.current = function () {
-      if (h.entry && h.watch.takeRecords().length) { h.drop(); }
-      return h.entry;
+    h.drop = function () { h.changes = []; h.done = 0; h.watch.disconnect(); };
+    h.check = function () {
+      if (h.changes.length && h.watch.takeRecords().length) { h.drop(); }
     };
-    h.state = function () { var e = h.current(); return e ? (e.undone ? 'redo' : 'undo') : ''; };
+    // "u" when the newest change done is the view's, "r" when a change of
+    // the view's is undone and may be redone; empty without a record.
+    h.state = function () {
+      h.check();
+      if (!h.changes.length) { return ''; }
+      return (h.done > 0 ? 'u' : '') + (h.done < h.changes.length ? 'r' : '');
+    };
     // Starts a change; touch each element before the change alters its
     // children, and each new one as soon as it is made.
     h.begin = function () {
+      h.check();
       var r = Q.range();
-      var change = { nodes: [], before: [], after: [], undone: false,
+      var change = { nodes: [], before: [], after: [],
                      from: r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null };
       change.touch = function (n) {
         if (change.nodes.indexOf(n) < 0) {
@@ -135,7 +142,10 @@ var Q = {
       change.after = change.nodes.map(function (n) { return Array.prototype.slice.call(n.childNodes); });
       var r = Q.range();
       change.to = r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null;
-      h.drop(); h.entry = change;
+      h.watch.takeRecords();
+      // A new change ends what was undone; the oldest go past a bound.
+      h.changes = h.changes.slice(Math.max(0, h.done - 99), h.done);
+      h.changes.push(change); h.done = h.changes.length;
       h.watch.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
     };
     var put = function (change, lists, sel) {
@@ -155,13 +165,19 @@ var Q = {
       }
     };
     // '1' when the record took the step; 'held' when the newest change is
-    // the view's and has nothing to redo; '0' when the step is the engine's.
+    // the view's and nothing is left to redo; '0' when the step is the engine's.
     h.step = function (undo) {
-      var e = h.current();
-      if (!e) { return '0'; }
-      if (undo && !e.undone) { put(e, e.before, e.from); e.undone = true; return '1'; }
-      if (!undo && e.undone) { put(e, e.after, e.to); e.undone = false; return '1'; }
-      return undo ? '0' : 'held';
+      h.check();
+      if (undo) {
+        if (!h.done) { return '0'; }
+        h.done -= 1; put(h.changes[h.done], h.changes[h.done].before, h.changes[h.done].from);
+        return '1';
+      }
+      if (h.done < h.changes.length) {
+        put(h.changes[h.done], h.changes[h.done].after, h.changes[h.done].to); h.done += 1;
+        return '1';
+      }
+      return h.changes.length ? 'held' : '0';
     };
     return h;
   },
@@ -350,11 +366,11 @@ wxString FormatHeading(int level)
         " Q.blocks(r).forEach(function (b) {"
         "   if ((Q.inList(b) && b.localName !== 'li') || b.localName === 'caption') { return; }"
         "   if (b.localName === tag) { made.push(b); return; }"
+        "   if (b.localName === 'li' && b.children.length === 1 && b.firstElementChild.localName === tag &&"
+        "       !/\\S/.test(b.textContent.replace(b.firstElementChild.textContent, ''))) {"
+        "     made.push(b.firstElementChild); return; }"
         "   var head = Q.make(b, tag); change.touch(head);"
         "   if (b.localName === 'li') {"
-        "     if (b.children.length === 1 && b.firstElementChild.localName === tag &&"
-        "         !/\\S/.test(b.textContent.replace(b.firstElementChild.textContent, ''))) {"
-        "       made.push(b.firstElementChild); return; }"
         "     change.touch(b);"
         "     while (b.firstChild) { head.appendChild(b.firstChild); }"
         "     b.appendChild(head); made.push(head); return; }"

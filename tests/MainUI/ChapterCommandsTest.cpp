@@ -321,6 +321,35 @@ TEST_F(ChapterCommands, UndoAfterABlockCommandUndoesThatCommandAndRedoDoesItAgai
     }
 }
 
+TEST_F(ChapterCommands, BlockCommandsInARowAreUndoneOneByOneAndRedoneInOrder)
+{
+    const auto content = [this] {
+        return Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')");
+    };
+    Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
+    const wxString start = content();
+    SelectBlocks("o70", "o70");
+    Send(CommandId::IncreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString indented = content();
+    SelectBlocks("o68", "o69");
+    Send(CommandId::NumberedList, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString listed = content();
+    ASSERT_NE(indented, start);
+    ASSERT_NE(listed, indented);
+
+    const struct
+    {
+        int command;
+        const wxString& page;
+    } steps[] = {{CommandId::Undo, indented}, {CommandId::Undo, start}, {CommandId::Redo, indented},
+                 {CommandId::Redo, listed}};
+    for (const auto& step : steps) {
+        Send(step.command, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        ASSERT_EQ(content(), step.page);
+    }
+    EXPECT_FALSE(m_tab->CanRedo());
+}
+
 TEST_F(ChapterCommands, UndoAfterTypingThatFollowedABlockCommandUndoesTheTypingOnly)
 {
     const auto content = [this] {
