@@ -180,13 +180,21 @@ bool PvoWebView::CanPaste() const
     return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Paste);
 }
 
+// The view's block commands keep their own record beside the engine's
+// history; the page reports which of the two holds the newest change.
 bool PvoWebView::CanUndo() const
 {
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
+    return QuerySelectionValue("History").Contains("u") ||
+           WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
 }
 
 bool PvoWebView::CanRedo() const
 {
+    const wxString history = QuerySelectionValue("History");
+    if (!history.empty()) {
+        // A change of the view's ended what the engine could still redo.
+        return history.Contains("r");
+    }
     return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
 }
 
@@ -207,12 +215,30 @@ void PvoWebView::Paste()
 
 void PvoWebView::Undo()
 {
-    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Undo);
+    StepHistory(true);
 }
 
 void PvoWebView::Redo()
 {
-    WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Redo);
+    StepHistory(false);
+}
+
+void PvoWebView::StepHistory(bool undo)
+{
+    wxString answer;
+    if (!CallScript(Scripts::HistoryStep(undo), &answer)) {
+        // Unasked, the page may still hold the newest change: the engine's
+        // step would then undo or redo the wrong one.
+        if (!QuerySelectionValue("History").empty()) {
+            return;
+        }
+        answer = "0";
+    }
+    if (answer == "0") {
+        WebEngine(GetNativeBackend())
+            .Execute(undo ? WebEngine::EditingCommand::Undo : WebEngine::EditingCommand::Redo);
+    }
+    RefreshSelectionState();
 }
 
 bool PvoWebView::IsCommandEnabled(const wxString& command) const

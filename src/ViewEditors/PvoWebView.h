@@ -62,6 +62,10 @@ public:
 
     // Clipboard and history through the engine's native commands; the "can"
     // queries answer from the engine's editor state without a page round trip.
+    // The block commands below change the page outside the engine's history
+    // and keep a record of their changes: Undo and Redo (and Ctrl+Z, Ctrl+Y,
+    // Ctrl+Shift+Z in the page) step that record while no other change has
+    // followed them, and the engine's history otherwise.
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;
@@ -115,8 +119,9 @@ public:
     bool InsertLink(const wxString& url);
 
     /// Turns the blocks the selection covers into headings of the level
-    /// (1 to 6) where they stand, each keeping its children and attributes;
-    /// false when the page holds no selection or nothing changed.
+    /// (1 to 6) where they stand, each keeping its children and attributes
+    /// (a list item stays and holds the heading); false when the page holds
+    /// no selection or nothing changed.
     bool FormatHeading(int level);
     /// Makes the selected blocks the items of a new list (numbered when
     /// ordered), each item keeping its block's attributes and children;
@@ -162,6 +167,9 @@ private:
     bool CallScript(const wxString& body, wxString* result = nullptr) const;
     /// Runs a no-result document operation built from a function body.
     bool CallScriptForTrue(const wxString& body) const;
+    /// Undo (or redo) through the view's record or, when the step is not
+    /// the record's, the engine's history.
+    void StepHistory(bool undo);
     /// Runs a block script; on "engine" runs the engine's command instead.
     bool RunBlockScript(const wxString& body, const wxString& engineCommand);
     void StoreSelectionState(const wxString& report);

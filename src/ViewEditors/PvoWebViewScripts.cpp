@@ -53,6 +53,7 @@ var Q = {
       try { v = Q.value(n); } catch (e) {}
       s += 'v\t' + n + '\t' + v.replace(/[\t\r\n]/g, ' ') + '\n';
     });
+    s += 'v\tHistory\t' + (window.quilleryHistory ? window.quilleryHistory.state() : '') + '\n';
     return s;
   },
   // The innermost blocks that the range covers text of, in document order;
@@ -102,6 +103,84 @@ var Q = {
     s.removeAllRanges(); s.addRange(r);
   },
   make: function (like, name) { return document.createElementNS(like.namespaceURI, name); },
+  // The view's own record of its block changes, which the engine's
+  // history does not hold: for each change, the child lists of every
+  // element it touched, before and after, so that undo and redo put the
+  // very same nodes back (the engine's older steps still find theirs). Any
+  // other change to the page, typing or the engine's own undo, ends the
+  // record: from then on the engine's history alone says what came when.
+  history: function () {
+    var h = window.quilleryHistory;
+    if (h) { return h; }
+    h = window.quilleryHistory = { changes: [], done: 0 };
+    h.watch = new MutationObserver(function () { h.drop(); });
+    h.drop = function () { h.changes = []; h.done = 0; h.watch.disconnect(); };
+    h.check = function () {
+      if (h.changes.length && h.watch.takeRecords().length) { h.drop(); }
+    };
+    // "u" when the newest change done is the view's, "r" when a change of
+    // the view's is undone and may be redone; empty without a record.
+    h.state = function () {
+      h.check();
+      if (!h.changes.length) { return ''; }
+      return (h.done > 0 ? 'u' : '') + (h.done < h.changes.length ? 'r' : '');
+    };
+    // Starts a change; touch each element before the change alters its
+    // children, and each new one as soon as it is made.
+    h.begin = function () {
+      h.check();
+      var r = Q.range();
+      var change = { nodes: [], before: [], after: [],
+                     from: r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null };
+      change.touch = function (n) {
+        if (change.nodes.indexOf(n) < 0) {
+          change.nodes.push(n); change.before.push(Array.prototype.slice.call(n.childNodes)); }
+      };
+      return change;
+    };
+    h.commit = function (change) {
+      change.after = change.nodes.map(function (n) { return Array.prototype.slice.call(n.childNodes); });
+      var r = Q.range();
+      change.to = r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null;
+      h.watch.takeRecords();
+      // A new change ends what was undone; the oldest go past a bound.
+      h.changes = h.changes.slice(Math.max(0, h.done - 99), h.done);
+      h.changes.push(change); h.done = h.changes.length;
+      h.watch.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    };
+    var put = function (change, lists, sel) {
+      change.nodes.forEach(function (n, i) {
+        var at = n.firstChild;
+        lists[i].forEach(function (c) { if (c === at) { at = at.nextSibling; } else { n.insertBefore(c, at); } });
+        while (at) { var next = at.nextSibling; n.removeChild(at); at = next; }
+      });
+      h.watch.takeRecords();
+      // The page is whole again by now; a selection that cannot be put back
+      // must not leave the record half stepped.
+      if (sel) {
+        try {
+          var s = window.getSelection(); var r = document.createRange();
+          r.setStart(sel[0], sel[1]); r.setEnd(sel[2], sel[3]); s.removeAllRanges(); s.addRange(r);
+        } catch (x) {}
+      }
+    };
+    // '1' when the record took the step; 'held' when the newest change is
+    // the view's and nothing is left to redo; '0' when the step is the engine's.
+    h.step = function (undo) {
+      h.check();
+      if (undo) {
+        if (!h.done) { return '0'; }
+        h.done -= 1; put(h.changes[h.done], h.changes[h.done].before, h.changes[h.done].from);
+        return '1';
+      }
+      if (h.done < h.changes.length) {
+        put(h.changes[h.done], h.changes[h.done].after, h.changes[h.done].to); h.done += 1;
+        return '1';
+      }
+      return h.changes.length ? 'held' : '0';
+    };
+    return h;
+  },
   range: function () {
     var sel = window.getSelection();
     if (!sel || sel.rangeCount === 0 || !document.documentElement) { return null; }
@@ -158,10 +237,27 @@ wxString StateReporter()
            " var post = function () { try { window.webkit.messageHandlers." +
            StateHandlerName + ".postMessage(Q.report()); } catch (e) {} };"
            " ['selectionchange', 'input', 'keyup', 'mouseup'].forEach(function (t) {"
-           " document.addEventListener(t, post, true); }); })();";
+           " document.addEventListener(t, post, true); });"
+           // The engine binds no key to its history here: the page takes
+           // Ctrl+Z for undo and Ctrl+Y or Ctrl+Shift+Z for redo, stepping
+           // the view's record first as the ribbon's buttons do.
+           " document.addEventListener('keydown', function (e) {"
+           "   if (!e.ctrlKey || e.altKey || e.metaKey) { return; }"
+           "   var k = String(e.key || '').toLowerCase();"
+           "   var undo = k === 'z' && !e.shiftKey; var redo = (k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey);"
+           "   if (!undo && !redo) { return; }"
+           "   e.preventDefault();"
+           "   var h = window.quilleryHistory;"
+           "   if (!h || h.step(undo) === '0') { document.execCommand(undo ? 'undo' : 'redo', false, null); }"
+           "   post(); }, true); })();";
 }
 
 wxString StateReport() { return WithHelpers("return Q.report();"); }
+
+wxString HistoryStep(bool undo)
+{
+    return WithHelpers(wxString("return Q.history().step(") + (undo ? "true" : "false") + ");");
+}
 
 wxString PageSource()
 {
@@ -259,31 +355,33 @@ wxString CreateLink(const wxString& url)
 
 wxString FormatHeading(int level)
 {
-    // The engine's block command, one block at a time: over several blocks
-    // it would merge them into one heading. It makes a new element, so the
-    // block's own attributes (id, class, ...) are put on the heading after.
+    // Each block is replaced where it stands by a heading that takes its
+    // attributes (id, class, ...) and its children as they are; a list item
+    // keeps its place in the list and gets the heading inside it. Done by
+    // the view, not the engine's block command, so that the change is one
+    // step of the view's record whatever the number of blocks.
     return WithHelpers(wxString::Format(
         "var r = Q.range(); if (!r) { return '0'; }"
-        " var tag = 'h%d'; var made = [];"
+        " var tag = 'h%d'; var made = []; var h = Q.history(); var change = h.begin();"
         " Q.blocks(r).forEach(function (b) {"
-        "   if (Q.inList(b) && b.localName !== 'li') { return; }"
+        "   if ((Q.inList(b) && b.localName !== 'li') || b.localName === 'caption') { return; }"
         "   if (b.localName === tag) { made.push(b); return; }"
-        "   var attrs = Array.prototype.map.call(b.attributes, function (a) {"
-        "     return [a.namespaceURI, a.name, a.value]; });"
-        "   var s = window.getSelection(); var br = document.createRange(); br.selectNodeContents(b);"
-        "   s.removeAllRanges(); s.addRange(br);"
-        "   if (!document.execCommand('formatBlock', false, tag) || !s.rangeCount) { return; }"
-        "   var h = s.getRangeAt(0).startContainer;"
-        "   while (h && h.localName !== tag) { h = h.parentNode; }"
-        "   if (!h || h === b) { return; }"
-        "   var kept = b.isConnected;"
-        "   attrs.forEach(function (a) {"
-        "     if (h.hasAttribute(a[1])) { return; }"
-        "     if (kept && a[1] === 'id') { b.removeAttribute('id'); }"
-        "     h.setAttributeNS(a[0], a[1], a[2]); });"
-        "   made.push(h); });"
+        "   if (b.localName === 'li' && b.children.length === 1 && b.firstElementChild.localName === tag &&"
+        "       !/\\S/.test(b.textContent.replace(b.firstElementChild.textContent, ''))) {"
+        "     made.push(b.firstElementChild); return; }"
+        "   var head = Q.make(b, tag); change.touch(head);"
+        "   if (b.localName === 'li') {"
+        "     change.touch(b);"
+        "     while (b.firstChild) { head.appendChild(b.firstChild); }"
+        "     b.appendChild(head); made.push(head); return; }"
+        "   change.touch(b.parentNode); change.touch(b);"
+        "   Array.prototype.forEach.call(b.attributes, function (a) {"
+        "     head.setAttributeNS(a.namespaceURI, a.name, a.value); });"
+        "   while (b.firstChild) { head.appendChild(b.firstChild); }"
+        "   b.parentNode.replaceChild(head, b); made.push(head); });"
         " if (!made.length) { return '0'; }"
-        " Q.selectAcross(made[0], made[made.length - 1]); return '1';",
+        " Q.selectAcross(made[0], made[made.length - 1]);"
+        " if (change.nodes.length) { h.commit(change); } return '1';",
         level));
 }
 
@@ -298,17 +396,20 @@ wxString MakeList(const wxString& listName)
         " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
         " if (blocks.some(function (b) { return Q.inList(b) || b.localName === 'blockquote'; })) {"
         "   return 'engine'; }"
+        " var h = Q.history(); var change = h.begin();"
         " var items = []; var list = null; var last = null;"
         " blocks.forEach(function (b) {"
+        "   change.touch(b.parentNode); change.touch(b);"
         "   var next = last ? last.nextElementSibling : null;"
         "   if (!list || b.parentNode !== list.parentNode || next !== b) {"
-        "     list = Q.make(b, " + JsString(listName) + "); b.parentNode.insertBefore(list, b); }"
-        "   var li = Q.make(b, 'li');"
+        "     list = Q.make(b, " + JsString(listName) + "); change.touch(list);"
+        "     b.parentNode.insertBefore(list, b); }"
+        "   var li = Q.make(b, 'li'); change.touch(li);"
         "   Array.prototype.forEach.call(b.attributes, function (a) {"
         "     li.setAttributeNS(a.namespaceURI, a.name, a.value); });"
         "   while (b.firstChild) { li.appendChild(b.firstChild); }"
         "   list.appendChild(li); b.parentNode.removeChild(b); items.push(li); last = list; });"
-        " Q.selectAcross(items[0], items[items.length - 1]); return '1';");
+        " Q.selectAcross(items[0], items[items.length - 1]); h.commit(change); return '1';");
 }
 
 wxString Indent()
@@ -320,14 +421,16 @@ wxString Indent()
         "var r = Q.range(); if (!r) { return '0'; }"
         " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
         " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " var h = Q.history(); var change = h.begin();"
         " var quote = null; var moved = [];"
         " blocks.forEach(function (b) {"
+        "   change.touch(b.parentNode);"
         "   if (!quote || quote.nextElementSibling !== b) {"
-        "     quote = Q.make(b, 'blockquote');"
+        "     quote = Q.make(b, 'blockquote'); change.touch(quote);"
         "     quote.setAttribute('style', 'margin: 0 0 0 40px; border: none; padding: 0px;');"
         "     b.parentNode.insertBefore(quote, b); }"
         "   quote.appendChild(b); moved.push(b); });"
-        " Q.selectAcross(moved[0], moved[moved.length - 1]); return '1';");
+        " Q.selectAcross(moved[0], moved[moved.length - 1]); h.commit(change); return '1';");
 }
 
 wxString Outdent()
@@ -339,20 +442,22 @@ wxString Outdent()
         "var r = Q.range(); if (!r) { return '0'; }"
         " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
         " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " var h = Q.history(); var change = h.begin();"
         " var moved = [];"
         " blocks.forEach(function (b) {"
         "   var quote = b.parentNode;"
         "   if (!quote || quote.localName !== 'blockquote' || quote === document.body) { return; }"
+        "   change.touch(quote); change.touch(quote.parentNode);"
         "   var after = null;"
         "   if (b.nextElementSibling) {"
-        "     after = quote.cloneNode(false);"
+        "     after = quote.cloneNode(false); change.touch(after);"
         "     while (b.nextSibling) { after.appendChild(b.nextSibling); } }"
         "   quote.parentNode.insertBefore(b, quote.nextSibling);"
         "   if (after) { b.parentNode.insertBefore(after, b.nextSibling); }"
         "   if (!quote.firstElementChild && !/\\S/.test(quote.textContent)) { quote.parentNode.removeChild(quote); }"
         "   moved.push(b); });"
         " if (!moved.length) { return '0'; }"
-        " Q.selectAcross(moved[0], moved[moved.length - 1]); return '1';");
+        " Q.selectAcross(moved[0], moved[moved.length - 1]); h.commit(change); return '1';");
 }
 
 wxString FontSizeInPoints(int points)

@@ -22,6 +22,10 @@ wxString StateReporter();
 
 /// A body returning the same report as the state reporter posts.
 wxString StateReport();
+/// Steps the view's own record of its block changes back (undo) or
+/// forward: "1" when it did, "held" when the newest change is the view's
+/// and nothing is left to redo, "0" when the step belongs to the engine's history.
+wxString HistoryStep(bool undo);
 
 wxString PageSource();
 /// Returns "1" when the page is the engine's report of a page it could not parse.

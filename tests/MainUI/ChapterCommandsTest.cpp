@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <gtk/gtk.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/toolbar.h>
 
@@ -183,6 +184,15 @@ TEST_F(ChapterCommands, BlockCommandsChangeTheSelectedBlocksAndKeepTheirIdsChild
     }
 }
 
+TEST_F(ChapterCommands, AHeadingOverAListItemStaysInsideTheItem)
+{
+    Evaluate("document.body.innerHTML = '<ul><li id=\"i1\" class=\"k\">one <b>b</b></li><li id=\"i2\">two</li></ul>'; 'ok';");
+    SelectElement("i1");
+    Send(CommandId::Heading2, wxEVT_RIBBONTOOLBAR_CLICKED);
+    EXPECT_EQ(Evaluate("document.body.innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              "<ul><li id=\"i1\" class=\"k\"><h2>one <b>b</b></h2></li><li id=\"i2\">two</li></ul>");
+}
+
 TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
 {
     Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
@@ -200,6 +210,163 @@ TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
     Send(CommandId::DecreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
     EXPECT_EQ(Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
               wxString(LinkedParagraphs).AfterFirst('>').BeforeLast('<'));
+}
+
+namespace {
+
+/// Presses and releases the key in the view as the keyboard would.
+void PressKey(PvoWebView* view, guint keyval, GdkModifierType modifiers = GdkModifierType(0))
+{
+    GtkWidget* widget = GTK_WIDGET(view->GetNativeBackend());
+    gtk_widget_grab_focus(widget);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.state = modifiers;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+const char* const Quote = "<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\">";
+
+} // namespace
+
+TEST_F(ChapterCommands, UndoAfterABlockCommandUndoesThatCommandAndRedoDoesItAgain)
+{
+    struct Case
+    {
+        const char* what;
+        int command;
+        wxString body; // the container's markup before the typing
+    };
+    const wxString paragraphs = wxString(LinkedParagraphs).AfterFirst('>').BeforeLast('<');
+    const wxString indented = wxString(Quote) + paragraphs.BeforeLast('<').BeforeLast('<') + "</blockquote>" +
+                              "<p id=\"o70\">third</p>";
+    const Case cases[] = {
+        {"numbered list", CommandId::NumberedList, paragraphs},
+        {"bulleted list", CommandId::BulletedList, paragraphs},
+        {"heading", CommandId::Heading3, paragraphs},
+        {"indent", CommandId::IncreaseIndent, paragraphs},
+        {"outdent", CommandId::DecreaseIndent, indented},
+    };
+    const auto content = [this] {
+        return Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')");
+    };
+    for (const bool keyboard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(wxString(c.what) + (keyboard ? ", keys" : ", ribbon"));
+            const auto undo = [&] {
+                if (keyboard) {
+                    PressKey(m_tab->GetWebView(), GDK_KEY_z, GDK_CONTROL_MASK);
+                } else {
+                    Send(CommandId::Undo, wxEVT_RIBBONBUTTONBAR_CLICKED);
+                }
+            };
+            const auto redo = [&] {
+                if (keyboard) {
+                    PressKey(m_tab->GetWebView(), GDK_KEY_y, GDK_CONTROL_MASK);
+                } else {
+                    Send(CommandId::Redo, wxEVT_RIBBONBUTTONBAR_CLICKED);
+                }
+            };
+            Evaluate("document.body.innerHTML = '<div class=\"content\">" + wxString(c.body) + "</div>'; 'ok';");
+            const wxString start = content();
+            // The user types at the start of the second paragraph.
+            Evaluate("var r = document.createRange(); r.setStart(document.getElementById('o69').firstChild, 0);"
+                     " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+            PressKey(m_tab->GetWebView(), GDK_KEY_x);
+            PressKey(m_tab->GetWebView(), GDK_KEY_y);
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return content().Contains(">xysecond"); })) << content();
+            const wxString typed = content();
+
+            SelectBlocks("o68", "o69");
+            Send(c.command, wxEVT_RIBBONTOOLBAR_CLICKED);
+            const wxString changed = content();
+            ASSERT_NE(changed, typed);
+            ASSERT_TRUE(changed.Contains(">xysecond")) << changed;
+            EXPECT_TRUE(m_tab->CanUndo());
+            EXPECT_FALSE(m_tab->CanRedo());
+
+            // Each step must reach the page it names; after a wrong one the
+            // rest of the case says nothing more.
+            const auto reaches = [&](const std::function<void()>& step, const wxString& page) {
+                step();
+                const bool reached = TestSupport::WaitFor([&] { return content() == page; });
+                EXPECT_TRUE(reached) << content() << "\nexpected " << page;
+                return reached;
+            };
+            if (!reaches(undo, typed)) {
+                continue;
+            }
+            EXPECT_TRUE(m_tab->CanRedo());
+            if (!reaches(redo, changed)) {
+                continue;
+            }
+            // Back past the command, the typing before it is undone in turn.
+            if (reaches(undo, typed)) {
+                reaches(undo, start);
+            }
+        }
+    }
+}
+
+TEST_F(ChapterCommands, BlockCommandsInARowAreUndoneOneByOneAndRedoneInOrder)
+{
+    const auto content = [this] {
+        return Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')");
+    };
+    Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
+    const wxString start = content();
+    SelectBlocks("o70", "o70");
+    Send(CommandId::IncreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString indented = content();
+    SelectBlocks("o68", "o69");
+    Send(CommandId::NumberedList, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString listed = content();
+    ASSERT_NE(indented, start);
+    ASSERT_NE(listed, indented);
+
+    const struct
+    {
+        int command;
+        const wxString& page;
+    } steps[] = {{CommandId::Undo, indented}, {CommandId::Undo, start}, {CommandId::Redo, indented},
+                 {CommandId::Redo, listed}};
+    for (const auto& step : steps) {
+        Send(step.command, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        ASSERT_EQ(content(), step.page);
+    }
+    EXPECT_FALSE(m_tab->CanRedo());
+}
+
+TEST_F(ChapterCommands, UndoAfterTypingThatFollowedABlockCommandUndoesTheTypingOnly)
+{
+    const auto content = [this] {
+        return Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')");
+    };
+    Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");
+    SelectBlocks("o68", "o69");
+    Send(CommandId::NumberedList, wxEVT_RIBBONTOOLBAR_CLICKED);
+    const wxString listed = content();
+    ASSERT_TRUE(listed.StartsWith("<ol>")) << listed;
+
+    Evaluate("var r = document.createRange(); r.setStart(document.getElementById('o70').firstChild, 0);"
+             " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+    PressKey(m_tab->GetWebView(), GDK_KEY_q);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return content().Contains(">qthird"); })) << content();
+    Send(CommandId::Undo, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return content() == listed; })) << content();
 }
 
 TEST_F(ChapterCommands, ALinkOverFormattedTextWrapsTheNodesAsTheyAreAndPlainTextStaysPlain)
