@@ -450,7 +450,9 @@ wxString Outdent()
         "   change.touch(quote); change.touch(quote.parentNode);"
         "   var after = null;"
         "   if (b.nextElementSibling) {"
-        "     after = quote.cloneNode(false); change.touch(after);"
+        // The second half of a split quote is a new element: an id stays
+        // with the first, or the page would hold it twice.
+        "     after = quote.cloneNode(false); after.removeAttribute('id'); change.touch(after);"
         "     while (b.nextSibling) { after.appendChild(b.nextSibling); } }"
         "   quote.parentNode.insertBefore(b, quote.nextSibling);"
         "   if (after) { b.parentNode.insertBefore(after, b.nextSibling); }"

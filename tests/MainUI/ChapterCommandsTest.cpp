@@ -210,6 +210,16 @@ TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
     Send(CommandId::DecreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
     EXPECT_EQ(Evaluate("document.querySelector('div.content').innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
               wxString(LinkedParagraphs).AfterFirst('>').BeforeLast('<'));
+
+    // A quote of the chapter's own, split around the block taken out of it,
+    // keeps its id on one half only.
+    Evaluate("document.body.innerHTML = '<blockquote id=\"q\"><p id=\"a\">a</p><p id=\"b\">b</p>"
+             "<p id=\"c\">c</p></blockquote>'; 'ok';");
+    SelectBlocks("b", "b");
+    Send(CommandId::DecreaseIndent, wxEVT_RIBBONTOOLBAR_CLICKED);
+    EXPECT_EQ(Evaluate("document.body.innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              "<blockquote id=\"q\"><p id=\"a\">a</p></blockquote><p id=\"b\">b</p>"
+              "<blockquote><p id=\"c\">c</p></blockquote>");
 }
 
 namespace {
