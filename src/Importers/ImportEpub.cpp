@@ -363,8 +363,7 @@ bool ImportEpub::LoadPackageAndNcxText()
     // Every later step parses, walks or shows the NCX: one nested too deep or
     // holding too long a text is refused before any of them reads it.
     const wxString ncxText = WithoutByteOrderMark(ReadBookText(m_ncxPath, m_ncxPath));
-    const MarkupBounds::Breach ncxBreach = MarkupBounds::Check(
-        ncxText, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+    const MarkupBounds::Breach ncxBreach = MarkupBounds::CheckForToolkitReader(ncxText);
     if (ncxBreach) {
         const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath);
         m_refusalReason = (relative.empty() ? m_ncxPath : relative) + ": " + ncxBreach.Describe();

@@ -44,10 +44,10 @@ bool WxXmlLoader::LoadFrom(wxXmlDocument& document, const wxString& text, Source
 {
     m_failure.clear();
     // The reader adds each piece of a text to what it has, which takes
-    // minutes over a text of some megabytes, and its tree is freed one call
-    // per level: such a document is refused before it is read.
-    const MarkupBounds::Breach breach =
-        MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+    // minutes over a text of some megabytes or one cut into many pieces by
+    // references, and its tree is freed one call per level: such a document
+    // is refused before it is read.
+    const MarkupBounds::Breach breach = MarkupBounds::CheckForToolkitReader(text);
     if (breach) {
         m_failure = breach.Describe();
         return false;

@@ -12,7 +12,8 @@ class WxXmlLoader
 {
 public:
     /// Loads the file; false when it does not load, holds no root element,
-    /// or is nested deeper or holds a longer text than MarkupBounds allows.
+    /// or is nested deeper or holds a longer or more broken text than
+    /// MarkupBounds allows.
     bool Load(wxXmlDocument& document, const wxString& path);
     /// Loads the text as Load loads a file.
     bool LoadText(wxXmlDocument& document, const wxString& text);

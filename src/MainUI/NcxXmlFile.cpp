@@ -161,12 +161,13 @@ wxString DeclaredEncoding(const wxXmlDocument& document)
     return lower == "utf-8" || lower == "utf8" ? given : XmlEncoding;
 }
 
-// The toolkit's reader takes minutes over a long text, and its tree is
-// freed, copied and written one call per level: an NCX beyond the bounds
-// reads as one that does not load.
+// The toolkit's reader takes minutes over a long text or one cut into many
+// pieces by references and line breaks, and its tree is freed, copied and
+// written one call per level: an NCX beyond the bounds reads as one that
+// does not load.
 bool FitsReader(const wxString& text)
 {
-    return !MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth, MarkupBounds::MaxTextLength);
+    return !MarkupBounds::CheckForToolkitReader(text);
 }
 
 } // namespace

@@ -1,27 +1,29 @@
 #include "Xml/LocationAwareDOMParser.h"
 
-#include <memory>
+#include <new>
 
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMMemoryManager.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/util/XMLString.hpp>
-
-#include "Xml/LocationInfoDataHandler.h"
+#include <xercesc/util/XMLUni.hpp>
 
 namespace XercesExt {
 
 namespace {
 
-void AttachLocation(xercesc::DOMNode& node, const XMLCh* key, const LocationInfo& location)
+// The record is made in the document's own memory, which goes with the
+// document: a node taken out of the tree and never released keeps its
+// record to the end without leaking it, which a handler called on deletion
+// could not do (the document tells the handlers of its tree's nodes only).
+void AttachLocation(xercesc::DOMMemoryManager& memory, xercesc::DOMNode& node, const XMLCh* key,
+                    const LocationInfo& location)
 {
-    std::unique_ptr<LocationInfo> record(new LocationInfo(location));
-    // A record already under our key can only be one of ours; the handler
-    // frees records on deletion only, so a replaced one is freed here.
-    std::unique_ptr<LocationInfo> replaced(
-        static_cast<LocationInfo*>(node.setUserData(key, record.get(), &LocationInfoDataHandler::Shared())));
-    record.release();
+    void* place = memory.allocate(sizeof(LocationInfo));
+    node.setUserData(key, new (place) LocationInfo(location), nullptr);
 }
 
 } // namespace
@@ -56,14 +58,16 @@ void LocationAwareDOMParser::startElement(const xercesc::XMLElementDecl& elemDec
     // Even for an empty element the base class leaves the new element as the
     // current node, so the records land on the element just built.
     xercesc::DOMNode* element = getCurrentNode();
-    AttachLocation(*element, m_locationInfoKey, location);
+    auto* memory = static_cast<xercesc::DOMMemoryManager*>(
+        element->getOwnerDocument()->getFeature(xercesc::XMLUni::fgXercescInterfaceDOMMemoryManager, nullptr));
+    AttachLocation(*memory, *element, m_locationInfoKey, location);
 
     xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
     if (attributes == nullptr) {
         return;
     }
     for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-        AttachLocation(*attributes->item(i), m_locationInfoKey, location);
+        AttachLocation(*memory, *attributes->item(i), m_locationInfoKey, location);
     }
 }
 

@@ -90,12 +90,13 @@ template <typename Char>
 class Scan
 {
 public:
-    Scan(const Char* text, size_t length, Dialect dialect, size_t maxDepth, size_t maxTextLength)
+    Scan(const Char* text, size_t length, Dialect dialect, size_t maxDepth, size_t maxTextLength, size_t maxTextCost)
         : m_text(text)
         , m_length(length)
         , m_html(dialect == Dialect::Html)
         , m_maxDepth(maxDepth)
         , m_maxTextLength(maxTextLength)
+        , m_maxTextCost(maxTextCost)
     {
     }
 
@@ -105,8 +106,14 @@ public:
         size_t textStart = 0;
         for (;;) {
             const size_t open = Find('<', at);
-            if (m_maxTextLength != 0 && (open == None ? m_length : open) - textStart > m_maxTextLength) {
-                return BreachAt(Breach::Kind::TextTooLong, textStart);
+            if (open != None && !StartsMarkup(open)) {
+                // A "<" that starts no markup is text; the text is measured
+                // once, where it ends.
+                at = open + 1;
+                continue;
+            }
+            if (const Breach breach = CheckText(textStart, open == None ? m_length : open, true)) {
+                return breach;
             }
             if (open == None) {
                 return Breach();
@@ -116,8 +123,10 @@ public:
                 next = After(Find("-->", open + 4), 3);
             } else if (StartsWith(open, "<![CDATA[")) {
                 const size_t end = Find("]]>", open + 9);
-                if (m_maxTextLength != 0 && (end == None ? m_length : end) - (open + 9) > m_maxTextLength) {
-                    return BreachAt(Breach::Kind::TextTooLong, open);
+                // A CDATA section holds no references; its line breaks still cut it into pieces.
+                if (Breach breach = CheckText(open + 9, end == None ? m_length : end, false)) {
+                    breach.line = LineOf(open);
+                    return breach;
                 }
                 next = After(end, 3);
             } else if (StartsWith(open, "<!")) {
@@ -128,7 +137,7 @@ public:
                 const size_t nameLength = NameLength(open + 2);
                 Close(open + 2, nameLength);
                 next = After(Find('>', open + 2 + nameLength), 1);
-            } else if (open + 1 < m_length && StartsName(m_text[open + 1])) {
+            } else {
                 const size_t nameLength = NameLength(open + 1);
                 const size_t end = TagEnd(open + 1 + nameLength);
                 const bool selfClosing = end != None && end > open && m_text[end - 1] == '/';
@@ -139,10 +148,6 @@ public:
                 if (!selfClosing && next != None && m_html && IsOneOf(open + 1, nameLength, RawTextElements)) {
                     next = FindEndTagOf(open + 1, nameLength, next);
                 }
-            } else {
-                // A "<" that starts no markup is text.
-                at = next;
-                continue;
             }
             if (next == None) {
                 return Breach();
@@ -153,6 +158,51 @@ public:
     }
 
 private:
+    bool StartsMarkup(size_t open) const
+    {
+        if (open + 1 >= m_length) {
+            return false;
+        }
+        const Char c = m_text[open + 1];
+        return c == '!' || c == '?' || c == '/' || StartsName(c);
+    }
+
+    /// The text from `from` to `to` against the length and cost bounds.
+    Breach CheckText(size_t from, size_t to, bool references) const
+    {
+        const size_t length = to - from;
+        if (m_maxTextLength != 0 && length > m_maxTextLength) {
+            return BreachAt(Breach::Kind::TextTooLong, from);
+        }
+        // A text holds at most a break per character, so one shorter than
+        // about the square root of the bound is passed without a count.
+        if (m_maxTextCost == 0 || length == 0 || length + 1 <= m_maxTextCost / length) {
+            return Breach();
+        }
+        const size_t breaks = Breaks(from, to, references);
+        if (breaks < m_maxTextCost / length) {
+            return Breach();
+        }
+        Breach breach = BreachAt(Breach::Kind::TextTooBroken, from);
+        breach.length = length;
+        breach.breaks = breaks;
+        return breach;
+    }
+
+    /// The references and line breaks (a CR LF pair is one) of the stretch,
+    /// each of which ends a piece of the text for the toolkit's reader.
+    size_t Breaks(size_t from, size_t to, bool references) const
+    {
+        size_t breaks = 0;
+        for (size_t at = from; at < to; ++at) {
+            const Char c = m_text[at];
+            if ((references && c == '&') || c == '\n' || (c == '\r' && (at + 1 == to || m_text[at + 1] != '\n'))) {
+                ++breaks;
+            }
+        }
+        return breaks;
+    }
+
     size_t Find(Char c, size_t from) const
     {
         if (from >= m_length) {
@@ -400,9 +450,16 @@ private:
     {
         Breach breach;
         breach.kind = kind;
-        breach.limit = kind == Breach::Kind::TooDeep ? m_maxDepth : m_maxTextLength;
-        breach.line = 1 + static_cast<size_t>(std::count(m_text, m_text + std::min(at, m_length), Char('\n')));
+        breach.limit = kind == Breach::Kind::TooDeep ? m_maxDepth
+            : kind == Breach::Kind::TextTooLong      ? m_maxTextLength
+                                                     : m_maxTextCost;
+        breach.line = LineOf(at);
         return breach;
+    }
+
+    size_t LineOf(size_t at) const
+    {
+        return 1 + static_cast<size_t>(std::count(m_text, m_text + std::min(at, m_length), Char('\n')));
     }
 
     const Char* m_text;
@@ -410,6 +467,7 @@ private:
     bool m_html;
     size_t m_maxDepth;
     size_t m_maxTextLength;
+    size_t m_maxTextCost;
     size_t m_allowance = 0;
     std::vector<OpenElement> m_open;
     std::array<size_t, HashBuckets> m_bucketCounts{};
@@ -424,20 +482,25 @@ wxString MarkupBounds::Breach::Describe() const
         return wxString::Format("line %zu: the elements are nested more than %zu levels deep", line, limit);
     case Kind::TextTooLong:
         return wxString::Format("line %zu: a text between two tags is longer than %zu characters", line, limit);
+    case Kind::TextTooBroken:
+        return wxString::Format("line %zu: a text between two tags of %zu characters holds %zu references and line "
+                                "breaks, more than can be read in reasonable time",
+                                line, length, breaks);
     case Kind::None:
         break;
     }
     return wxString();
 }
 
-MarkupBounds::Breach MarkupBounds::Check(const wxString& text, Dialect dialect, size_t maxDepth, size_t maxTextLength)
+MarkupBounds::Breach MarkupBounds::Check(const wxString& text, Dialect dialect, size_t maxDepth, size_t maxTextLength,
+                                         size_t maxTextCost)
 {
     const wchar_t* characters = text.wc_str();
-    return Scan<wchar_t>(characters, text.length(), dialect, maxDepth, maxTextLength).Run();
+    return Scan<wchar_t>(characters, text.length(), dialect, maxDepth, maxTextLength, maxTextCost).Run();
 }
 
 MarkupBounds::Breach MarkupBounds::CheckUtf8(const std::string& text, Dialect dialect, size_t maxDepth,
-                                             size_t maxTextLength)
+                                             size_t maxTextLength, size_t maxTextCost)
 {
-    return Scan<char>(text.data(), text.size(), dialect, maxDepth, maxTextLength).Run();
+    return Scan<char>(text.data(), text.size(), dialect, maxDepth, maxTextLength, maxTextCost).Run();
 }

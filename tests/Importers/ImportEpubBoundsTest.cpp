@@ -46,6 +46,22 @@ std::string Words(size_t lines)
     return text;
 }
 
+// Words of letters that do not repeat, each followed by a reference.
+std::string WordsAndReferences(size_t count)
+{
+    std::string text;
+    text.reserve(count * 12);
+    unsigned state = 54321;
+    for (size_t word = 0; word < count; ++word) {
+        for (int letter = 0; letter < 5; ++letter) {
+            state = state * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (state >> 16) % 26);
+        }
+        text += " &amp; ";
+    }
+    return text;
+}
+
 // The line (from 1) on which the marker starts in the text.
 long LineOf(const std::string& text, const std::string& marker)
 {
@@ -56,6 +72,8 @@ long LineOf(const std::string& text, const std::string& marker)
 
 const char* const DeepMessage = "line %ld: the elements are nested more than 1000 levels deep";
 const char* const LongMessage = "line %ld: a text between two tags is longer than 1048576 characters";
+const char* const BrokenMessage = "line %ld: a text between two tags of 900000 characters holds 75000 references "
+                                  "and line breaks, more than can be read in reasonable time";
 
 } // namespace
 
@@ -71,6 +89,7 @@ TEST(ImportEpubBounds, BooksBeyondWhatAReaderTakesAreRefusedWithWhereAndWhy)
     const std::string deepMetadata = "<x:deep xmlns:x=\"urn:x\">" + Repeated("<x:deep>", 3000) +
         Repeated("</x:deep>", 3001) + "\n";
     const std::string longDescription = "<dc:description>" + Words(800000) + "</dc:description>\n";
+    const std::string brokenDescription = "<dc:description>" + WordsAndReferences(75000) + "</dc:description>\n";
     const std::string entityPackage = [&] {
         std::string text = package;
         text.insert(text.find('\n') + 1, "<!DOCTYPE package [<!ENTITY m \"<item id='ent' href='../../x.xhtml' "
@@ -99,6 +118,9 @@ TEST(ImportEpubBounds, BooksBeyondWhatAReaderTakesAreRefusedWithWhereAndWhy)
          wxString::Format(wxString("OEBPS/content.opf: ") + DeepMessage, LineOf(package, "  </metadata>"))},
         {"a package with a text of 4 MB", "OEBPS/content.opf", inserted(package, "  </metadata>", longDescription),
          wxString::Format(wxString("OEBPS/content.opf: ") + LongMessage, LineOf(package, "  </metadata>"))},
+        {"a package with a text of 900 KB cut by 75,000 references", "OEBPS/content.opf",
+         inserted(package, "  </metadata>", brokenDescription),
+         wxString::Format(wxString("OEBPS/content.opf: ") + BrokenMessage, LineOf(package, "  </metadata>"))},
         {"a package whose entity expands into an item", "OEBPS/content.opf", entityPackage,
          "OEBPS/content.opf: attempt is made to modify an object where modifications are not allowed"},
     };

@@ -193,3 +193,19 @@ TEST(NcxXmlFile, TheWrittenDocumentKeepsItsPrologAndEscapesWhatItMust)
               "  </navMap>\n"
               "</ncx>\n");
 }
+
+TEST_F(NcxFileEditsTest, AnNcxWhoseLabelTheReaderWouldTakeMinutesOverDoesNotLoad)
+{
+    // 900 KB cut by a reference every 11 characters: each piece is added to the text so far.
+    std::string label;
+    for (int piece = 0; piece < 81819; ++piece) {
+        label += "word &amp; ";
+    }
+    const std::string text = Ncx("<navMap>" + Point("a", "1", "ch1.xhtml") + "<navPoint id=\"b\"><navLabel><text>" +
+                                 label + "</text></navLabel><content src=\"ch2.xhtml\"/></navPoint></navMap>");
+    TestSupport::WriteBytes(m_path, text);
+    wxXmlDocument fromText;
+    EXPECT_FALSE(NcxXmlFile::LoadText(fromText, wxString::FromUTF8(text)));
+    wxXmlDocument fromFile;
+    EXPECT_FALSE(NcxXmlFile::Load(fromFile, m_path));
+}

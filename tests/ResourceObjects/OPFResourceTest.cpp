@@ -736,7 +736,8 @@ TEST_F(OPFResourceRebuildTest, EveryRebuildKeepsTheDublinCoreMetadataAndTheMainI
         }
         // No two elements share an id.
         std::set<wxString> ids;
-        for (DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*Stored(), "*")) {
+        const DomDocumentPtr parsed = Stored();
+        for (DOMElement* element : DomUtil::GetElementsByLocalNameAnyNs(*parsed, "*")) {
             if (element->hasAttribute(u"id")) {
                 EXPECT_TRUE(ids.insert(Attr(element, "id")).second) << Attr(element, "id") << "\n" << stored;
             }

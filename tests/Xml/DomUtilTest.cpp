@@ -290,6 +290,22 @@ TEST(DomUtilLocation, EveryElementAndAttributeCarriesWhereItsStartTagEnded)
     EXPECT_EQ(2u, FirstElement(document, "a")->getAttributes()->getLength());
 }
 
+TEST(DomUtilLocation, ANodeTakenOutOfTheTreeKeepsItsRecordUntilTheDocumentGoes)
+{
+    // Repairs take elements out without releasing them; their records go
+    // with the document (the leak checker of a sanitized build sees the rest).
+    DomDocumentPtr document = DomUtil::LoadTextIntoDocument("<r><a x=\"1\"><b y=\"2\"/></a><c/></r>");
+    xercesc::DOMElement* a = FirstElement(document, "a");
+    ASSERT_NE(nullptr, a);
+    a->getParentNode()->removeChild(a);
+    const XercesExt::LocationInfo* location = LocationOf(a->getFirstChild());
+    ASSERT_NE(nullptr, location);
+    EXPECT_EQ(1, location->m_line);
+    EXPECT_EQ(23, location->m_column);
+    EXPECT_NE(nullptr, LocationOf(a->getAttributeNode(u"x")));
+    document.reset();
+}
+
 TEST(DomUtilLocation, AParseWithoutLocationsGivesTheSameDocumentWithoutRecords)
 {
     const wxString text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

@@ -93,3 +93,48 @@ TEST(MarkupBounds, ALongTextIsFoundOnlyWhenAskedFor)
     EXPECT_EQ(Kind::TextTooLong,
               MarkupBounds::CheckUtf8("<a><![CDATA[" + Repeated("z", 500) + "]]></a>", Dialect::Xml, 1000, 100).kind);
 }
+
+TEST(MarkupBounds, ATextCutIntoManyPiecesIsFoundOnlyWhenAskedFor)
+{
+    // Bound 100: a text of length L with B references and line breaks costs L * (B + 1).
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        size_t expectedLine; // 0: within the bound
+        size_t breaks;
+    };
+    const Case cases[] = {
+        {"references cut a text", "<a>\n<b>" + Repeated("x&amp;", 5) + "</b></a>", 2, 5},
+        {"line breaks cut a text", "<a><b>" + Repeated("xy\n", 8) + "</b></a>", 1, 8},
+        {"a CR LF pair is one break", "<a><b>" + Repeated("xyz\r\n", 4) + "</b></a>", 0, 0},
+        {"a lone CR is a break", "<a><b>" + Repeated("xyz\r", 5) + "</b></a>", 1, 5},
+        {"a long text without breaks costs its length", "<a>" + Repeated("x", 100) + "</a>", 0, 0},
+        {"a CDATA section is cut by line breaks only",
+         "<a>\n<![CDATA[" + Repeated("&x", 10) + "]]>\n<![CDATA[" + Repeated("xyz\n", 5) + "]]></a>", 3, 5},
+        {"markup ends a text: each between two tags counts alone", Repeated("<b>x&amp;y&amp;</b>", 20), 0, 0},
+        {"a < that starts no tag does not end a text", "<a>" + Repeated("1 < 2&amp;", 3) + "</a>", 1, 3},
+    };
+    for (const Case& c : cases) {
+        const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(c.text, Dialect::Xml, 1000, 0, 100);
+        EXPECT_EQ(c.expectedLine, breach.line) << c.label;
+        EXPECT_EQ(c.expectedLine == 0 ? Kind::None : Kind::TextTooBroken, breach.kind) << c.label;
+        EXPECT_EQ(c.breaks, breach.breaks) << c.label;
+        EXPECT_EQ(c.expectedLine, MarkupBounds::Check(wxString::FromUTF8(c.text), Dialect::Xml, 1000, 0, 100).line)
+            << c.label;
+        EXPECT_FALSE(MarkupBounds::CheckUtf8(c.text, Dialect::Xml)) << c.label;
+    }
+
+    // The reader's own bound: 900 KB cut by a reference every 11 characters
+    // would take it minutes; the same length in one piece is read.
+    const std::string broken = "<package>\n<metadata>\n<description>" + Repeated("word &amp; ", 81819) +
+        "</description></metadata></package>";
+    const MarkupBounds::Breach breach = MarkupBounds::CheckForToolkitReader(wxString::FromUTF8(broken));
+    EXPECT_EQ(Kind::TextTooBroken, breach.kind);
+    EXPECT_EQ("line 3: a text between two tags of 900009 characters holds 81819 references and line breaks, more "
+              "than can be read in reasonable time",
+              breach.Describe());
+    const std::string whole =
+        "<package>\n<description>" + Repeated("words word ", 81819) + "</description></package>";
+    EXPECT_FALSE(MarkupBounds::CheckForToolkitReader(wxString::FromUTF8(whole)));
+}
