@@ -150,21 +150,29 @@ BookPtr ImportEpub::LoadBookSteps()
     // depends on the DOCTYPE it keeps.
     KeepEpub3ChapterDoctypes(originalPaths);
     UpdateReferences(updates, originalPaths);
-    WriteWorkingNcx();
+    if (!WriteWorkingNcx()) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     // The package text parsed above; should a later cycle still fail, the
     // book is refused like any unreadable one instead of raising to the caller.
     std::exception_ptr failure;
+    bool ncxWritten = true;
     if (!WithoutXmlFailure(
-            [this] {
+            [this, &ncxWritten] {
                 // A package made from the book's files names the book's NCX itself.
                 if (m_missingStructure.empty()) {
                     RepairNcxEntry();
                 }
                 RepairSpine();
-                PointNewNcxAtFirstChapter();
+                ncxWritten = PointNewNcxAtFirstChapter();
             },
             failure)) {
         ShowUnreadableMessage(PackageRelativePath() + ": " + DescribeXmlFailure(failure));
+        return BookPtr();
+    }
+    if (!ncxWritten) {
+        ShowUnreadableMessage(m_refusalReason);
         return BookPtr();
     }
     WriteUpdatedTexts();
@@ -634,7 +642,7 @@ wxString ImportEpub::PackageRelativePath() const
     return relative.empty() ? m_opfPath : relative;
 }
 
-void ImportEpub::WriteWorkingNcx()
+bool ImportEpub::WriteWorkingNcx()
 {
     // The save copies this file into the book: it has to point at the book's files.
     wxString text = GetBook()->GetNcxResource()->GetText();
@@ -642,9 +650,19 @@ void ImportEpub::WriteWorkingNcx()
         // An EPUB 3 book may declare no DTD: its NCX goes without DOCTYPE.
         text = HtmlCleaner::WithDoctype(text, wxString());
     }
-    if (!text.empty()) {
-        WriteUtf8TextFile(text, m_ncxPath);
+    if (text.empty() || WriteNcxFile(text, m_ncxPath)) {
+        return true;
     }
+    // Left as it was, or cut, the file would give the saved book the source's old paths.
+    const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath);
+    m_refusalReason = wxString::Format("The file \"%s\" could not be written; the disk may be full.",
+                                       relative.empty() ? m_ncxPath : relative);
+    return false;
+}
+
+bool ImportEpub::WriteNcxFile(const wxString& text, const wxString& path)
+{
+    return WriteUtf8TextFile(text, path);
 }
 
 void ImportEpub::WriteUpdatedTexts()
@@ -689,17 +707,15 @@ void ImportEpub::RepairSpine()
                       : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure));
 }
 
-void ImportEpub::PointNewNcxAtFirstChapter()
+bool ImportEpub::PointNewNcxAtFirstChapter()
 {
     // The default NCX names a chapter that the book need not have.
     if (!m_ncxRegenerated) {
-        return;
+        return true;
     }
     std::vector<HTMLResource*> chapters = GetBook()->GetFolderKeeper().ListHtmlResources(true);
     wxString first = chapters.empty() ? wxString() : chapters.front()->GetBookRelativePath();
-    if (GetBook()->GetNcxResource()->PointDefaultEntryAt(first)) {
-        WriteWorkingNcx();
-    }
+    return !GetBook()->GetNcxResource()->PointDefaultEntryAt(first) || WriteWorkingNcx();
 }
 
 wxString ImportEpub::PackageFolder() const

@@ -43,6 +43,11 @@ public:
     /// The folder the archive is unpacked into; it stays after the import.
     const wxString& GetExtractionFolder() const { return m_extractionFolder; }
 
+protected:
+    /// Writes the NCX's updated text over its file in the extraction folder,
+    /// which the save copies into the book; false when it was not written whole.
+    virtual bool WriteNcxFile(const wxString& text, const wxString& path);
+
 private:
     BookPtr LoadBookSteps();
     // The steps of LoadBook, in their order.
@@ -78,13 +83,15 @@ private:
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
-    void WriteWorkingNcx();
+    /// Writes the NCX's text where the save takes it from; false, with the reason, when it could not.
+    bool WriteWorkingNcx();
     /// Writes every text the import changed to its file in the working folder;
     /// a file that cannot be written becomes a warning.
     void WriteUpdatedTexts();
     void RepairNcxEntry();
     void RepairSpine();
-    void PointNewNcxAtFirstChapter();
+    /// False, with the reason, when the NCX it changed could not be written.
+    bool PointNewNcxAtFirstChapter();
 
     /// The version pseudo-attribute of a leading XML declaration set to "1.0".
     static wxString NormalizeXmlVersion(const wxString& text);

@@ -96,12 +96,6 @@ bool SameNameIgnoringCase(const std::string& name, const char* other)
     return true;
 }
 
-bool StartsWithIgnoringCase(const std::string& name, const char* prefix)
-{
-    const std::size_t length = std::strlen(prefix);
-    return name.size() >= length && SameNameIgnoringCase(name.substr(0, length), prefix);
-}
-
 bool IsXmlBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -162,15 +156,6 @@ bool FindDeclaredEncoding(const std::string& text, std::size_t from, std::size_t
 bool IsUtf8Name(const std::string& name)
 {
     return SameNameIgnoringCase(name, "UTF-8") || SameNameIgnoringCase(name, "UTF8");
-}
-
-/// Names of encodings whose units are wider than a byte: bytes that spell
-/// their declaration in ASCII are not in them, whatever it says.
-bool IsWideName(const std::string& name)
-{
-    return StartsWithIgnoringCase(name, "UTF-16") || StartsWithIgnoringCase(name, "UTF-32") ||
-        StartsWithIgnoringCase(name, "UCS-2") || StartsWithIgnoringCase(name, "UCS-4") ||
-        StartsWithIgnoringCase(name, "ISO-10646-UCS");
 }
 
 bool IsAsciiName(const std::string& name)
@@ -267,6 +252,28 @@ bool DecodeNamed(const char* data, std::size_t size, const std::string& name, wx
     }
     text = wxString(characters.data(), size);
     return true;
+}
+
+/// Whether the declaration opening `head` (from `from` on, found by
+/// FindDeclaredEncoding) reads back as itself in the encoding it names.
+/// Bytes that spell the declaration in ASCII are no text of an encoding that
+/// reads them otherwise (one of two-byte units, EBCDIC), under whichever of
+/// its many names: the bytes decide, not the name.
+bool DeclarationReadsAsItself(const std::string& head, std::size_t from, const std::string& name)
+{
+    const std::size_t end = head.find("?>", from);
+    if (end == std::string::npos) {
+        return false;
+    }
+    const std::string declaration = head.substr(from, end + 2 - from);
+    for (const char c : declaration) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    wxString decoded;
+    return DecodeNamed(declaration.data(), declaration.size(), name, decoded) &&
+        decoded == wxString::FromAscii(declaration.c_str());
 }
 
 std::size_t DropNuls(wxString& text)
@@ -383,7 +390,8 @@ DecodedText DecodeTextBytes(const char* data, std::size_t size)
             FindDeclaredEncoding(head, skip, start, length) ? head.substr(start, length) : std::string();
         // A mark settles the encoding whatever the declaration says; ASCII is UTF-8's first half.
         const bool readAsUtf8 = mark != nullptr || declared.empty() || IsUtf8Name(declared) || IsAsciiName(declared);
-        if (!readAsUtf8 && !IsWideName(declared) && DecodeNamed(data, size, declared, decoded.text)) {
+        if (!readAsUtf8 && DeclarationReadsAsItself(head, skip, declared) &&
+            DecodeNamed(data, size, declared, decoded.text)) {
             decoded.encoding = declared;
         } else {
             decoded.text = DecodeUtf8(data, size);

@@ -51,6 +51,27 @@ size_t EndTagOf(const std::string& text, size_t from, const std::string& name)
     return text.size();
 }
 
+/// The position after the start tag whose name ends at `from`, when it
+/// closes itself ("/>"); npos when it does not, or does not end before the
+/// next "<" outside a quoted value.
+size_t SelfClosedTagEnd(const std::string& text, size_t from)
+{
+    for (size_t p = from; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '"' || c == '\'') {
+            p = text.find(c, p + 1);
+            if (p == std::string::npos) {
+                return std::string::npos;
+            }
+        } else if (c == '<') {
+            return std::string::npos;
+        } else if (c == '>') {
+            return p > from && text[p - 1] == '/' ? p + 1 : std::string::npos;
+        }
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 namespace Utf8 {
@@ -84,8 +105,10 @@ bool SetMapNamesAside(const std::string& text, const std::string& marker, std::s
             name += Lowered(text[nameEnd++]);
         }
         if (name == "script" || name == "style") {
-            // Their text is no markup, whatever it spells.
-            at = EndTagOf(text, nameEnd, name);
+            // Their text is no markup, whatever it spells; one that closes
+            // itself (a script loaded from a file) holds none.
+            const size_t selfClosedEnd = SelfClosedTagEnd(text, nameEnd);
+            at = selfClosedEnd != std::string::npos ? selfClosedEnd : EndTagOf(text, nameEnd, name);
             continue;
         }
         if (name != "map") {

@@ -332,3 +332,62 @@ TEST_F(ImportEpubShapesTest, AFileThatCannotBeCopiedInRefusesTheImportNamingIt)
     EXPECT_TRUE(notifier.messages[0].Contains(path)) << notifier.messages[0];
     EXPECT_TRUE(notifier.messages[0].Contains("\"OEBPS/Images/pic.png\" could not be copied")) << notifier.messages[0];
 }
+
+namespace {
+
+/// The EPUB import whose NCX file has become a folder when the import writes
+/// it for the given time, so that the write fails as on a full disk.
+class ImportOverUnwritableNcx : public ImportEpub
+{
+public:
+    ImportOverUnwritableNcx(const wxString& path, int failingWrite)
+        : ImportEpub(path)
+        , m_failingWrite(failingWrite)
+    {
+    }
+
+protected:
+    bool WriteNcxFile(const wxString& text, const wxString& path) override
+    {
+        if (++m_writes == m_failingWrite) {
+            wxRemoveFile(path);
+            wxFileName::Mkdir(path);
+        }
+        return ImportEpub::WriteNcxFile(text, path);
+    }
+
+private:
+    int m_failingWrite;
+    int m_writes = 0;
+};
+
+} // namespace
+
+TEST_F(ImportEpubShapesTest, AnNcxThatCannotBeWrittenRefusesTheImportNamingIt)
+{
+    BookFiles withoutNcx = Epub2();
+    withoutNcx.Remove("OEBPS/toc.ncx");
+    struct Case
+    {
+        const char* what;
+        BookFiles book;
+        int failingWrite;
+    };
+    const Case cases[] = {
+        {"the book's own NCX with its new paths", Epub2(), 1},
+        {"the NCX the import makes", withoutNcx, 1},
+        {"the NCX the import makes, pointed at the first chapter", withoutNcx, 2},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = m_dir.Join(wxString::Format("ncx%d.epub", ++number));
+        c.book.Write(path);
+        EpubTest::RecordingNotifier notifier;
+        ImportOverUnwritableNcx importer(path, c.failingWrite);
+        EXPECT_FALSE(importer.LoadBook());
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_TRUE(notifier.messages[0].Contains(path)) << notifier.messages[0];
+        EXPECT_TRUE(notifier.messages[0].Contains("\"OEBPS/toc.ncx\" could not be written")) << notifier.messages[0];
+    }
+}

@@ -696,6 +696,11 @@ TEST(HtmlCleanerMapTest, KeptMapNamesSurviveCleaningAndOthersBecomeIds)
         {"<MAP NAME='m'><AREA HREF=\"#a\" ALT=\"a\"></MAP>", "<map name='m'>", "<map id=\"m\">"},
         {"<map id=\"k\" name = m><area href=\"#a\" alt=\"a\"/></map>", "<map id=\"k\" name=\"m\">",
          "<map id=\"k\">"},
+        // A script or style that closes itself holds no text: the map after it is markup.
+        {"<script src=\"a.js\" type=\"text/javascript\"/><map name=\"m\"><area href=\"#a\" alt=\"a\"/></map>",
+         "<map name=\"m\">", "<map id=\"m\">"},
+        {"<style title=\"/>\" type=\"text/css\" /><map name=\"m\"><area href=\"#a\" alt=\"a\"/></map>",
+         "<map name=\"m\">", "<map id=\"m\">"},
     };
     for (const Case& c : cases) {
         const wxString chapter = wxString("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
