@@ -10,8 +10,11 @@
 /// call per level ends the program (and Tidy's indented output grows with
 /// the square of the depth), and a text so long that the toolkit's reader,
 /// which adds each piece of it to what it has, takes minutes. One pass over
-/// the text; nothing is built and nothing is allocated per tag beyond a
-/// stack of at most the allowed depth.
+/// the text, in time linear in its length; nothing is built, and nothing is
+/// kept beyond a stack of at most the allowed depth and the names it met.
+/// Where the parsers read markup in more than one way (a construct that
+/// never ends, a declaration, a style sheet), the scan takes the reading
+/// that nests deeper.
 class MarkupBounds
 {
 public:
@@ -43,6 +46,8 @@ public:
         Kind kind = Kind::None;
         size_t line = 0;  ///< from 1; 0 for none
         size_t limit = 0; ///< the depth or length passed
+        /// The deepest the elements nest in the text, or up to the breach.
+        size_t deepest = 0;
 
         explicit operator bool() const { return kind != Kind::None; }
         /// "line N: ..." saying what is wrong; empty for none.
