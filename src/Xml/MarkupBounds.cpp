@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <type_traits>
 #include <vector>
@@ -136,17 +137,30 @@ struct NameOrder
     }
 };
 
+/// What the scan knows of an element name, learnt at its first use.
+struct NameInfo
+{
+    NameAt name;
+    size_t nearest; ///< the index of the nearest open element of the name, or None
+    int boundary;   ///< a Boundary, or -1
+    int implied;    ///< an index into ImpliedEnds, or -1
+    bool isVoid;
+};
+
 /// One open element. Each name (and each boundary) keeps the index of its
 /// nearest open element; an element keeps the one it hid, restored when it
 /// closes. So an end tag, or a start tag that ends an element, finds the
 /// element it closes at once, however deep the stack is.
 struct OpenElement
 {
-    size_t* nearestOfName;
+    NameInfo* info;
     size_t previousOfName;
-    int boundary; ///< a Boundary, or -1
     size_t previousOfBoundary;
 };
+
+// The names last met, by a few bits of their hash, in front of the ordered
+// map of all names: a book uses a few dozen, met again and again.
+const size_t RecentNames = 256;
 
 // Searches whose failure is remembered: a text that opens many constructs
 // it never closes is scanned to its end once, not once for each of them.
@@ -476,7 +490,8 @@ private:
         for (size_t at = Find('<', from); at != None && at + 1 < to; at = Find('<', at + 1)) {
             if (StartsName(m_text[at + 1])) {
                 const size_t nameLength = std::min(NameLength(at + 1), to - (at + 1));
-                if (!(m_html && IsOneOf(at + 1, nameLength, VoidElements)) && Push(at + 1, nameLength)) {
+                NameInfo& info = Info(at + 1, nameLength);
+                if (!info.isVoid && Push(info)) {
                     return true;
                 }
             }
@@ -503,30 +518,51 @@ private:
         return true;
     }
 
-    /// The index of the nearest open element of the name, or None.
-    size_t Nearest(size_t name, size_t nameLength) const
+    uint32_t NameHash(size_t start, size_t length) const
     {
-        const auto found = m_names.find(NameAt{name, nameLength});
-        return found == m_names.end() ? None : found->second;
+        uint32_t hash = 2166136261u;
+        for (size_t index = 0; index < length; ++index) {
+            const uint32_t code = Code(m_text[start + index]);
+            hash = (hash ^ (m_html ? AsciiLower(code) : code)) * 16777619u;
+        }
+        return hash;
+    }
+
+    /// What is known of the name, learnt now if it is new.
+    NameInfo& Info(size_t name, size_t nameLength)
+    {
+        NameInfo*& recent = m_recent[NameHash(name, nameLength) % RecentNames];
+        if (recent != nullptr && SameName(recent->name.start, recent->name.length, name, nameLength)) {
+            return *recent;
+        }
+        const auto entry = m_names.try_emplace(NameAt{name, nameLength});
+        NameInfo& info = entry.first->second;
+        if (entry.second) {
+            info = NameInfo{NameAt{name, nameLength}, None, -1, -1, false};
+            if (m_html) {
+                info.isVoid = IsOneOf(name, nameLength, VoidElements);
+                for (int boundary = 0; boundary < BoundaryCount && info.boundary < 0; ++boundary) {
+                    info.boundary = IsName(name, nameLength, BoundaryNames[boundary]) ? boundary : -1;
+                }
+                for (size_t implied = 0; implied < std::size(ImpliedEnds) && info.implied < 0; ++implied) {
+                    info.implied = IsName(name, nameLength, ImpliedEnds[implied].name) ? static_cast<int>(implied) : -1;
+                }
+            }
+        }
+        recent = &info;
+        return info;
     }
 
     /// Opens an element, with no end tag implied; true when that takes the
     /// nesting past the bound.
-    bool Push(size_t name, size_t nameLength)
+    bool Push(NameInfo& info)
     {
         const size_t index = m_open.size();
-        size_t& nearest = m_names.try_emplace(NameAt{name, nameLength}, None).first->second;
-        OpenElement element{&nearest, nearest, -1, None};
-        nearest = index;
-        if (m_html) {
-            for (int boundary = 0; boundary < BoundaryCount; ++boundary) {
-                if (IsName(name, nameLength, BoundaryNames[boundary])) {
-                    element.boundary = boundary;
-                    element.previousOfBoundary = m_nearestBoundary[boundary];
-                    m_nearestBoundary[boundary] = index;
-                    break;
-                }
-            }
+        OpenElement element{&info, info.nearest, None};
+        info.nearest = index;
+        if (info.boundary >= 0) {
+            element.previousOfBoundary = m_nearestBoundary[info.boundary];
+            m_nearestBoundary[info.boundary] = index;
         }
         m_open.push_back(element);
         m_deepest = std::max(m_deepest, m_open.size() + m_allowance);
@@ -538,9 +574,9 @@ private:
     {
         for (size_t at = m_open.size(); at > index; --at) {
             const OpenElement& element = m_open[at - 1];
-            *element.nearestOfName = element.previousOfName;
-            if (element.boundary >= 0) {
-                m_nearestBoundary[element.boundary] = element.previousOfBoundary;
+            element.info->nearest = element.previousOfName;
+            if (element.info->boundary >= 0) {
+                m_nearestBoundary[element.info->boundary] = element.previousOfBoundary;
             }
         }
         m_open.resize(index);
@@ -600,24 +636,19 @@ private:
     /// Opens the element; true when that takes the nesting past the bound.
     bool Open(size_t name, size_t nameLength)
     {
-        if (m_html) {
-            if (IsOneOf(name, nameLength, VoidElements)) {
-                return false;
-            }
-            for (const ImpliedEnd& implied : ImpliedEnds) {
-                if (IsName(name, nameLength, implied.name)) {
-                    CloseImplied(name, nameLength, implied.boundaries);
-                    break;
-                }
-            }
+        NameInfo& info = Info(name, nameLength);
+        if (info.isVoid) {
+            return false;
         }
-        return Push(name, nameLength);
+        if (info.implied >= 0) {
+            CloseImplied(info.nearest, ImpliedEnds[info.implied].boundaries);
+        }
+        return Push(info);
     }
 
-    /// Closes the nearest open element of the name unless a boundary is open nearer.
-    void CloseImplied(size_t name, size_t nameLength, const std::vector<Boundary>& boundaries)
+    /// Closes the nearest open element of a name (at `same`) unless a boundary is open nearer.
+    void CloseImplied(size_t same, const std::vector<Boundary>& boundaries)
     {
-        const size_t same = Nearest(name, nameLength);
         if (same == None) {
             return;
         }
@@ -636,7 +667,7 @@ private:
     /// An end tag that closes nothing open is passed over.
     void Close(size_t name, size_t nameLength)
     {
-        const size_t nearest = Nearest(name, nameLength);
+        const size_t nearest = Info(name, nameLength).nearest;
         if (nearest != None && (m_html || nearest + 1 == m_open.size())) {
             CloseFrom(nearest);
         }
@@ -661,7 +692,8 @@ private:
     size_t m_deepest = 0;
     bool m_seenDoctype = false;
     std::vector<OpenElement> m_open;
-    std::map<NameAt, size_t, NameOrder<Char>> m_names;
+    std::map<NameAt, NameInfo, NameOrder<Char>> m_names;
+    std::array<NameInfo*, RecentNames> m_recent{};
     std::array<size_t, BoundaryCount> m_nearestBoundary{};
     std::array<size_t, SearchCount> m_absentFrom{};
 };
