@@ -455,6 +455,12 @@ const TagTable& InlineTagTable()
 
 namespace {
 
+// Tidy indents every line by the depth of its element. Below this depth,
+// far deeper than books nest, the indentation stays small beside the text;
+// beyond it, it would dwarf the text (990 levels around 20,000 short
+// paragraphs came to 42 MB), so such a text is tidied without indentation.
+const size_t MaxIndentedDepth = 64;
+
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
                      MapNames mapNames = MapNames::ToId);
 
@@ -493,8 +499,9 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     if (text.empty()) {
         return wxString();
     }
-    if (MarkupBounds::CheckUtf8(source, mode == TidyMode::Clean ? MarkupBounds::Dialect::Html
-                                                                 : MarkupBounds::Dialect::Xml)) {
+    const MarkupBounds::Breach bounds = MarkupBounds::CheckUtf8(
+        source, mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
+    if (bounds) {
         return text;
     }
     // Every step before and after Tidy works on the bytes it reads and writes.
@@ -539,6 +546,9 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
         }
     }
     ApplyTidyOptions(document.Get(), mode, classPrefix.c_str(), blockTags.c_str(), inlineTags.c_str());
+    if (bounds.deepest > MaxIndentedDepth) {
+        tidyOptSetInt(document.Get(), TidyIndentContent, TidyNoState);
+    }
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.

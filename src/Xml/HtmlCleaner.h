@@ -58,7 +58,8 @@ enum class MapNames
 /// Tidy's clean mode run, charset meta elements dropped from the head, the
 /// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
 /// writes nothing, the text comes back with only its SVG prefixes fixed; a
-/// text nested deeper than MarkupBounds::MaxDepth comes back unchanged.
+/// text nested deeper than MarkupBounds::MaxDepth comes back unchanged, and
+/// one nested deeper than 64 levels is written without indentation.
 wxString Clean(const wxString& text, MapNames mapNames = MapNames::ToId);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.

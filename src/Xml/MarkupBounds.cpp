@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -18,36 +20,65 @@ const char* const VoidElements[] = {"area",  "base",  "basefont", "bgsound", "br
                                     "embed", "frame", "hr",       "image",   "img",    "input",  "isindex",
                                     "keygen", "link", "meta",     "param",   "source", "track",  "wbr"};
 
+// HTML elements that stop an implied end tag from reaching past them.
+enum Boundary : uint8_t
+{
+    Div,
+    Table,
+    Td,
+    Th,
+    Caption,
+    Li,
+    Dd,
+    Dt,
+    Blockquote,
+    Button,
+    Object,
+    Body,
+    Ul,
+    Ol,
+    Menu,
+    Dir,
+    Dl,
+    Select,
+    Datalist,
+    Optgroup,
+    Tr,
+    Ruby,
+    BoundaryCount,
+};
+
+const char* const BoundaryNames[BoundaryCount] = {
+    "div", "table", "td",   "th",  "caption", "li", "dd",     "dt",       "blockquote", "button", "object",
+    "body", "ul",   "ol",   "menu", "dir",    "dl", "select", "datalist", "optgroup",   "tr",     "ruby"};
+
 // HTML elements whose end tag may be left out: a start tag of the name
 // closes the open one, unless one of the boundary elements stands between
 // them (a list item inside a nested list stays open).
 struct ImpliedEnd
 {
     const char* name;
-    std::vector<const char*> boundaries;
+    std::vector<Boundary> boundaries;
 };
 
 const ImpliedEnd ImpliedEnds[] = {
-    {"p", {"div", "table", "td", "th", "caption", "li", "dd", "dt", "blockquote", "button", "object", "body"}},
-    {"li", {"ul", "ol", "menu", "dir"}},
-    {"dt", {"dl"}},
-    {"dd", {"dl"}},
-    {"option", {"select", "datalist", "optgroup"}},
-    {"optgroup", {"select"}},
-    {"tr", {"table"}},
-    {"td", {"table", "tr"}},
-    {"th", {"table", "tr"}},
-    {"thead", {"table"}},
-    {"tbody", {"table"}},
-    {"tfoot", {"table"}},
-    {"colgroup", {"table"}},
-    {"rb", {"ruby"}},
-    {"rt", {"ruby"}},
-    {"rp", {"ruby"}},
+    {"p", {Div, Table, Td, Th, Caption, Li, Dd, Dt, Blockquote, Button, Object, Body}},
+    {"li", {Ul, Ol, Menu, Dir}},
+    {"dt", {Dl}},
+    {"dd", {Dl}},
+    {"option", {Select, Datalist, Optgroup}},
+    {"optgroup", {Select}},
+    {"tr", {Table}},
+    {"td", {Table, Tr}},
+    {"th", {Table, Tr}},
+    {"thead", {Table}},
+    {"tbody", {Table}},
+    {"tfoot", {Table}},
+    {"colgroup", {Table}},
+    {"rb", {Ruby}},
+    {"rt", {Ruby}},
+    {"rp", {Ruby}},
 };
-
-// HTML elements whose content is text up to their end tag.
-const char* const RawTextElements[] = {"script", "style"};
 
 template <typename Char>
 uint32_t Code(Char c)
@@ -74,17 +105,81 @@ uint32_t AsciiLower(uint32_t code)
     return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
 }
 
-/// One open element: where its name stands in the text, and its hash.
-struct OpenElement
+/// Where a name stands in the text.
+struct NameAt
 {
     size_t start;
     size_t length;
-    uint32_t hash;
 };
 
-// Open elements are counted by a few bits of their names' hash, so that an
-// end tag of a name nothing open bears is passed over without a search.
-const size_t HashBuckets = 1024;
+/// Orders names as the dialect compares them (HTML ignores ASCII case).
+template <typename Char>
+struct NameOrder
+{
+    const Char* text;
+    bool html;
+
+    bool operator()(const NameAt& a, const NameAt& b) const
+    {
+        const size_t common = std::min(a.length, b.length);
+        for (size_t index = 0; index < common; ++index) {
+            uint32_t x = Code(text[a.start + index]);
+            uint32_t y = Code(text[b.start + index]);
+            if (html) {
+                x = AsciiLower(x);
+                y = AsciiLower(y);
+            }
+            if (x != y) {
+                return x < y;
+            }
+        }
+        return a.length < b.length;
+    }
+};
+
+/// What the scan knows of an element name, learnt at its first use.
+struct NameInfo
+{
+    NameAt name;
+    size_t nearest; ///< the index of the nearest open element of the name, or None
+    int boundary;   ///< a Boundary, or -1
+    int implied;    ///< an index into ImpliedEnds, or -1
+    bool isVoid;
+};
+
+/// One open element. Each name (and each boundary) keeps the index of its
+/// nearest open element; an element keeps the one it hid, restored when it
+/// closes. So an end tag, or a start tag that ends an element, finds the
+/// element it closes at once, however deep the stack is.
+struct OpenElement
+{
+    NameInfo* info;
+    size_t previousOfName;
+    size_t previousOfBoundary;
+};
+
+// The names last met, by a few bits of their hash, in front of the ordered
+// map of all names: a book uses a few dozen, met again and again.
+const size_t RecentNames = 256;
+
+// Searches whose failure is remembered: a text that opens many constructs
+// it never closes is scanned to its end once, not once for each of them.
+enum Search
+{
+    CommentEnd,
+    CdataEnd,
+    InstructionEnd,
+    SectionEnd,
+    AspEnd,
+    JsteEnd,
+    GreaterThan,
+    DoubleQuote,
+    SingleQuote,
+    ScriptEnd,
+    StyleEnd,
+    AnyEndTag,
+    SearchCount,
+};
 
 template <typename Char>
 class Scan
@@ -97,7 +192,10 @@ public:
         , m_maxDepth(maxDepth)
         , m_maxTextLength(maxTextLength)
         , m_maxTextCost(maxTextCost)
+        , m_names(NameOrder<Char>{text, dialect == Dialect::Html})
     {
+        m_absentFrom.fill(None);
+        m_nearestBoundary.fill(None);
     }
 
     Breach Run()
@@ -106,51 +204,96 @@ public:
         size_t textStart = 0;
         for (;;) {
             const size_t open = Find('<', at);
-            if (open != None && !StartsMarkup(open)) {
-                // A "<" that starts no markup is text; the text is measured
-                // once, where it ends.
-                at = open + 1;
-                continue;
-            }
-            if (const Breach breach = CheckText(textStart, open == None ? m_length : open, true)) {
-                return breach;
+            if (m_maxTextLength != 0 && (open == None ? m_length : open) - textStart > m_maxTextLength) {
+                return BreachAt(Breach::Kind::TextTooLong, textStart);
             }
             if (open == None) {
-                return Breach();
+                if (const Breach breach = CheckText(textStart, m_length, true)) {
+                    return breach;
+                }
+                Breach none;
+                none.deepest = m_deepest;
+                return none;
             }
-            size_t next = open + 1;
+            // Past the markup that starts at the "<"; None when the "<" is
+            // text: it starts no markup, or markup that never ends. The
+            // parsers read on past such a "<" in ways of their own, so the
+            // scan reads on from just after it.
+            size_t next = None;
+            // Where the parsers may end the markup later than at `next`:
+            // the start tags between are counted, the end tags are not.
+            size_t later = None;
             if (StartsWith(open, "<!--")) {
-                next = After(Find("-->", open + 4), 3);
+                next = After(Find(CommentEnd, "-->", open + 4), 3);
             } else if (StartsWith(open, "<![CDATA[")) {
-                const size_t end = Find("]]>", open + 9);
+                const size_t end = Find(CdataEnd, "]]>", open + 9);
+                if (m_maxTextLength != 0 && (end == None ? m_length : end) - (open + 9) > m_maxTextLength) {
+                    return BreachAt(Breach::Kind::TextTooLong, open);
+                }
                 // A CDATA section holds no references; its line breaks still cut it into pieces.
                 if (Breach breach = CheckText(open + 9, end == None ? m_length : end, false)) {
                     breach.line = LineOf(open);
                     return breach;
                 }
                 next = After(end, 3);
+            } else if (StartsWith(open, "<!") && !m_seenDoctype && IsDoctype(open + 2)) {
+                m_seenDoctype = true;
+                Declaration(open + 2, next, later);
             } else if (StartsWith(open, "<!")) {
-                next = SkipDeclaration(open + 2);
+                // Anything else from "<!" ends at its first ">", as HTML has
+                // it; a conditional section may run to its "]>".
+                next = After(Find(GreaterThan, '>', open + 2), 1);
+                if (next != None && StartsWith(open, "<![")) {
+                    later = After(Find(SectionEnd, "]>", open + 3), 2);
+                }
             } else if (StartsWith(open, "<?")) {
-                next = After(Find("?>", open + 2), 2);
-            } else if (StartsWith(open, "</")) {
+                const size_t end = After(Find(InstructionEnd, "?>", open + 2), 2);
+                if (m_html) {
+                    // HTML ends most instructions at the first ">", a PHP one at its "?>".
+                    next = After(Find(GreaterThan, '>', open + 2), 1);
+                    later = next == None ? None : end;
+                } else {
+                    next = end;
+                }
+            } else if (StartsWith(open, "<%")) {
+                next = After(Find(AspEnd, "%>", open + 2), 2);
+            } else if (StartsWith(open, "<#")) {
+                next = After(Find(JsteEnd, "#>", open + 2), 2);
+            } else if (StartsWith(open, "</") && open + 2 < m_length && StartsName(m_text[open + 2])) {
                 const size_t nameLength = NameLength(open + 2);
-                Close(open + 2, nameLength);
-                next = After(Find('>', open + 2 + nameLength), 1);
-            } else {
+                next = After(Find(GreaterThan, '>', open + 2 + nameLength), 1);
+                if (next != None) {
+                    Close(open + 2, nameLength);
+                }
+            } else if (open + 1 < m_length && StartsName(m_text[open + 1])) {
                 const size_t nameLength = NameLength(open + 1);
                 const size_t end = TagEnd(open + 1 + nameLength);
-                const bool selfClosing = end != None && end > open && m_text[end - 1] == '/';
-                if (!selfClosing && Open(open + 1, nameLength)) {
-                    return BreachAt(Breach::Kind::TooDeep, open);
-                }
-                next = After(end, 1);
-                if (!selfClosing && next != None && m_html && IsOneOf(open + 1, nameLength, RawTextElements)) {
-                    next = FindEndTagOf(open + 1, nameLength, next);
+                if (end != None) {
+                    const bool selfClosing = m_text[end] == '>' && m_text[end - 1] == '/';
+                    if (!selfClosing && Open(open + 1, nameLength)) {
+                        return BreachAt(Breach::Kind::TooDeep, open);
+                    }
+                    // A "<" inside a tag ends it and starts the next.
+                    next = m_text[end] == '>' ? end + 1 : end;
+                    if (!selfClosing && m_html) {
+                        RawText(open + 1, nameLength, next, later);
+                    }
                 }
             }
             if (next == None) {
-                return Breach();
+                at = open + 1;
+                continue;
+            }
+            // The text before the markup ends here; a "<" that starts none
+            // is part of it, so each text is counted once, where it ends.
+            if (const Breach breach = CheckText(textStart, open, true)) {
+                return breach;
+            }
+            if (later != None && later > next) {
+                if (CountStartTags(next, later)) {
+                    return BreachAt(Breach::Kind::TooDeep, next);
+                }
+                next = later;
             }
             at = next;
             textStart = next;
@@ -158,15 +301,6 @@ public:
     }
 
 private:
-    bool StartsMarkup(size_t open) const
-    {
-        if (open + 1 >= m_length) {
-            return false;
-        }
-        const Char c = m_text[open + 1];
-        return c == '!' || c == '?' || c == '/' || StartsName(c);
-    }
-
     /// The text from `from` to `to` against the length and cost bounds.
     Breach CheckText(size_t from, size_t to, bool references) const
     {
@@ -227,6 +361,20 @@ private:
         return None;
     }
 
+    /// Find, remembering where the search found nothing up to the end.
+    template <typename What>
+    size_t Find(Search search, What what, size_t from)
+    {
+        if (from >= m_absentFrom[search]) {
+            return None;
+        }
+        const size_t found = Find(what, from);
+        if (found == None) {
+            m_absentFrom[search] = from;
+        }
+        return found;
+    }
+
     static size_t After(size_t found, size_t length) { return found == None ? None : found + length; }
 
     bool StartsWith(size_t at, const char* ascii) const
@@ -250,22 +398,60 @@ private:
     }
 
     /// The position of the ">" that ends a start tag whose attributes begin
-    /// at `from`; quoted values may hold one.
-    size_t TagEnd(size_t from) const
+    /// at `from`, or of a "<" that cuts it short; None when it never ends.
+    /// A quote starts a value only after "=", and the value may hold either.
+    size_t TagEnd(size_t from)
     {
+        bool afterEquals = false;
         for (size_t at = from; at < m_length; ++at) {
             const Char c = m_text[at];
-            if (c == '>') {
+            if (c == '>' || c == '<') {
                 return at;
             }
-            if (c == '"' || c == '\'') {
-                at = Find(c, at + 1);
+            if (c == '=') {
+                afterEquals = true;
+                continue;
+            }
+            if (IsSpace(c)) {
+                continue;
+            }
+            if (afterEquals && (c == '"' || c == '\'')) {
+                at = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
                 if (at == None) {
                     return None;
                 }
             }
+            afterEquals = false;
         }
         return None;
+    }
+
+    bool IsDoctype(size_t from) const
+    {
+        const char* const word = "doctype";
+        for (size_t index = 0; word[index] != 0; ++index) {
+            if (from + index >= m_length) {
+                return false;
+            }
+            const uint32_t code = Code(m_text[from + index]);
+            // XML spells it in capitals only; HTML in any case.
+            if ((m_html ? AsciiLower(code) : code) != static_cast<unsigned char>(m_html ? word[index] : word[index] - 32)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// The ends of the document type declaration whose keyword starts at
+    /// `from`. An XML parser reads its internal subset with quoted texts and
+    /// nested brackets; Tidy ends the subset at its first "]". The earlier
+    /// end goes to `next`, the later to `later`.
+    void Declaration(size_t from, size_t& next, size_t& later)
+    {
+        const size_t asXml = SkipDeclaration(from);
+        const size_t asTidy = DeclarationEndAsTidy(from);
+        next = std::min(asXml, asTidy);
+        later = asXml == None || asTidy == None ? None : std::max(asXml, asTidy);
     }
 
     /// Past a declaration ("<!DOCTYPE ..."), whose internal subset may hold
@@ -278,7 +464,7 @@ private:
         for (size_t at = from; at < m_length; ++at) {
             const Char c = m_text[at];
             if (c == '"' || c == '\'') {
-                const size_t end = Find(c, at + 1);
+                const size_t end = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
                 if (end == None) {
                     return None;
                 }
@@ -293,11 +479,31 @@ private:
             } else if (c == '>' && brackets <= 0) {
                 return at + 1;
             } else if (brackets > 0 && StartsWith(at, "<!--")) {
-                const size_t end = Find("-->", at + 4);
+                const size_t end = Find(CommentEnd, "-->", at + 4);
                 if (end == None) {
                     return None;
                 }
                 at = end + 2;
+            }
+        }
+        return None;
+    }
+
+    /// Past the declaration as Tidy reads it: quoted texts outside the
+    /// internal subset, which runs to its first "]".
+    size_t DeclarationEndAsTidy(size_t from)
+    {
+        for (size_t at = from; at < m_length; ++at) {
+            const Char c = m_text[at];
+            if (c == '"' || c == '\'') {
+                at = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
+            } else if (c == '[') {
+                at = Find(']', at + 1);
+            } else if (c == '>') {
+                return at + 1;
+            }
+            if (at == None) {
+                return None;
             }
         }
         return None;
@@ -309,17 +515,38 @@ private:
     {
         size_t depth = 0;
         size_t deepest = 0;
+        // The next ">" of the stretch, found once for all the "<" before it.
+        size_t greaterThan = from;
         for (size_t at = Find('<', from); at != None && at < to; at = Find('<', at + 1)) {
             if (at + 1 < to && m_text[at + 1] == '/') {
                 depth -= depth > 0 ? 1 : 0;
             } else if (at + 1 < to && StartsName(m_text[at + 1])) {
-                const size_t end = Find('>', at + 1);
-                if (end == None || end >= to || m_text[end - 1] != '/') {
+                if (greaterThan <= at) {
+                    greaterThan = std::min(Find('>', at + 1), to);
+                }
+                if (greaterThan >= to || m_text[greaterThan - 1] != '/') {
                     deepest = std::max(deepest, ++depth);
                 }
             }
         }
         return deepest;
+    }
+
+    /// Counts every start tag of the stretch as opening an element, closing
+    /// none: the parsers may read it as markup or as text. True when that
+    /// takes the nesting past the bound.
+    bool CountStartTags(size_t from, size_t to)
+    {
+        for (size_t at = Find('<', from); at != None && at + 1 < to; at = Find('<', at + 1)) {
+            if (StartsName(m_text[at + 1])) {
+                const size_t nameLength = std::min(NameLength(at + 1), to - (at + 1));
+                NameInfo& info = Info(at + 1, nameLength);
+                if (!info.isVoid && Push(info)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     bool SameName(size_t a, size_t aLength, size_t b, size_t bLength) const
@@ -351,18 +578,56 @@ private:
         return hash;
     }
 
-    void Push(size_t name, size_t nameLength)
+    /// What is known of the name, learnt now if it is new.
+    NameInfo& Info(size_t name, size_t nameLength)
     {
-        const uint32_t hash = NameHash(name, nameLength);
-        m_open.push_back({name, nameLength, hash});
-        ++m_bucketCounts[hash % HashBuckets];
+        NameInfo*& recent = m_recent[NameHash(name, nameLength) % RecentNames];
+        if (recent != nullptr && SameName(recent->name.start, recent->name.length, name, nameLength)) {
+            return *recent;
+        }
+        const auto entry = m_names.try_emplace(NameAt{name, nameLength});
+        NameInfo& info = entry.first->second;
+        if (entry.second) {
+            info = NameInfo{NameAt{name, nameLength}, None, -1, -1, false};
+            if (m_html) {
+                info.isVoid = IsOneOf(name, nameLength, VoidElements);
+                for (int boundary = 0; boundary < BoundaryCount && info.boundary < 0; ++boundary) {
+                    info.boundary = IsName(name, nameLength, BoundaryNames[boundary]) ? boundary : -1;
+                }
+                for (size_t implied = 0; implied < std::size(ImpliedEnds) && info.implied < 0; ++implied) {
+                    info.implied = IsName(name, nameLength, ImpliedEnds[implied].name) ? static_cast<int>(implied) : -1;
+                }
+            }
+        }
+        recent = &info;
+        return info;
+    }
+
+    /// Opens an element, with no end tag implied; true when that takes the
+    /// nesting past the bound.
+    bool Push(NameInfo& info)
+    {
+        const size_t index = m_open.size();
+        OpenElement element{&info, info.nearest, None};
+        info.nearest = index;
+        if (info.boundary >= 0) {
+            element.previousOfBoundary = m_nearestBoundary[info.boundary];
+            m_nearestBoundary[info.boundary] = index;
+        }
+        m_open.push_back(element);
+        m_deepest = std::max(m_deepest, m_open.size() + m_allowance);
+        return m_open.size() + m_allowance > m_maxDepth;
     }
 
     /// Closes the open elements from the index on.
     void CloseFrom(size_t index)
     {
-        for (size_t at = index; at < m_open.size(); ++at) {
-            --m_bucketCounts[m_open[at].hash % HashBuckets];
+        for (size_t at = m_open.size(); at > index; --at) {
+            const OpenElement& element = m_open[at - 1];
+            element.info->nearest = element.previousOfName;
+            if (element.info->boundary >= 0) {
+                m_nearestBoundary[element.info->boundary] = element.previousOfBoundary;
+            }
         }
         m_open.resize(index);
     }
@@ -386,63 +651,75 @@ private:
                            [&](const char* name) { return IsName(start, length, name); });
     }
 
-    /// Where the end tag of the raw-text element named at `name` starts, from `from` on.
-    size_t FindEndTagOf(size_t name, size_t nameLength, size_t from) const
+    /// Where the first end tag from `from` on starts: of the name when
+    /// nameLength is not 0, of any name otherwise.
+    size_t FindEndTag(Search search, size_t name, size_t nameLength, size_t from)
     {
-        for (size_t at = Find("</", from); at != None; at = Find("</", at + 2)) {
-            if (SameName(at + 2, NameLength(at + 2), name, nameLength)) {
+        for (size_t at = Find(search, "</", from); at != None; at = Find(search, "</", at + 2)) {
+            if (nameLength == 0 ? at + 2 < m_length && StartsName(m_text[at + 2])
+                                : SameName(at + 2, NameLength(at + 2), name, nameLength)) {
                 return at;
             }
         }
         return None;
     }
 
+    /// When the element just opened holds text (script, style), moves
+    /// `next` to the end tag that ends it. Tidy ends a style at the first
+    /// end tag of any name in some places and at its own in others: the
+    /// stretch between is left to `later`. An element that is never ended
+    /// is read on as markup.
+    void RawText(size_t name, size_t nameLength, size_t& next, size_t& later)
+    {
+        if (IsName(name, nameLength, "script")) {
+            const size_t end = FindEndTag(ScriptEnd, name, nameLength, next);
+            next = end == None ? next : end;
+        } else if (IsName(name, nameLength, "style")) {
+            const size_t end = FindEndTag(StyleEnd, name, nameLength, next);
+            if (end != None) {
+                next = FindEndTag(AnyEndTag, 0, 0, next);
+                later = end;
+            }
+        }
+    }
+
     /// Opens the element; true when that takes the nesting past the bound.
     bool Open(size_t name, size_t nameLength)
     {
-        if (m_html) {
-            if (IsOneOf(name, nameLength, VoidElements)) {
-                return false;
-            }
-            for (const ImpliedEnd& implied : ImpliedEnds) {
-                if (IsName(name, nameLength, implied.name)) {
-                    CloseImplied(name, nameLength, implied.boundaries);
-                    break;
-                }
-            }
+        NameInfo& info = Info(name, nameLength);
+        if (info.isVoid) {
+            return false;
         }
-        Push(name, nameLength);
-        return m_open.size() + m_allowance > m_maxDepth;
+        if (info.implied >= 0) {
+            CloseImplied(info.nearest, ImpliedEnds[info.implied].boundaries);
+        }
+        return Push(info);
     }
 
-    void CloseImplied(size_t name, size_t nameLength, const std::vector<const char*>& boundaries)
+    /// Closes the nearest open element of a name (at `same`) unless a boundary is open nearer.
+    void CloseImplied(size_t same, const std::vector<Boundary>& boundaries)
     {
-        for (size_t index = m_open.size(); index > 0; --index) {
-            const OpenElement& element = m_open[index - 1];
-            if (SameName(element.start, element.length, name, nameLength)) {
-                CloseFrom(index - 1);
-                return;
-            }
-            if (IsOneOf(element.start, element.length, boundaries)) {
-                return;
-            }
-        }
-    }
-
-    /// Closes the open element of the name and those opened after it; an
-    /// end tag that closes nothing open is passed over, as the parsers do.
-    void Close(size_t name, size_t nameLength)
-    {
-        const uint32_t hash = NameHash(name, nameLength);
-        if (m_bucketCounts[hash % HashBuckets] == 0) {
+        if (same == None) {
             return;
         }
-        for (size_t index = m_open.size(); index > 0; --index) {
-            const OpenElement& element = m_open[index - 1];
-            if (element.hash == hash && SameName(element.start, element.length, name, nameLength)) {
-                CloseFrom(index - 1);
+        for (const Boundary boundary : boundaries) {
+            const size_t nearest = m_nearestBoundary[boundary];
+            if (nearest != None && nearest > same) {
                 return;
             }
+        }
+        CloseFrom(same);
+    }
+
+    /// In HTML closes the open element of the name and those opened after
+    /// it; in XML only the element last opened, when it bears the name, as
+    /// Tidy passes over any other end tag (and a parser of XML refuses it).
+    /// An end tag that closes nothing open is passed over.
+    void Close(size_t name, size_t nameLength)
+    {
+        const size_t nearest = Info(name, nameLength).nearest;
+        if (nearest != None && (m_html || nearest + 1 == m_open.size())) {
+            CloseFrom(nearest);
         }
     }
 
@@ -454,6 +731,7 @@ private:
             : kind == Breach::Kind::TextTooLong      ? m_maxTextLength
                                                      : m_maxTextCost;
         breach.line = LineOf(at);
+        breach.deepest = m_deepest;
         return breach;
     }
 
@@ -469,8 +747,13 @@ private:
     size_t m_maxTextLength;
     size_t m_maxTextCost;
     size_t m_allowance = 0;
+    size_t m_deepest = 0;
+    bool m_seenDoctype = false;
     std::vector<OpenElement> m_open;
-    std::array<size_t, HashBuckets> m_bucketCounts{};
+    std::map<NameAt, NameInfo, NameOrder<Char>> m_names;
+    std::array<NameInfo*, RecentNames> m_recent{};
+    std::array<size_t, BoundaryCount> m_nearestBoundary{};
+    std::array<size_t, SearchCount> m_absentFrom{};
 };
 
 } // namespace

@@ -10,8 +10,11 @@
 /// call per level ends the program (and Tidy's indented output grows with
 /// the square of the depth), and a text so long, or broken into so many
 /// pieces, that the toolkit's reader, which adds each piece of it to what it
-/// has, takes minutes. One pass over the text; nothing is built and nothing
-/// is allocated per tag beyond a stack of at most the allowed depth.
+/// has, takes minutes. One pass over the text, in time linear in its length;
+/// nothing is built, and nothing is kept beyond a stack of at most the
+/// allowed depth and the names it met. Where the parsers read markup in more
+/// than one way (a construct that never ends, a declaration, a style sheet),
+/// the scan takes the reading that nests deeper.
 class MarkupBounds
 {
 public:
@@ -27,7 +30,8 @@ public:
     static const size_t MaxTextCost = 256 * 1024 * 1024;
 
     /// How end tags are matched. In XML every start tag opens an element and
-    /// an end tag closes the open one of its name. HTML names ignore case,
+    /// an end tag closes the element opened last when it bears its name (a
+    /// mismatched one closes nothing). HTML names ignore case,
     /// void elements (br, img, ...) open nothing, a p, li, td or the like
     /// closes an open one of its name as HTML's implied end tags do, and
     /// script and style hold text.
@@ -52,6 +56,8 @@ public:
         size_t limit = 0;  ///< the depth, length or cost passed
         size_t length = 0; ///< for a text too broken, its length
         size_t breaks = 0; ///< and its references and line breaks
+        /// The deepest the elements nest in the text, or up to the breach.
+        size_t deepest = 0;
 
         explicit operator bool() const { return kind != Kind::None; }
         /// "line N: ..." saying what is wrong; empty for none.

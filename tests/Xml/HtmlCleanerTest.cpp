@@ -135,6 +135,45 @@ TEST(HtmlCleanerCleanTest, ATextNestedTooDeepComesBackAsItIs)
     deep += "deep</body></html>";
     EXPECT_EQ(deep, HtmlCleaner::Clean(deep));
     EXPECT_EQ(deep, HtmlCleaner::TidyAsXml(deep));
+    // A declaration Tidy ends at its first ">" hides nothing.
+    for (const char* declaration : {"<!x[>", "<!x don't>"}) {
+        wxString hidden = wxString("<html><body>") + declaration;
+        for (int level = 0; level < 3000; ++level) {
+            hidden += "<blockquote class=\"q\">";
+        }
+        hidden += "deep</body></html>";
+        EXPECT_EQ(hidden, HtmlCleaner::Clean(hidden)) << declaration;
+    }
+}
+
+// Tidy indents every line by its depth: 990 levels around 20,000 short
+// paragraphs came to 200 times the text.
+TEST(HtmlCleanerCleanTest, ADeepTextIsTidiedWithoutIndentation)
+{
+    for (const int levels : {60, 100}) {
+        wxString text = "<html><head><title>t</title></head><body>";
+        for (int level = 0; level < levels; ++level) {
+            text += "<blockquote>";
+        }
+        for (int paragraph = 0; paragraph < 2000; ++paragraph) {
+            text += "<p>x</p>";
+        }
+        text += "</body></html>";
+        for (const wxString& tidied : {HtmlCleaner::Clean(text), HtmlCleaner::TidyAsXml(text)}) {
+            const std::string bytes = Utf8(tidied);
+            size_t paragraphs = 0;
+            for (size_t at = bytes.find("<p>x</p>"); at != std::string::npos; at = bytes.find("<p>x</p>", at + 1)) {
+                ++paragraphs;
+            }
+            // The text is kept and tidied.
+            EXPECT_EQ(2000u, paragraphs) << levels;
+            const bool indented = bytes.find(std::string(100, ' ') + "<p>x</p>") != std::string::npos;
+            EXPECT_EQ(levels < 64, indented) << levels;
+            if (levels > 64) {
+                EXPECT_LT(tidied.length(), 3 * text.length()) << levels;
+            }
+        }
+    }
 }
 
 TEST(HtmlCleanerCleanTest, KeepsEntitiesAsWritten)

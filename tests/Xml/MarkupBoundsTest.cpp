@@ -33,7 +33,8 @@ TEST(MarkupBounds, NestingIsMeasuredAsTheParsersWouldBuildTheTree)
         {"four levels", "<a>\n<b>\n<c>\n<d>", Dialect::Xml, 4},
         {"siblings do not nest", Repeated("<p>x</p>\n", 50), Dialect::Xml, 0},
         {"self-closed elements open nothing", "<a><b><c><d/><d /><d x='/'/></c></b></a>", Dialect::Xml, 0},
-        {"an end tag closes the open one of its name", "<a><b><c></b><b><c></b></a>", Dialect::Xml, 0},
+        {"an HTML end tag closes the open one of its name", "<a><b><c></b><b><c></b></a>", Dialect::Html, 0},
+        {"an XML end tag closes only the element it ends", "<a><b><c></b>\n<b>", Dialect::Xml, 2},
         {"an end tag of no open element closes nothing", "<a></x><a></x><a></x>\n<a></x>", Dialect::Xml, 2},
         {"XML names keep their case", "<a><b></B><c>\n<d>", Dialect::Xml, 2},
         {"markup inside comments, CDATA, instructions and quotes is text",
@@ -92,6 +93,69 @@ TEST(MarkupBounds, ALongTextIsFoundOnlyWhenAskedFor)
     EXPECT_FALSE(MarkupBounds::CheckUtf8(attribute, Dialect::Xml, 1000, 100));
     EXPECT_EQ(Kind::TextTooLong,
               MarkupBounds::CheckUtf8("<a><![CDATA[" + Repeated("z", 500) + "]]></a>", Dialect::Xml, 1000, 100).kind);
+}
+
+// Tidy and the parsers read on past markup that never ends, end most "<!"
+// and "<?" at the first ">", and hide end tags inside constructs of their
+// own: the scan must count at least the depth they build.
+TEST(MarkupBounds, MarkupTheParsersReadOtherwiseCannotHideTheNesting)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        Dialect dialect;
+    };
+    const std::string nest = Repeated("<blockquote class=\"q\">\n", 5);
+    const Case cases[] = {
+        {"a declaration with a bracket", "<html><body><!x[>" + nest, Dialect::Html},
+        {"a declaration with a quote", "<html><body><!x don't>" + nest, Dialect::Html},
+        {"the same in XML", "<a><!x[>" + nest, Dialect::Xml},
+        {"a comment never closed", "<body><!-- " + nest, Dialect::Html},
+        {"an instruction never closed", "<a><? x" + nest, Dialect::Xml},
+        {"an HTML instruction ends at its first >", "<body><?x>" + nest + "?>", Dialect::Html},
+        {"a quote never closed", "<body><p title=\"x>" + Repeated("<div>", 5), Dialect::Html},
+        {"a quote that starts no value", "<body><p \"x>" + nest + "\">", Dialect::Html},
+        {"a quote inside an unquoted value", "<a b=x\"y>" + nest + "\">", Dialect::Xml},
+        {"a < inside a tag starts the next", Repeated("<p a=x<blockquote>", 5), Dialect::Html},
+        {"</ and a space is text", Repeated("</ <blockquote>", 5), Dialect::Html},
+        {"an end tag never closed", "<body></x" + Repeated("<div>", 5), Dialect::Html},
+        {"a script never closed", "<body><script>" + nest, Dialect::Html},
+        {"a style sheet ended by another end tag", "<body><style></x>" + nest + "</style>", Dialect::Html},
+        {"end tags inside a quoted value", Repeated("<div><p title=\"</div>\">", 5), Dialect::Html},
+        {"end tags inside a server block", Repeated("<div><% </div> %>", 5), Dialect::Html},
+        {"end tags inside a PHP instruction", Repeated("<div><?php > </div> ?>", 5), Dialect::Html},
+        {"end tags inside a section", Repeated("<div><![x[ > </div> ]]>", 5), Dialect::Html},
+        {"end tags inside a style sheet", Repeated("<div><style>x{} <!-- > </div> --> </style>", 5), Dialect::Html},
+        {"an XML end tag of an outer element", Repeated("<a><b></a>", 3), Dialect::Xml},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kind::TooDeep, MarkupBounds::CheckUtf8(c.text, c.dialect, 4).kind) << c.label;
+        EXPECT_EQ(Kind::TooDeep, MarkupBounds::Check(wxString::FromUTF8(c.text), c.dialect, 4).kind) << c.label;
+    }
+}
+
+TEST(MarkupBounds, TheDeepestLevelIsReported)
+{
+    EXPECT_EQ(3u, MarkupBounds::CheckUtf8("<a><b><c/></b><b><c></c></b></a>", Dialect::Xml).deepest);
+    EXPECT_EQ(2u, MarkupBounds::CheckUtf8(Repeated("<ul><li>a<li>b</ul>", 20), Dialect::Html).deepest);
+    EXPECT_EQ(5u, MarkupBounds::CheckUtf8(Repeated("<a>", 9), Dialect::Xml, 4).deepest);
+}
+
+TEST(MarkupBounds, AnElementThatEndsItselfIsFoundWithoutAWalkOfTheStack)
+{
+    // Each start tag of a p, li or td looks for the open one it ends; below
+    // a deep stack of other elements, or of a boundary, that must not take
+    // a walk of the stack.
+    const std::string spans = Repeated("<span>", 990) + Repeated("<p></p>", 300000);
+    const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(spans, Dialect::Html);
+    EXPECT_EQ(Kind::None, breach.kind);
+    EXPECT_EQ(991u, breach.deepest);
+    const std::string bounded = "<p><div>" + Repeated("<span>", 990) + Repeated("<p>", 300000);
+    EXPECT_EQ(Kind::None, MarkupBounds::CheckUtf8(bounded, Dialect::Html).kind);
+    // So do many constructs that never end: the search for their ends is not repeated.
+    const std::string unclosed = "<a>" + Repeated("<!-- <? <![CDATA[ <b c=\"", 100000);
+    EXPECT_EQ(Kind::TooDeep, MarkupBounds::CheckUtf8(unclosed, Dialect::Xml).kind);
 }
 
 TEST(MarkupBounds, ATextCutIntoManyPiecesIsFoundOnlyWhenAskedFor)
