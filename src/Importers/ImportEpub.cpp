@@ -702,9 +702,13 @@ void ImportEpub::RepairSpine()
     }
     // The rebuild keeps the Dublin Core metadata and the main identifier.
     GetBook()->GetOpfResource()->RebuildFromFolder();
-    AppendWarning(m_missingStructure.empty()
-                      ? InvalidSpineWarning
-                      : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure));
+    const wxString rebuilt = m_missingStructure.empty()
+        ? InvalidSpineWarning
+        : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure);
+    AppendWarning(rebuilt);
+    // The load warnings stay in the book; a package made anew has lost its
+    // reading order and more, which the user must hear of as the book opens.
+    Notify(rebuilt);
 }
 
 bool ImportEpub::PointNewNcxAtFirstChapter()

@@ -296,6 +296,9 @@ TEST_F(ImportEpubPackageShapesTest, EveryShapeKeepsTextMetadataOrderAndReference
         if (shape.told != nullptr) {
             EXPECT_TRUE(AnyContains(outcome.warnings, shape.told)) << wxJoin(outcome.warnings, '\n').utf8_string();
             EXPECT_TRUE(outcome.book->IsModified());
+            // A package made anew is said as the book opens, not only kept among the warnings.
+            EXPECT_EQ(AnyContains(book.told, shape.told), shape.rebuilt)
+                << wxJoin(book.told, '\n').utf8_string();
         } else {
             EXPECT_FALSE(AnyContains(outcome.warnings, "package document")) << wxJoin(outcome.warnings, '\n');
             EXPECT_FALSE(AnyContains(outcome.warnings, "not well formed")) << wxJoin(outcome.warnings, '\n');
