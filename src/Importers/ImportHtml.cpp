@@ -11,6 +11,7 @@
 #include "BookModel/FolderKeeper.h"
 #include "BookModel/Metadata.h"
 #include "BookModel/TempFolder.h"
+#include "Importers/ImportNotifier.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
 #include "SourceUpdates/ReferencePaths.h"
@@ -75,7 +76,27 @@ BookPtr ImportHtml::LoadBook()
     if (m_ownBook && chapter != nullptr) {
         GetBook()->GetNcxResource()->PointDefaultEntryAt(chapter->GetBookRelativePath());
     }
+    if (!ReportUncopiedFiles() && m_ownBook) {
+        return BookPtr();
+    }
     return GetBook();
+}
+
+bool ImportHtml::ReportUncopiedFiles()
+{
+    if (m_uncopied.empty()) {
+        return true;
+    }
+    // A full disk leaves files missing or cut: a new book is not opened so,
+    // and a book the page was added to keeps what came in, but not in silence.
+    const wxString text = wxString::Format(m_ownBook ? wxString("\"%s\" cannot be opened: ")
+                                                     : wxString("\"%s\" was added, but "),
+                                           GetSourcePath()) +
+        "these files could not be copied into the book's working folder; the disk may be full:\n" +
+        wxJoin(m_uncopied, '\n');
+    AppendWarning(text);
+    ImportNotifier::GetCurrent().ShowMessage(text, wxString());
+    return false;
 }
 
 void ImportHtml::ImportMetaTags(const xercesc::DOMDocument& document)
@@ -154,7 +175,11 @@ void ImportHtml::AddReferencedFile(const wxString& reference, Added& added)
         AppendWarning(wxString::Format("The file \"%s\" that the page references does not exist.", path));
         return;
     }
-    Resource* resource = keeper.AddFile(full, true);
+    bool copied = false;
+    Resource* resource = keeper.AddFile(full, true, wxString(), FolderKeeper::FileRole::ByExtension, &copied);
+    if (!copied) {
+        m_uncopied.Add(full);
+    }
     added.references[full] = "../" + resource->GetBookRelativePath();
     added.originalPaths[resource] = full;
     added.resources.push_back(resource);
@@ -170,7 +195,13 @@ HTMLResource* ImportHtml::AddSourceAsHtmlResource(const wxString& sourcePath)
     } else {
         WriteUtf8TextFile("TEMP_SOURCE", copy);
     }
-    return static_cast<HTMLResource*>(GetBook()->GetFolderKeeper().AddFile(copy, true));
+    bool copied = false;
+    Resource* chapter =
+        GetBook()->GetFolderKeeper().AddFile(copy, true, wxString(), FolderKeeper::FileRole::ByExtension, &copied);
+    if (!copied) {
+        m_uncopied.Add(sourcePath);
+    }
+    return static_cast<HTMLResource*>(chapter);
 }
 
 void ImportHtml::UpdateReferences(HTMLResource* chapter, Added& added)

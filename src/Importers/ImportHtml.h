@@ -24,7 +24,9 @@ public:
     /// Where the page is not well-formed; line -1 when it is.
     WellFormedError CheckWellFormed() override;
     /// The book with the page added as a chapter; call only after
-    /// CheckWellFormed found no error. Null when the page cannot be parsed.
+    /// CheckWellFormed found no error. Null when the page cannot be parsed,
+    /// or when a new book could not take a copy of every file (the user is
+    /// told which); a book the page was added to is kept, and told so too.
     BookPtr LoadBook() override;
     /// The chapter the last LoadBook made (its name may differ from the
     /// page's when the book already had one); null before or when none was made.
@@ -45,9 +47,12 @@ private:
     void ImportMetaTags(const xercesc::DOMDocument& document);
     HTMLResource* AddSourceAsHtmlResource(const wxString& sourcePath);
     void UpdateReferences(HTMLResource* chapter, Added& added);
+    /// Says which files could not be copied into the book; false when some could not.
+    bool ReportUncopiedFiles();
 
     bool m_reuseExistingFiles = false;
     bool m_ownBook = true;
     wxString m_sourceText;
     HTMLResource* m_chapter = nullptr;
+    wxArrayString m_uncopied; ///< the files a copy into the book's folder left missing or cut
 };

@@ -2,6 +2,7 @@
 #include <wx/filename.h>
 
 #include "BookModel/FolderKeeper.h"
+#include "Importers/EpubTestSupport.h"
 #include "Importers/ImportHtml.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
@@ -142,4 +143,40 @@ TEST(ImportHtml, MalformedPageIsReportedByTheCheck)
     WellFormedError error = importer.CheckWellFormed();
     EXPECT_GT(error.GetLine(), 0);
     EXPECT_FALSE(error.GetMessage().empty());
+}
+
+namespace {
+
+/// The HTML import into a book whose images folder is a plain file, so that
+/// copying the page's picture into it fails as on a full disk.
+class ImportHtmlIntoUnwritableFolder : public ImportHtml
+{
+public:
+    using ImportHtml::ImportHtml;
+
+    BookPtr LoadBook() override
+    {
+        const wxString images = GetBook()->GetFolderKeeper().GetOebpsFolderPath() + "/Images";
+        wxFileName::Rmdir(images, wxPATH_RMDIR_RECURSIVE);
+        WriteBytes(images, "not a folder");
+        return ImportHtml::LoadBook();
+    }
+};
+
+} // namespace
+
+TEST(ImportHtml, AFileThatCannotBeCopiedInIsNamedAndANewBookIsNotOpened)
+{
+    ScopedTempDir dir;
+    WriteBytes(dir.Join("pic.png"), "png");
+    const wxString page = dir.Join("page.html");
+    WriteBytes(page, PageHead + "</head><body><p><img src=\"pic.png\" alt=\"\"/></p></body></html>");
+
+    EpubTest::RecordingNotifier notifier;
+    ImportHtmlIntoUnwritableFolder importer(page);
+    ASSERT_EQ(importer.CheckWellFormed().GetLine(), -1);
+    EXPECT_FALSE(importer.LoadBook());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].StartsWith("\"" + page + "\" cannot be opened")) << notifier.messages[0];
+    EXPECT_TRUE(notifier.messages[0].EndsWith("\n" + dir.Join("pic.png"))) << notifier.messages[0];
 }
