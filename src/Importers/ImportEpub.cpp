@@ -373,8 +373,7 @@ bool ImportEpub::LoadPackageAndNcxText()
     const wxString ncxText = WithoutByteOrderMark(ReadBookText(m_ncxPath, m_ncxPath));
     const MarkupBounds::Breach ncxBreach = MarkupBounds::CheckForToolkitReader(ncxText);
     if (ncxBreach) {
-        const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath);
-        m_refusalReason = (relative.empty() ? m_ncxPath : relative) + ": " + ncxBreach.Describe();
+        m_refusalReason = ExtractedName(m_ncxPath) + ": " + ncxBreach.Describe();
         return false;
     }
     wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadBookText(m_opfPath, m_opfPath)));
@@ -419,7 +418,7 @@ bool ImportEpub::LoadPackageAndNcxText()
     if (!repairedIdentifier.empty() && !m_ncxRegenerated &&
         !GetBook()->GetNcxResource()->SetUid(repairedIdentifier)) {
         AppendWarning(wxString::Format("The NCX \"%s\" could not be given the book's new identifier \"%s\".",
-                                       ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath), repairedIdentifier));
+                                       ExtractedName(m_ncxPath), repairedIdentifier));
     }
     // Only a new NCX needs the identifier (the book's own keeps its dtb:uid);
     // reading it parses the whole package document, which is skipped otherwise.
@@ -511,10 +510,9 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths, copied);
         if (!copied) {
             // A book missing a file, or holding a cut one, must not pass for the book that was opened.
-            wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, update.first);
             m_refusalReason = wxString::Format("The file \"%s\" could not be copied into the book's working "
                                                "folder; the disk may be full.",
-                                               relative.empty() ? update.first : relative);
+                                               ExtractedName(update.first));
             return false;
         }
         updates[update.first] = update.second;
@@ -567,10 +565,7 @@ wxString ImportEpub::ReadBookText(const wxString& path, const wxString& sourcePa
     if (decoded.droppedNuls == 0 && decoded.unreadEncoding.empty()) {
         return decoded.text;
     }
-    wxString name = ArchivePaths::RelativeTo(m_extractionFolder, sourcePath);
-    if (name.empty()) {
-        name = sourcePath;
-    }
+    const wxString name = ExtractedName(sourcePath);
     if (!decoded.unreadEncoding.empty()) {
         AppendWarning(wxString::Format("The file \"%s\" names the encoding \"%s\", in which it cannot be read; "
                                        "it was read as UTF-8, and any byte that is not UTF-8 shows as a strange "
@@ -638,8 +633,13 @@ bool ImportEpub::IsEpub3() const
 
 wxString ImportEpub::PackageRelativePath() const
 {
-    wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_opfPath);
-    return relative.empty() ? m_opfPath : relative;
+    return ExtractedName(m_opfPath);
+}
+
+wxString ImportEpub::ExtractedName(const wxString& path) const
+{
+    const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, path);
+    return relative.empty() ? path : relative;
 }
 
 bool ImportEpub::WriteWorkingNcx()
@@ -654,9 +654,8 @@ bool ImportEpub::WriteWorkingNcx()
         return true;
     }
     // Left as it was, or cut, the file would give the saved book the source's old paths.
-    const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, m_ncxPath);
-    m_refusalReason = wxString::Format("The file \"%s\" could not be written; the disk may be full.",
-                                       relative.empty() ? m_ncxPath : relative);
+    m_refusalReason =
+        wxString::Format("The file \"%s\" could not be written; the disk may be full.", ExtractedName(m_ncxPath));
     return false;
 }
 

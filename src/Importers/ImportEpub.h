@@ -105,6 +105,8 @@ private:
     bool IsEpub3() const;
     /// The package document's path inside the book.
     wxString PackageRelativePath() const;
+    /// The path inside the book's archive of a file unpacked from it; the path itself for any other.
+    wxString ExtractedName(const wxString& path) const;
     /// Why the package text does not parse: path, line, column and the parser's text.
     wxString DescribePackageFailure(const wxString& text) const;
     /// The package document's folder (absolute).
