@@ -54,28 +54,16 @@ bool Names(const wxXmlNode* navPoint, const wxString& bookPath)
 bool Retarget(wxXmlNode* node, const wxString& oldBookPath, const wxString& newBookPath)
 {
     bool changed = false;
-    std::vector<wxXmlNode*> next{node->GetChildren()};
-    while (!next.empty()) {
-        wxXmlNode*& child = next.back();
-        while (child != nullptr && !IsElement(child, NavPointName)) {
-            child = child->GetNext();
-        }
-        if (child == nullptr) {
-            next.pop_back();
-            continue;
-        }
-        wxXmlNode* point = child;
-        child = point->GetNext();
-        if (Names(point, oldBookPath)) {
-            wxXmlNode* content = ContentOf(point);
+    NcxXmlFile::ForEachNavPoint(*node, [&](wxXmlNode& point) {
+        if (Names(&point, oldBookPath)) {
+            wxXmlNode* content = ContentOf(&point);
             const wxString src = content->GetAttribute(SrcName);
             const wxString fragment = src.Contains("#") ? "#" + src.AfterFirst('#') : wxString();
             content->DeleteAttribute(SrcName);
             content->AddAttribute(SrcName, PercentEncodePath(newBookPath) + fragment);
             changed = true;
         }
-        next.push_back(point->GetChildren());
-    }
+    });
     return changed;
 }
 

@@ -1,5 +1,6 @@
 #include "MainUI/NcxXmlFile.h"
 
+#include <vector>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/wfstream.h>
@@ -211,6 +212,25 @@ std::string Serialize(const wxXmlDocument& document)
     }
     const wxScopedCharBuffer utf8 = out.utf8_str();
     return std::string(utf8.data(), utf8.length());
+}
+
+void ForEachNavPoint(wxXmlNode& node, const std::function<void(wxXmlNode& point)>& visit)
+{
+    std::vector<wxXmlNode*> next{node.GetChildren()};
+    while (!next.empty()) {
+        wxXmlNode*& child = next.back();
+        while (child != nullptr && !(child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "navPoint")) {
+            child = child->GetNext();
+        }
+        if (child == nullptr) {
+            next.pop_back();
+            continue;
+        }
+        wxXmlNode* point = child;
+        child = point->GetNext();
+        visit(*point);
+        next.push_back(point->GetChildren());
+    }
 }
 
 bool Save(const wxXmlDocument& document, const wxString& path)

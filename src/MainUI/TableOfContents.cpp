@@ -166,25 +166,9 @@ void SetPointNumber(wxXmlNode& point, std::size_t number)
 
 // Kept points are numbered on with the rest, so no id or play order is
 // written twice.
-// In document order, with a list of the next child at each level instead of
-// a call per level: how deep the points go is up to the book.
 void RenumberKeptPoints(wxXmlNode& point, std::size_t& number)
 {
-    std::vector<wxXmlNode*> next{point.GetChildren()};
-    while (!next.empty()) {
-        wxXmlNode*& child = next.back();
-        while (child != nullptr && !IsElement(child, NCX_NAVPOINT)) {
-            child = child->GetNext();
-        }
-        if (child == nullptr) {
-            next.pop_back();
-            continue;
-        }
-        wxXmlNode* found = child;
-        child = found->GetNext();
-        SetPointNumber(*found, ++number);
-        next.push_back(found->GetChildren());
-    }
+    NcxXmlFile::ForEachNavPoint(point, [&number](wxXmlNode& found) { SetPointNumber(found, ++number); });
 }
 
 std::unique_ptr<wxXmlNode> MakeNavPoint(const TocEntry& entry, std::size_t& number)
