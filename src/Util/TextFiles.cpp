@@ -18,16 +18,16 @@ bool ReadBytes(const wxString& path, std::string& bytes)
     return Platform::ReadWholeFile(path, bytes);
 }
 
-} // namespace
-
-bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded)
+/// The file decoded by `decode`, its line ends made LF as ReadTextFile says.
+template <typename Decode>
+bool ReadDecodedFile(const wxString& path, TextDecoding::DecodedText& decoded, Decode decode)
 {
     std::string bytes;
     if (!ReadBytes(path, bytes)) {
         decoded = TextDecoding::DecodedText();
         return false;
     }
-    decoded = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size());
+    decoded = decode(bytes.data(), bytes.size());
     // The bytes are not needed beside the text, which may be four times their size.
     std::string().swap(bytes);
     wxString& raw = decoded.text;
@@ -56,6 +56,18 @@ bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded)
     }
     raw.swap(text);
     return true;
+}
+
+} // namespace
+
+bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded)
+{
+    return ReadDecodedFile(path, decoded, TextDecoding::DecodeTextBytes);
+}
+
+bool ReadHtmlPageFile(const wxString& path, TextDecoding::DecodedText& decoded)
+{
+    return ReadDecodedFile(path, decoded, TextDecoding::DecodeHtmlPageBytes);
 }
 
 wxString ReadUtf8TextFile(const wxString& path)

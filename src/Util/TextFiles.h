@@ -14,6 +14,10 @@
 /// one LF (CR LF and lone CR become LF), with how it was decoded. False, and
 /// an empty text, when the file cannot be read.
 bool ReadTextFile(const wxString& path, TextDecoding::DecodedText& decoded);
+/// The HTML page's text, read as ReadTextFile reads a file but decoded as
+/// TextDecoding::DecodeHtmlPageBytes decodes a page (its meta elements
+/// count too, and then name UTF-8).
+bool ReadHtmlPageFile(const wxString& path, TextDecoding::DecodedText& decoded);
 /// The text ReadTextFile reads; empty text for an empty or unreadable file.
 /// A UTF-8 byte-order mark stays as U+FEFF.
 wxString ReadUtf8TextFile(const wxString& path);

@@ -111,10 +111,9 @@ TEST(TextDecodingFile, BytesAreReadByTheirMarkElseTheirDeclarationAndTheDeclarat
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({P + 0x81, 0xE9}), "windows-1252", true},
         {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\x88\x9F", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({0x4E9C}),
          "Shift_JIS", true},
-        {"Shift_JIS that does not convert is read as UTF-8",
+        {"Shift_JIS with a lead byte that opens no pair keeps the rest",
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\x88 \xC3\xA9",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({P + 0x88, ' ', 0xE9}), "UTF-8", true,
-         "Shift_JIS"},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({P + 0x88, ' ', 0xFF83, 0xFF69}), "Shift_JIS", true},
         {"ISO-2022-JP that does not convert is read as UTF-8",
          "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\x1B$B0!\x1B(B \xC3\xA9",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\x1B$B0!\x1B(B " + Chars({0xE9}), "UTF-8", true,
@@ -179,4 +178,143 @@ TEST(WriteUtf8TextFile, ATextUtf8CannotHoldIsRefusedAndTheFileKept)
     EXPECT_FALSE(TextDecoding::IsEncodable("p" + Chars({0x110000})));
     EXPECT_FALSE(WriteUtf8TextFile("p" + Chars({0x110000}) + " {}\n", dir.Join("old.css")));
     EXPECT_EQ(ReadBytes(dir.Join("old.css")), "p {}\n");
+}
+
+TEST(TextDecodingMultiByte, OnlyTheBytesThatAreNoPartOfACharacterTakeThePrivateUsePath)
+{
+    struct Case
+    {
+        const char* label;
+        const char* encoding;
+        std::string body;
+        wxString expected;
+        std::size_t strayBytes;
+    };
+    const Case cases[] = {
+        {"Shift_JIS backslash and tilde", "Shift_JIS", "C:\\dir http://example.com/~user/",
+         "C:\\dir http://example.com/~user/", 0},
+        {"Shift_JIS circled numbers, company mark, NEC and IBM kanji, fullwidth tilde", "Shift_JIS",
+         "\x87\x40\x87\x41\x87\x42\x87\x8A\xFB\xFC\xEE\xE0\x81\x60",
+         Chars({0x2460, 0x2461, 0x2462, 0x3231, 0x9AD9, 0x9AD9, 0xFF5E}), 0},
+        {"Shift_JIS half-width katakana, 0x80 and a user-defined character", "sjis", "\xA1\xDF\x80\xF0\x40",
+         Chars({0xFF61, 0xFF9F, 0x80, 0xE000}), 0},
+        {"Shift_JIS byte that starts nothing between two characters", "Shift_JIS", "\x88\x9F\xFF\x88\x9F",
+         Chars({0x4E9C, P + 0xFF, 0x4E9C}), 1},
+        {"Shift_JIS pair the table lacks, ASCII second byte read afresh", "Windows-31J", "\x85\x40x",
+         Chars({P + 0x85, '@', 'x'}), 1},
+        {"Shift_JIS pair the table lacks, both bytes stray", "Shift_JIS", "\x85\x81\x88\x9F",
+         Chars({P + 0x85, P + 0x81, 0x4E9C}), 2},
+        {"Shift_JIS cut at the end", "Shift_JIS", "a\x88", Chars({'a', P + 0x88}), 1},
+        {"EUC-JP", "EUC-JP", "\xB0\xA1\xFF\xA4\xA2\x8E\xB1", Chars({0x4E9C, P + 0xFF, 0x3042, 0xFF71}), 1},
+        {"GB18030 two and four bytes", "GB18030", "\xB0\xA1\xFF\x81\x30\x81\x30", Chars({0x554A, P + 0xFF, 0x80}),
+         1},
+        {"GB2312 with a lead byte that opens no pair", "GB2312", "\xB0\xA1\xB0 ", Chars({0x554A, P + 0xB0, ' '}), 1},
+        {"Big5", "Big5", "\xA4\x40\xFF\xA4\x40", Chars({0x4E00, P + 0xFF, 0x4E00}), 1},
+        {"EUC-KR", "EUC-KR", "\xB0\xA1\xFF", Chars({0xAC00, P + 0xFF}), 1},
+        {"a whole text reads in one go", "EUC-JP", "\xB0\xA1\xA4\xA2", Chars({0x4E9C, 0x3042}), 0},
+    };
+    for (const Case& c : cases) {
+        const std::string head = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>";
+        const std::string bytes = head + c.body;
+        const TextDecoding::DecodedText decoded = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(Hex(decoded.text), Hex("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + c.expected)) << c.label;
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
+        EXPECT_TRUE(decoded.unreadEncoding.empty()) << c.label;
+        EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+    }
+}
+
+TEST(TextDecodingFile, AStyleSheetIsReadByItsCharsetRuleWhichThenNamesUtf8)
+{
+    const std::u16string utf16 = u"@charset \"UTF-16\";\np::before { content: \"\u00E9\"; }";
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        wxString text;
+        const char* encoding;
+        bool declarationChanged;
+        std::size_t strayBytes;
+    };
+    const Case cases[] = {
+        {"Latin-1, read as web readers read it", "@charset \"ISO-8859-1\";\np { content: \"\xE9\x93\"; }",
+         "@charset \"UTF-8\";\np { content: \"" + Chars({0xE9, 0x201C}) + "\"; }", "windows-1252", true, 0},
+        {"Shift_JIS with a tilde and a backslash",
+         "@charset \"Shift_JIS\";\na { background: url(~x/a\\b.png); content: \"\x88\x9F\"; }",
+         "@charset \"UTF-8\";\na { background: url(~x/a\\b.png); content: \"" + Chars({0x4E9C}) + "\"; }",
+         "Shift_JIS", true, 0},
+        {"UTF-16 by its mark", "\xFF\xFE" + Utf16Bytes(utf16, false),
+         "@charset \"UTF-8\";\np::before { content: \"" + Chars({0xE9}) + "\"; }", "UTF-16LE", true, 0},
+        {"UTF-8 mark wins over the rule", "\xEF\xBB\xBF@charset \"ISO-8859-1\";\np{}\xC3\xA9",
+         Chars({0xFEFF}) + "@charset \"UTF-8\";\np{}" + Chars({0xE9}), "UTF-8", true, 0},
+        {"UTF-8 rule stays as written", "@charset \"utf-8\";\np{}\xC3\xA9", "@charset \"utf-8\";\np{}" + Chars({0xE9}),
+         "UTF-8", false, 0},
+        {"a rule not written exactly so is no rule", "@CHARSET \"ISO-8859-1\";\np{}\xE9",
+         "@CHARSET \"ISO-8859-1\";\np{}" + Chars({P + 0xE9}), "UTF-8", false, 1},
+        {"no rule", "p{}\xE9", "p{}" + Chars({P + 0xE9}), "UTF-8", false, 1},
+    };
+    for (const Case& c : cases) {
+        const TextDecoding::DecodedText decoded = TextDecoding::DecodeTextBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(Hex(decoded.text), Hex(c.text)) << c.label;
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
+        EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
+        EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+    }
+}
+
+TEST(TextDecodingHtmlPage, APageIsReadByItsMetaCharsetWhenNothingBeforeSaysAndEveryMetaThenNamesUtf8)
+{
+    const std::string title = "<title>Caf\xE9 \x93" "a\x94</title>";
+    const wxString decodedTitle = "<title>Caf" + Chars({0xE9, ' ', 0x201C, 'a', 0x201D}) + "</title>";
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        wxString text;
+        const char* encoding;
+        bool declarationChanged;
+        std::size_t strayBytes;
+    };
+    const Case cases[] = {
+        {"meta charset", "<html><head><meta charset=\"windows-1252\">" + title + "</head></html>",
+         "<html><head><meta charset=\"UTF-8\">" + decodedTitle + "</head></html>", "windows-1252", true, 0},
+        {"http-equiv content type, Latin-1 read as windows-1252",
+         "<html><head><META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=iso-8859-1' />" + title +
+             "</head></html>",
+         "<html><head><META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8' />" + decodedTitle +
+             "</head></html>",
+         "windows-1252", true, 0},
+        {"the XML declaration comes first, and every declaration then names UTF-8",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><html><head><meta http-equiv=\"Content-Type\" "
+         "content=\"text/html; charset=ISO-8859-2\"/>" +
+             title + "</head></html>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><head><meta http-equiv=\"Content-Type\" "
+         "content=\"text/html; charset=UTF-8\"/>" +
+             decodedTitle + "</head></html>",
+         "windows-1252", true, 0},
+        {"a meta inside a comment says nothing",
+         "<html><head><!-- <meta charset=\"windows-1252\"> --><title>Caf\xC3\xA9</title></head></html>",
+         "<html><head><!-- <meta charset=\"windows-1252\"> --><title>Caf" + Chars({0xE9}) + "</title></head></html>",
+         "UTF-8", false, 0},
+        {"a meta in the body says nothing", "<html><head></head><body><meta charset=\"windows-1252\"/>\xE9</body></html>",
+         "<html><head></head><body><meta charset=\"windows-1252\"/>" + Chars({P + 0xE9}) + "</body></html>", "UTF-8",
+         false, 1},
+        {"UTF-8 said so stays as written", "<html><head><meta charset=\"utf-8\"/><title>\xC3\xA9</title></head></html>",
+         "<html><head><meta charset=\"utf-8\"/><title>" + Chars({0xE9}) + "</title></head></html>", "UTF-8", false,
+         0},
+        {"no meta", "<html><head><title>Caf\xE9</title></head></html>",
+         "<html><head><title>Caf" + Chars({P + 0xE9}) + "</title></head></html>", "UTF-8", false, 1},
+    };
+    for (const Case& c : cases) {
+        const TextDecoding::DecodedText decoded = TextDecoding::DecodeHtmlPageBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(decoded.text, c.text) << c.label;
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
+        EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
+        EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+    }
+    // A book's chapter is XML: a meta element does not decide its encoding.
+    const std::string chapter = "<html><head><meta charset=\"windows-1252\"/><title>\xE9</title></head></html>";
+    const TextDecoding::DecodedText asXml = TextDecoding::DecodeTextBytes(chapter.data(), chapter.size());
+    EXPECT_EQ(asXml.encoding, "UTF-8");
+    EXPECT_EQ(asXml.strayBytes, 1u);
 }
