@@ -184,8 +184,18 @@ void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap&
     if (styleSheet == nullptr || !IsFileReadable(styleSheet->GetFullPath())) {
         return;
     }
-    const wxString text = ReadUtf8TextFile(styleSheet->GetFullPath());
-    styleSheet->SetText(CssReferenceUpdater(text, cssUpdates, originalPath).Apply());
+    TextDecoding::DecodedText decoded;
+    if (!ReadTextFile(styleSheet->GetFullPath(), decoded)) {
+        return;
+    }
+    const wxString updated = CssReferenceUpdater(decoded.text, cssUpdates, originalPath).Apply();
+    // A sheet that nothing in it moved for, and that reads whole, keeps its
+    // bytes: its own encoding under its own @charset, which readers follow.
+    // Once changed it is stored as UTF-8, its rule then naming UTF-8.
+    if (updated == decoded.text && decoded.strayBytes == 0 && decoded.droppedNuls == 0) {
+        return;
+    }
+    styleSheet->SetText(updated);
 }
 
 wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath)

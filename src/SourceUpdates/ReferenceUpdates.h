@@ -63,7 +63,9 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
 
 /// Reads the style sheet's file, rewrites its url(...) and @import references
 /// resolved against `originalPath`'s folder and sets the result as its text.
-/// Nothing changes for a null sheet or a file that cannot be read.
+/// Nothing changes for a null sheet, a file that cannot be read, or a sheet
+/// whose text comes out as it was read (read whole: no stray byte, no NUL),
+/// which keeps its file's bytes.
 void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
                              const wxString& originalPath);
 
