@@ -176,6 +176,7 @@ BookPtr ImportEpub::LoadBookSteps()
         return BookPtr();
     }
     WriteUpdatedTexts();
+    TellStrayBytes();
     GetBook()->SetModified(!Warnings().empty());
     return GetBook();
 }
@@ -562,6 +563,9 @@ wxString ImportEpub::ReadBookText(const wxString& path, const wxString& sourcePa
 {
     TextDecoding::DecodedText decoded;
     ReadTextFile(path, decoded);
+    if (decoded.strayBytes > 0) {
+        NoteStrayBytes(ExtractedName(sourcePath));
+    }
     if (decoded.droppedNuls == 0 && decoded.unreadEncoding.empty()) {
         return decoded.text;
     }

@@ -45,7 +45,8 @@ void ImportHtml::AttachBook(const BookPtr& book, bool reuseExistingFiles)
 wxString ImportHtml::ReadSource()
 {
     if (m_sourceText.empty()) {
-        m_sourceText = HtmlCleaner::NormalizeNbsp(LoadUtf8TextLines(GetSourcePath()));
+        ReadHtmlPageFile(GetSourcePath(), m_page);
+        m_sourceText = HtmlCleaner::NormalizeNbsp(m_page.text);
     }
     return m_sourceText;
 }
@@ -70,6 +71,7 @@ BookPtr ImportHtml::LoadBook()
     AddReferencedFiles(*document, added);
     HTMLResource* chapter = AddSourceAsHtmlResource(GetSourcePath());
     m_chapter = chapter;
+    NoteStrayBytesRead(added);
     UpdateReferences(chapter, added);
     // A new book's default NCX names a chapter it does not have; its
     // one entry is the page. An attached book keeps its own table of contents.
@@ -79,6 +81,7 @@ BookPtr ImportHtml::LoadBook()
     if (!ReportUncopiedFiles() && m_ownBook) {
         return BookPtr();
     }
+    TellStrayBytes();
     return GetBook();
 }
 
@@ -204,19 +207,61 @@ HTMLResource* ImportHtml::AddSourceAsHtmlResource(const wxString& sourcePath)
     return static_cast<HTMLResource*>(chapter);
 }
 
+void ImportHtml::NoteStrayBytesRead(const Added& added)
+{
+    if (m_page.strayBytes > 0) {
+        NoteStrayBytes(GetSourcePath());
+    }
+    for (const auto& [resource, path] : added.originalPaths) {
+        TextDecoding::DecodedText sheet;
+        if (resource->Type() == Resource::CSSResourceType && ReadTextFile(resource->GetFullPath(), sheet) &&
+            sheet.strayBytes > 0) {
+            NoteStrayBytes(path);
+        }
+    }
+}
+
+bool ImportHtml::PageIsUtf8OnDisk() const
+{
+    return m_page.encoding == "UTF-8" && !m_page.declarationChanged && m_page.strayBytes == 0 &&
+        m_page.droppedNuls == 0;
+}
+
 void ImportHtml::UpdateReferences(HTMLResource* chapter, Added& added)
 {
+    // The page as it was read: in an older encoding its copy's bytes would
+    // mean other letters to every later reader, which reads the book's
+    // texts as UTF-8 (and its declaration says UTF-8 now). A page that
+    // vanished since it was read is the placeholder its copy holds.
+    const bool pageRead = wxFileName::FileExists(GetSourcePath()) && !m_page.text.empty();
+    const bool rewrite = pageRead && !PageIsUtf8OnDisk() && chapter != nullptr;
     if (added.references.empty()) {
-        // Nothing moved: the chapter stays the file as it was on disk.
+        // Nothing moved: a UTF-8 page stays the file as it was on disk.
+        if (rewrite) {
+            chapter->SetText(m_page.text);
+            WritePageAsUtf8(chapter);
+        }
         return;
     }
     // The chapter and its style sheets now lie in the book's folders; their
     // references still name the page's old places.
-    chapter->SetText(ReadUtf8TextFile(chapter->GetFullPath()));
+    chapter->SetText(pageRead ? m_page.text : ReadUtf8TextFile(chapter->GetFullPath()));
     added.originalPaths[chapter] = ReferencePaths::NormalisePath(GetSourcePath());
     std::vector<Resource*> resources = added.resources;
     resources.push_back(chapter);
     for (const wxString& message : UpdateReferencesInBook(resources, added.references, {}, added.originalPaths)) {
         AppendWarning(message);
+    }
+    if (rewrite) {
+        WritePageAsUtf8(chapter);
+    }
+}
+
+void ImportHtml::WritePageAsUtf8(HTMLResource* chapter)
+{
+    // The book's folder is read as UTF-8 before any save (the view loads
+    // linked chapters from it): the copy of the page's old bytes goes.
+    if (!chapter->SaveToDisk(false)) {
+        m_uncopied.Add(GetSourcePath());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "Importers/Importer.h"
 #include "SourceUpdates/ReferenceUpdates.h"
+#include "Util/TextDecoding.h"
 
 class HTMLResource;
 
@@ -19,7 +20,8 @@ public:
     /// Works on the given book from now on; with reuse, files whose names the
     /// book already has are referenced instead of being added again.
     void AttachBook(const BookPtr& book, bool reuseExistingFiles);
-    /// The page's text with its non-breaking spaces normalised (read once).
+    /// The page's text, decoded by its byte-order mark, its XML declaration
+    /// or its meta charset, with its non-breaking spaces normalised (read once).
     wxString ReadSource();
     /// Where the page is not well-formed; line -1 when it is.
     WellFormedError CheckWellFormed() override;
@@ -47,11 +49,20 @@ private:
     void ImportMetaTags(const xercesc::DOMDocument& document);
     HTMLResource* AddSourceAsHtmlResource(const wxString& sourcePath);
     void UpdateReferences(HTMLResource* chapter, Added& added);
+    /// Notes the page and the style sheets it brought that hold bytes not
+    /// valid in their encoding.
+    void NoteStrayBytesRead(const Added& added);
+    /// True when the page's file is its text as UTF-8, and says so.
+    bool PageIsUtf8OnDisk() const;
+    /// Writes the chapter's text over its copy of the page; a failed write
+    /// is named with the files that could not be copied.
+    void WritePageAsUtf8(HTMLResource* chapter);
     /// Says which files could not be copied into the book; false when some could not.
     bool ReportUncopiedFiles();
 
     bool m_reuseExistingFiles = false;
     bool m_ownBook = true;
+    TextDecoding::DecodedText m_page; ///< the page as read, its declaration naming UTF-8
     wxString m_sourceText;
     HTMLResource* m_chapter = nullptr;
     wxArrayString m_uncopied; ///< the files a copy into the book's folder left missing or cut

@@ -38,9 +38,15 @@ protected:
     const BookPtr& GetBook() const { return m_book; }
     /// Builds into the given book from now on instead of the importer's own.
     void SetBook(const BookPtr& book) { m_book = book; }
+    /// Notes a file read with bytes that are not valid in its encoding, named
+    /// as the user knows it; a file noted twice is named once.
+    void NoteStrayBytes(const wxString& name);
+    /// Tells the user, in one message, the files noted; nothing when none was.
+    void TellStrayBytes();
 
 private:
     wxString m_sourcePath;
     wxArrayString m_warnings;
     BookPtr m_book;
+    wxArrayString m_filesWithStrayBytes;
 };

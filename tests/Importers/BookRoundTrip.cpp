@@ -1,5 +1,6 @@
 #include "Importers/BookRoundTrip.h"
 
+#include <iconv.h>
 #include <set>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -105,6 +106,29 @@ void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString
 }
 
 } // namespace
+
+wxString DecodedByIconv(const char* encoding, const std::string& bytes)
+{
+    iconv_t converter = iconv_open("UTF-8", encoding);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no converter for " << encoding;
+        return wxString();
+    }
+    std::string in = bytes;
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* inAt = &in[0];
+    size_t inLeft = in.size();
+    char* outAt = &out[0];
+    size_t outLeft = out.size();
+    const bool whole = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(converter);
+    if (!whole) {
+        ADD_FAILURE() << encoding << " cannot read the bytes";
+        return wxString();
+    }
+    out.resize(out.size() - outLeft);
+    return wxString::FromUTF8(out);
+}
 
 Entries EntriesOf(const wxString& archive)
 {

@@ -56,6 +56,11 @@ wxArrayString UnresolvedReferences(const Entries& entries);
 /// "<none>" when there is none.
 wxString MainIdentifierOf(const wxString& opf);
 
+/// The bytes decoded by the system's own converter (iconv), which the import
+/// does not use for its texts; an empty text, and a failure of the test, when
+/// it cannot read them all.
+wxString DecodedByIconv(const char* encoding, const std::string& bytes);
+
 /// The names as a list.
 wxArrayString Names(std::initializer_list<const char*> names);
 

@@ -2,6 +2,7 @@
 // XML declaration names, stray bytes, NUL bytes) are opened and saved: every
 // chapter keeps its visible text, the saved texts are UTF-8 and say so, and
 // nothing the import drops goes without a warning.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/regex.h>
 
@@ -16,6 +17,7 @@
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
+using EpubTest::DecodedByIconv;
 
 namespace {
 
@@ -64,6 +66,25 @@ wxString Chars(std::initializer_list<wxUint32> codes)
     return text;
 }
 
+/// Every occurrence of each text replaced, in order.
+wxString Replaced(wxString text, std::initializer_list<std::pair<const char*, const char*>> replacements)
+{
+    for (const auto& [from, to] : replacements) {
+        text.Replace(from, to);
+    }
+    return text;
+}
+
+/// The standard book with its picture beside the package, where the import
+/// moves it into Images: the references to it change, and so does the style sheet.
+BookFiles WithPictureBesideThePackage(BookFiles files)
+{
+    files.Replace("OEBPS/content.opf", "href=\"Images/pic.png\"", "href=\"pic.png\"");
+    files.Set("OEBPS/pic.png", files.Get("OEBPS/Images/pic.png")).Remove("OEBPS/Images/pic.png");
+    files.Replace("OEBPS/Text/ch1.xhtml", "../Images/pic.png", "../pic.png");
+    return files;
+}
+
 /// The encoding a leading XML declaration names; empty when it names none.
 wxString DeclaredEncoding(const wxString& text)
 {
@@ -81,6 +102,15 @@ struct Row
     wxString warning;
     wxString title = "Test Book";
     wxString secondTocLabel = "Two";
+    /// What a message shown as the book opens must say; when empty, no
+    /// message may speak of bytes not valid in their encoding.
+    wxString told = wxString();
+    /// Entries saved byte for byte as the source holds them.
+    std::vector<std::string> keptBytes = {};
+    /// Entries whose saved text must be exactly this.
+    std::vector<std::pair<std::string, wxString>> texts = {};
+    /// Entries whose saved text must hold this.
+    std::vector<std::pair<std::string, std::string>> holds = {};
 };
 
 Row StandardRow(const char* label)
@@ -134,12 +164,14 @@ std::vector<Row> Rows()
         Row row = StandardRow("above U+10FFFF in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml", EpubTest::Chapter("Two", "<h1 id=\"two\">Se\xF4\x90\x80\x80" "cond</h1><p>kept</p>"));
         row.chapters[1].second = "Two Se" + Chars({P + 0xF4, P + 0x90, P + 0x80, P + 0x80}) + "cond kept";
+        row.told = "OEBPS/Text/ch2.xhtml";
         rows.push_back(row);
     }
     {
         Row row = StandardRow("above U+10FFFF in a style sheet");
         row.files.Set("OEBPS/Styles/style.css",
                       "/* \xF4\x90\x80\x80 */\nbody { background-image: url(../Images/pic.png); }\n");
+        row.told = "OEBPS/Styles/style.css";
         rows.push_back(row);
     }
     {
@@ -158,10 +190,87 @@ std::vector<Row> Rows()
         rows.push_back(row);
     }
     {
+        Row row = StandardRow("Latin-1 chapter declared UTF-8");
+        row.files.Set("OEBPS/Text/ch2.xhtml", EpubTest::Chapter("Two", "<h1 id=\"two\">Caf\xE9 na\xEFve</h1>"));
+        row.chapters[1].second = "Two Caf" + Chars({P + 0xE9}) + " na" + Chars({P + 0xEF}) + "ve";
+        row.told = "OEBPS/Text/ch2.xhtml";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("Shift_JIS chapter with one stray byte and characters of the extended table");
+        const std::string before = "\x88\x9F\x88\xA2";
+        const std::string after = " \x87\x40\x87\x41\x87\x42 \x87\x8A \xFB\xFC \x81\x60";
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      ChapterIn("Shift_JIS", "Two", "<h1 id=\"two\">" + before + "\xFF" + after + "</h1>"));
+        row.chapters[1].second = "Two " + DecodedByIconv("CP932", before) + Chars({P + 0xFF}) + DecodedByIconv("CP932", after);
+        row.told = "OEBPS/Text/ch2.xhtml";
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("backslash and tilde in Shift_JIS text, links and NCX");
+        const std::string text = "C:\\dir\\ ~user \x88\x9F";
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      ChapterIn("Shift_JIS", "Two",
+                                "<h1 id=\"two\">" + text + "</h1><p><a href=\"http://example.com/~user/\">home</a></p>"));
+        row.files.Replace("OEBPS/toc.ncx", "encoding=\"UTF-8\"", "encoding=\"Shift_JIS\"");
+        row.files.Replace("OEBPS/toc.ncx", "<text>Two</text>", "<text>Two ~\\ \x88\x9F</text>");
+        row.chapters[1].second = "Two " + DecodedByIconv("CP932", text) + " home";
+        row.secondTocLabel = "Two " + DecodedByIconv("CP932", "~\\ \x88\x9F");
+        row.holds = {{"OEBPS/Text/ch2.xhtml", "href=\"http://example.com/~user/\""}};
+        rows.push_back(row);
+    }
+    // Style sheets under their own @charset: one the import leaves as it
+    // was keeps its bytes, one whose references move is UTF-8 and says so.
+    {
+        Row row = StandardRow("Latin-1 style sheet left as it was");
+        row.files.Set("OEBPS/Styles/style.css", "@charset \"ISO-8859-1\";\n/* caf\xE9 */\n"
+                                                "body { background-image: url(../Images/pic.png); }\n");
+        row.keptBytes = {"OEBPS/Styles/style.css"};
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("UTF-16 style sheet left as it was");
+        row.files.Set("OEBPS/Styles/style.css",
+                      AsUtf16("@charset \"UTF-16\";\n/* caf\xC3\xA9 */\nbody { background-image: url(../Images/pic.png); }\n",
+                              Encoding::Utf16Le));
+        row.keptBytes = {"OEBPS/Styles/style.css"};
+        rows.push_back(row);
+    }
+    const std::pair<const char*, const char*> moved = {"url(../pic.png)", "url(../Images/pic.png)"};
+    {
+        Row row = StandardRow("Latin-1 style sheet whose references move");
+        row.files = WithPictureBesideThePackage(row.files);
+        const std::string sheet = "@charset \"ISO-8859-1\";\n/* caf\xE9 */\nbody { background-image: url(../pic.png); }\n";
+        row.files.Set("OEBPS/Styles/style.css", sheet);
+        row.texts = {{"OEBPS/Styles/style.css",
+                      Replaced(DecodedByIconv("ISO-8859-1", sheet), {{"\"ISO-8859-1\"", "\"UTF-8\""}, moved})}};
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("Shift_JIS style sheet whose references move");
+        row.files = WithPictureBesideThePackage(row.files);
+        const std::string sheet = "@charset \"Shift_JIS\";\n/* \x88\x9F ~ \\ */\n"
+                                  "body { background-image: url(../pic.png); }\np::before { content: \"\x87\x40\"; }\n";
+        row.files.Set("OEBPS/Styles/style.css", sheet);
+        row.texts = {{"OEBPS/Styles/style.css",
+                      Replaced(DecodedByIconv("CP932", sheet), {{"\"Shift_JIS\"", "\"UTF-8\""}, moved})}};
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("UTF-16 style sheet whose references move");
+        row.files = WithPictureBesideThePackage(row.files);
+        const std::string sheet = AsUtf16(
+            "@charset \"UTF-16\";\n/* caf\xC3\xA9 */\nbody { background-image: url(../pic.png); }\n", Encoding::Utf16Be);
+        row.files.Set("OEBPS/Styles/style.css", sheet);
+        row.texts = {{"OEBPS/Styles/style.css", Replaced(DecodedByIconv("UTF-16", sheet), {{"\"UTF-16\"", "\"UTF-8\""}, moved})}};
+        rows.push_back(row);
+    }
+    {
         Row row = StandardRow("overlong NUL in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       EpubTest::Chapter("Two", "<h1 id=\"two\">Sec\xE0\x80\x80ond</h1><p>after it</p>"));
         row.chapters[1].second = "Two Sec" + Chars({P + 0xE0, P + 0x80, P + 0x80}) + "ond after it";
+        row.told = "OEBPS/Text/ch2.xhtml";
         rows.push_back(row);
     }
     return rows;
@@ -191,9 +300,25 @@ void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& na
     for (const auto& [path, text] : row.chapters) {
         EXPECT_EQ(EpubTest::VisibleText(entries[path]), text) << path << "\n" << entries[path];
     }
-    // Every text of the saved book is UTF-8 and declares no other encoding.
+    for (const std::string& path : row.keptBytes) {
+        EXPECT_TRUE(entries[path] == row.files.Get(path)) << path << "\n" << entries[path];
+    }
+    for (const auto& [path, text] : row.texts) {
+        EXPECT_EQ(wxString::FromUTF8(entries[path]), text) << path;
+    }
+    for (const auto& [path, text] : row.holds) {
+        EXPECT_NE(entries[path].find(text), std::string::npos) << path << "\n" << entries[path];
+    }
+    const wxString told = wxJoin(book.told, '|');
+    if (row.told.empty()) {
+        EXPECT_FALSE(told.Contains("not valid in the encoding")) << told;
+    } else {
+        EXPECT_TRUE(told.Contains("not valid in the encoding") && told.Contains(row.told)) << told;
+    }
+    // Every other text of the saved book is UTF-8 and declares no other encoding.
     for (const auto& [path, bytes] : entries) {
-        if (wxString(path).EndsWith(".png") || path == "mimetype") {
+        if (wxString(path).EndsWith(".png") || path == "mimetype" ||
+            std::find(row.keptBytes.begin(), row.keptBytes.end(), path) != row.keptBytes.end()) {
             continue;
         }
         EXPECT_FALSE(bytes.empty()) << path;
@@ -202,8 +327,10 @@ void ImportEpubEncodingTest::OpenSaveAndCheck(const Row& row, const wxString& na
         const wxString declared = DeclaredEncoding(wxString::FromUTF8(bytes));
         EXPECT_TRUE(declared.empty() || declared.Upper() == "UTF-8") << path << ": " << declared;
     }
-    const std::string& sheet = entries["OEBPS/Styles/style.css"];
-    EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
+    if (row.keptBytes.empty()) {
+        const std::string& sheet = entries["OEBPS/Styles/style.css"];
+        EXPECT_NE(sheet.find("body { background-image: url(../Images/pic.png); }"), std::string::npos) << sheet;
+    }
 
     // Reading order, files, table of contents and title, as a reader finds them.
     const EpubPackageView::Package& package = book.package;

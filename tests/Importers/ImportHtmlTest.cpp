@@ -2,10 +2,13 @@
 #include <wx/filename.h>
 
 #include "BookModel/FolderKeeper.h"
+#include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
 #include "Importers/ImportHtml.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "Util/TextDecoding.h"
 #include "Util/TextFiles.h"
 #include "support/TestSupport.h"
 
@@ -179,4 +182,133 @@ TEST(ImportHtml, AFileThatCannotBeCopiedInIsNamedAndANewBookIsNotOpened)
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].StartsWith("\"" + page + "\" cannot be opened")) << notifier.messages[0];
     EXPECT_TRUE(notifier.messages[0].EndsWith("\n" + dir.Join("pic.png"))) << notifier.messages[0];
+}
+
+namespace {
+
+/// A page opened as a new book and saved, as the File commands do.
+struct SavedPage
+{
+    BookPtr book;
+    wxArrayString told;
+    wxString path;
+    EpubTest::Entries entries;
+};
+
+SavedPage OpenAndSavePage(const wxString& page, const wxString& saved)
+{
+    EpubTest::RecordingNotifier notifier;
+    SavedPage result;
+    ImportHtml importer(page);
+    if (importer.CheckWellFormed().GetLine() != -1) {
+        ADD_FAILURE() << page << " is not well-formed";
+        return result;
+    }
+    result.book = importer.LoadBook();
+    result.told = notifier.messages;
+    if (!result.book) {
+        ADD_FAILURE() << page << " did not open";
+        return result;
+    }
+    ExporterFactory exporters;
+    Exporter* exporter = exporters.GetExporter(saved, result.book);
+    if (exporter == nullptr || !exporter->ExportBook()) {
+        ADD_FAILURE() << page << " was not saved";
+        return result;
+    }
+    result.path = saved;
+    result.entries = EpubTest::EntriesOf(saved);
+    return result;
+}
+
+} // namespace
+
+TEST(ImportHtml, APageInAnOlderEncodingIsReadByItsDeclarationAndSavedAsUtf8SayingSo)
+{
+    struct Row
+    {
+        const char* label;
+        std::string page; ///< windows-1252 bytes
+        bool references;
+    };
+    const std::string body = "<body><p>\x93Quoted\x94 na\xEFve \x80 5</p>";
+    const std::string referencing = "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>";
+    const std::string picture = "<p><img src=\"pic.png\" alt=\"caf\xE9\"/></p>";
+    const Row rows[] = {
+        {"http-equiv content type, no references",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta http-equiv=\"Content-Type\" "
+         "content=\"text/html; charset=windows-1252\"/><title>Caf\xE9</title></head>" +
+             body + "</body></html>",
+         false},
+        {"meta charset, with references",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta charset=\"windows-1252\"/><title>Caf\xE9</title>" +
+             referencing + "</head>" + body + picture + "</body></html>",
+         true},
+        {"XML declaration, with references",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"/><title>Caf\xE9</title>" +
+             referencing + "</head>" + body + picture + "</body></html>",
+         true},
+    };
+    ScopedTempDir dir;
+    EpubTest::EpubcheckComparison epubcheck;
+    int number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        // The same page written in UTF-8 is what the saved book is checked against.
+        const wxString folder = dir.Join(wxString::Format("page%d", ++number));
+        const wxString utf8Text = EpubTest::DecodedByIconv("WINDOWS-1252", row.page);
+        wxString declaredUtf8 = utf8Text;
+        declaredUtf8.Replace("windows-1252", "UTF-8");
+        for (const wxString& which : {wxString("old"), wxString("utf8")}) {
+            WriteBytes(folder + "/" + which + "/style.css", "p { color: red; }\n");
+            WriteBytes(folder + "/" + which + "/pic.png", EpubTest::kPng);
+        }
+        WriteBytes(folder + "/old/page.html", row.page);
+        WriteBytes(folder + "/utf8/page.html", declaredUtf8.utf8_string());
+
+        const SavedPage saved = OpenAndSavePage(folder + "/old/page.html", folder + "/old.epub");
+        const SavedPage twin = OpenAndSavePage(folder + "/utf8/page.html", folder + "/utf8.epub");
+        ASSERT_FALSE(saved.path.empty());
+        ASSERT_FALSE(twin.path.empty());
+        epubcheck.Add(twin.path, saved.path, row.label);
+
+        const std::string chapter = saved.entries.at("OEBPS/Text/page.html");
+        EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(chapter.data(), chapter.size())) << chapter;
+        EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(declaredUtf8.utf8_string())) << chapter;
+        EXPECT_FALSE(wxString::FromUTF8(chapter).Lower().Contains("1252")) << chapter;
+        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(saved.entries), '\n').utf8_string(), "");
+        if (row.references) {
+            EXPECT_NE(chapter.find("href=\"../Styles/style.css\""), std::string::npos) << chapter;
+            EXPECT_NE(chapter.find("src=\"../Images/pic.png\""), std::string::npos) << chapter;
+        }
+        EXPECT_TRUE(saved.told.empty()) << wxJoin(saved.told, '|');
+    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
+}
+
+TEST(ImportHtml, APageOrStyleSheetWithBytesNotValidInItsEncodingIsNamedAsItOpens)
+{
+    ScopedTempDir dir;
+    WriteBytes(dir.Join("style.css"), "p::before { content: \"\xE9\"; }\n");
+    WriteBytes(dir.Join("clean.css"), "p { color: red; }\n");
+    WriteBytes(dir.Join("page.html"), PageHead + "<link rel=\"stylesheet\" href=\"style.css\"/>"
+                                                 "<link rel=\"stylesheet\" href=\"clean.css\"/></head>"
+                                                 "<body><p>Caf\xE9</p></body></html>");
+    EpubTest::RecordingNotifier notifier;
+    ImportHtml importer(dir.Join("page.html"));
+    ASSERT_EQ(importer.CheckWellFormed().GetLine(), -1);
+    BookPtr book = importer.LoadBook();
+    ASSERT_TRUE(book);
+    ASSERT_EQ(notifier.messages.size(), 1u) << wxJoin(notifier.messages, '|');
+    const wxString& told = notifier.messages[0];
+    EXPECT_TRUE(told.Contains("not valid in the encoding")) << told;
+    EXPECT_TRUE(told.Contains("\n" + dir.Join("page.html"))) << told;
+    EXPECT_TRUE(told.Contains("\n" + dir.Join("style.css"))) << told;
+    EXPECT_FALSE(told.Contains("clean.css")) << told;
+    // The chapter is stored as UTF-8, the byte a private-use character.
+    HTMLResource* chapter = static_cast<HTMLResource*>(book->GetFolderKeeper().FindResourceByFilename("page.html"));
+    ASSERT_NE(chapter, nullptr);
+    const std::string stored = ReadBytes(chapter->GetFullPath());
+    EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(stored.data(), stored.size())) << stored;
 }
