@@ -524,8 +524,10 @@ std::vector<NamePlace> FindMetaCharsets(const std::string& text)
 /// named in bytes that spell the name in ASCII as UTF-8.
 std::string WebEncodingOf(const std::string& label)
 {
-    static const char* const Windows1252Labels[] = {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "l1",
-                                                    "cp819",      "ibm819",    "us-ascii",   "ascii",  "x-user-defined"};
+    static const char* const Windows1252Labels[] = {
+        "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "l1", "cp819", "ibm819", "us-ascii", "ascii",
+        "x-user-defined",
+    };
     for (const char* name : Windows1252Labels) {
         if (SameNameIgnoringCase(label, name)) {
             return "windows-1252";

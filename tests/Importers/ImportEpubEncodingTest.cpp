@@ -202,7 +202,8 @@ std::vector<Row> Rows()
         const std::string after = " \x87\x40\x87\x41\x87\x42 \x87\x8A \xFB\xFC \x81\x60";
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       ChapterIn("Shift_JIS", "Two", "<h1 id=\"two\">" + before + "\xFF" + after + "</h1>"));
-        row.chapters[1].second = "Two " + DecodedByIconv("CP932", before) + Chars({P + 0xFF}) + DecodedByIconv("CP932", after);
+        row.chapters[1].second =
+            "Two " + DecodedByIconv("CP932", before) + Chars({P + 0xFF}) + DecodedByIconv("CP932", after);
         row.told = "OEBPS/Text/ch2.xhtml";
         rows.push_back(row);
     }
@@ -211,7 +212,8 @@ std::vector<Row> Rows()
         const std::string text = "C:\\dir\\ ~user \x88\x9F";
         row.files.Set("OEBPS/Text/ch2.xhtml",
                       ChapterIn("Shift_JIS", "Two",
-                                "<h1 id=\"two\">" + text + "</h1><p><a href=\"http://example.com/~user/\">home</a></p>"));
+                                "<h1 id=\"two\">" + text +
+                                    "</h1><p><a href=\"http://example.com/~user/\">home</a></p>"));
         row.files.Replace("OEBPS/toc.ncx", "encoding=\"UTF-8\"", "encoding=\"Shift_JIS\"");
         row.files.Replace("OEBPS/toc.ncx", "<text>Two</text>", "<text>Two ~\\ \x88\x9F</text>");
         row.chapters[1].second = "Two " + DecodedByIconv("CP932", text) + " home";
@@ -262,7 +264,8 @@ std::vector<Row> Rows()
         const std::string sheet = AsUtf16(
             "@charset \"UTF-16\";\n/* caf\xC3\xA9 */\nbody { background-image: url(../pic.png); }\n", Encoding::Utf16Be);
         row.files.Set("OEBPS/Styles/style.css", sheet);
-        row.texts = {{"OEBPS/Styles/style.css", Replaced(DecodedByIconv("UTF-16", sheet), {{"\"UTF-16\"", "\"UTF-8\""}, moved})}};
+        row.texts = {{"OEBPS/Styles/style.css",
+                      Replaced(DecodedByIconv("UTF-16", sheet), {{"\"UTF-16\"", "\"UTF-8\""}, moved})}};
         rows.push_back(row);
     }
     {

@@ -166,6 +166,12 @@ TEST(UpdateReferencesInBookTest, AnEmptyMapChangesNoReferenceButChaptersAreStill
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.StartsWith("<?xml")) << after;
     ExpectContains(after, {"<!DOCTYPE html", "href=\"ch2.html#n\"", "src=\"../images/a/pic.png\""});
+    // The sheet, unchanged, keeps its file as it was and reads from it.
+    EXPECT_FALSE(book.sheet->IsTextSet());
+    EXPECT_EQ(TestSupport::ReadBytes(book.sheet->GetFullPath()),
+              "@import \"base.css\";\nbody { background: url(../images/a/pic.png) }\n"
+              "@font-face { src: url(../fonts/a.ttf) }\n");
+    book.sheet->LoadTextIfEmpty();
     EXPECT_TRUE(book.sheet->GetText().Contains("url(../images/a/pic.png)"));
     ExpectContains(book.ncx->GetText(), {"src=\"text/ch1.html\""});
 }
