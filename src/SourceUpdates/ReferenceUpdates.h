@@ -13,6 +13,8 @@ class TextResource;
 /// Key: the absolute, normalised, percent-decoded path of the file where the
 /// importer found it (e.g. "/…/extract/OEBPS/images/cover.jpg").
 /// Value: "../" + the file's book-relative path ("../Images/cover.jpg").
+/// The one map for every file kind: each referring file gets the path from
+/// its own new folder (ReferencePaths::UpdatedReference).
 using ReferenceUpdateMap = std::map<wxString, wxString>;
 
 /// The path each copied resource had in the source (same form as the map's
