@@ -1,5 +1,6 @@
 #include "BookModel/Book.h"
 
+#include <set>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -14,7 +15,7 @@
 #include "ResourceObjects/OPFResource.h"
 #include "Util/TextFiles.h"
 #include "Util/XmlEscape.h"
-#include "Util/common_tool_wx.h"
+#include "Util/UriText.h"
 #include "Xml/DomUtil.h"
 
 namespace {
@@ -31,6 +32,41 @@ const wxString PageHead =
     "<body>\n";
 
 const wxString PlaceholderText = "PLACEHOLDER";
+
+const wxString NcxSourceStart = "src=\"";
+const wxString ChapterFolderPrefix = "Text/";
+
+/// The NCX text with "Text/" put in front of every src value inside its
+/// first navMap element that names no file of the book; empty when it has
+/// no navMap or no value needs the prefix. A value is read up to its closing
+/// quote, its "#fragment" and percent escapes aside.
+wxString PrefixUnknownNavMapTargets(const wxString& text, const std::set<wxString>& bookPaths)
+{
+    const size_t open = text.find("<navMap");
+    const size_t close = text.find("</navMap>");
+    if (open == wxString::npos || close == wxString::npos || close < open) {
+        return wxString();
+    }
+    wxString fixed = text.Left(open);
+    bool changed = false;
+    size_t at = open;
+    for (size_t found = text.find(NcxSourceStart, at); found != wxString::npos && found < close;
+         found = text.find(NcxSourceStart, at)) {
+        const size_t valueStart = found + NcxSourceStart.length();
+        fixed += text.Mid(at, valueStart - at);
+        at = valueStart;
+        const size_t valueEnd = text.find('"', valueStart);
+        const wxString value = valueEnd == wxString::npos ? wxString() : text.Mid(valueStart, valueEnd - valueStart);
+        if (bookPaths.count(PercentDecode(value.BeforeFirst('#'))) == 0) {
+            fixed += ChapterFolderPrefix;
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return wxString();
+    }
+    return fixed + text.Mid(at);
+}
 
 } // namespace
 
@@ -136,8 +172,15 @@ bool Book::FixImportedNcx()
         return false;
     }
     wxLogNull quiet;
-    if (!text.Contains("src=\"Text/")) {
-        wxString fixed = common_tool_wx().ReplaceInsideElement(text, "navMap", "src=\"", "src=\"Text/");
+    if (!text.Contains(NcxSourceStart + ChapterFolderPrefix)) {
+        // An NCX whose targets were written for the book's folders needs no
+        // prefix; a target that already names a file of the book (an image
+        // or SVG page of a fixed-layout book) keeps its path.
+        std::set<wxString> bookPaths;
+        for (Resource* resource : m_folderKeeper->ListResources()) {
+            bookPaths.insert(resource->GetBookRelativePath());
+        }
+        const wxString fixed = PrefixUnknownNavMapTargets(text, bookPaths);
         if (!fixed.empty()) {
             return WriteUtf8TextFile(fixed, bookNcx);
         }

@@ -677,7 +677,7 @@ void ImportEpub::WriteUpdatedTexts()
     for (Resource* resource : GetBook()->GetFolderKeeper().ListResources()) {
         const Resource::ResourceType type = resource->Type();
         if (type != Resource::HTMLResourceType && type != Resource::CSSResourceType &&
-            type != Resource::OPFResourceType) {
+            type != Resource::SVGResourceType && type != Resource::OPFResourceType) {
             continue;
         }
         if (!resource->SaveToDisk(false)) {

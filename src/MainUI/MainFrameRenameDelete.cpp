@@ -265,7 +265,6 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
     const wxString newBookPath = renamed->GetBookRelativePath();
     ReferenceUpdateMap updates;
     updates[ReferencePaths::NormalisePath(oldFullPath)] = "../" + newBookPath;
-    const ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
     wxArrayString failures;
 
     std::vector<Resource*> changed;
@@ -277,7 +276,7 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
             continue;
         }
         const wxString message =
-            UpdateHtmlSourceReferences(html, maps.html, maps.css, std::vector<HTMLResource*>(), html->GetFullPath());
+            UpdateHtmlSourceReferences(html, updates, std::vector<HTMLResource*>(), html->GetFullPath());
         if (!message.empty()) {
             failures.Add(message);
         } else if (!html->SaveToDisk(false)) {
@@ -293,7 +292,7 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
         }
         const wxString text = sheet->IsTextSet() ? sheet->GetText() : ReadUtf8TextFile(sheet->GetFullPath());
         if (Refers(text, *sheet, oldBookPath)) {
-            sheet->SetText(CssReferenceUpdater(text, maps.css, sheet->GetFullPath()).Apply());
+            sheet->SetText(CssReferenceUpdater(text, updates, sheet->GetFullPath(), ReferenceFolderOf(*sheet)).Apply());
             if (!sheet->SaveToDisk(false)) {
                 failures.Add(wxString::Format("%s could not be written.", sheet->GetFilename()));
             }
@@ -315,7 +314,7 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
         }
     }
     if (NCXResource* ncx = m_book->GetNcxResource()) {
-        const wxString message = UpdateNcxReferences(ncx, maps.xml, ncx->GetFullPath());
+        const wxString message = UpdateNcxReferences(ncx, updates, ncx->GetFullPath());
         if (!message.empty()) {
             failures.Add(message);
         }

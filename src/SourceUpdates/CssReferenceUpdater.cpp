@@ -108,8 +108,11 @@ bool ReadUrl(const wxString& text, size_t at, size_t& valueStart, size_t& valueE
 } // namespace
 
 CssReferenceUpdater::CssReferenceUpdater(const wxString& text, const ReferenceUpdateMap& updates,
-                                         const wxString& originalPath)
-    : m_text(text), m_updates(&updates), m_originalFolder(ReferencePaths::FolderOf(originalPath))
+                                         const wxString& originalPath, const wxString& newFolder)
+    : m_text(text),
+      m_updates(&updates),
+      m_originalFolder(ReferencePaths::FolderOf(originalPath)),
+      m_newFolder(newFolder)
 {
 }
 
@@ -121,7 +124,7 @@ wxString CssReferenceUpdater::UpdatedValue(size_t start, size_t end) const
     if (value.Contains("\\")) {
         return value;
     }
-    return ReferencePaths::UpdatedReference(value, m_originalFolder, *m_updates);
+    return ReferencePaths::UpdatedReference(value, m_originalFolder, m_newFolder, *m_updates);
 }
 
 // One pass over the text, which knows just enough CSS to tell comments and

@@ -6,15 +6,19 @@
 
 /// Rewrites the references of style-sheet text (a sheet, a style element,
 /// a style attribute) for the files' new places: every url(...), quoted or
-/// not, and every quoted @import target. Each is resolved against the folder
-/// the referring file had in the source; the rest of the text is kept as it is.
+/// not, and every quoted @import target, that names any file of the book.
+/// Each is resolved against the folder the referring file had in the source
+/// and written as seen from its new folder (ReferencePaths::UpdatedReference);
+/// the rest of the text is kept as it is.
 class CssReferenceUpdater
 {
 public:
     /// Keeps a copy of the text; the map must outlive the updater.
     /// `originalPath` is the referring file's old path; when it is empty
-    /// nothing is rewritten.
-    CssReferenceUpdater(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath);
+    /// nothing is rewritten. `newFolder` is the folder the referring file
+    /// lies in now, relative to the book's top (ReferenceFolderOf).
+    CssReferenceUpdater(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                        const wxString& newFolder);
 
     /// The rewritten text; references that name no file of the map, and
     /// malformed url(...) forms, stay exactly as written.
@@ -27,4 +31,5 @@ private:
     wxString m_text;
     const ReferenceUpdateMap* m_updates;
     wxString m_originalFolder;
+    wxString m_newFolder;
 };

@@ -1,8 +1,8 @@
 #include "SourceUpdates/PerformMiscXMLUpdates.h"
 
 PerformMiscXMLUpdates::PerformMiscXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates,
-                                             const wxString& originalPath)
-    : PerformXMLUpdates(text, updates, originalPath, wxArrayString())
+                                             const wxString& originalPath, const wxString& newFolder)
+    : PerformXMLUpdates(text, updates, originalPath, newFolder, wxArrayString())
 {
     AddAttributeName("textref");
 }

@@ -3,14 +3,15 @@
 #include "SourceUpdates/PerformXMLUpdates.h"
 
 /// Rewrites the references of an XML file that is neither chapter, style
-/// sheet, NCX nor package document (a media overlay, a page map, a page
-/// whose name has another ending): the href, src and textref (epub:textref
-/// of a media overlay) of every element, through a map whose values are seen
-/// from a folder beside Text, as Misc is.
+/// sheet, SVG file, NCX nor package document (a media overlay, a page map, a
+/// page whose name has another ending): the href, src and textref
+/// (epub:textref of a media overlay) of every element.
 class PerformMiscXMLUpdates : public PerformXMLUpdates
 {
 public:
     /// Parses the text (no document when it is malformed); the map must
-    /// outlive the updater. `originalPath` is the file's old path.
-    PerformMiscXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath);
+    /// outlive the updater. `originalPath` is the file's old path, `newFolder`
+    /// the folder it lies in now (ReferenceFolderOf).
+    PerformMiscXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                          const wxString& newFolder);
 };

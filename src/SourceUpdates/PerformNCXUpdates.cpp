@@ -8,8 +8,8 @@ const wxString NcxElementNames = "content";
 
 } // namespace
 
-PerformNCXUpdates::PerformNCXUpdates(const wxString& text, const ReferenceUpdateMap& xmlUpdates,
-                                     const wxString& originalPath)
-    : PerformXMLUpdates(text, xmlUpdates, originalPath, wxSplit(NcxElementNames, ':', '\\'))
+PerformNCXUpdates::PerformNCXUpdates(const wxString& text, const ReferenceUpdateMap& updates,
+                                     const wxString& originalPath, const wxString& newFolder)
+    : PerformXMLUpdates(text, updates, originalPath, newFolder, wxSplit(NcxElementNames, ':', '\\'))
 {
 }

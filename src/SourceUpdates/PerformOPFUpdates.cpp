@@ -1,15 +1,7 @@
 #include "SourceUpdates/PerformOPFUpdates.h"
 
-#include <wx/tokenzr.h>
-
-namespace {
-
-const wxString OpfElementNames = "item:reference:site";
-
-} // namespace
-
-PerformOPFUpdates::PerformOPFUpdates(const wxString& text, const ReferenceUpdateMap& xmlUpdates,
-                                     const wxString& originalPath)
-    : PerformXMLUpdates(text, xmlUpdates, originalPath, wxSplit(OpfElementNames, ':', '\\'))
+PerformOPFUpdates::PerformOPFUpdates(const wxString& text, const ReferenceUpdateMap& updates,
+                                     const wxString& originalPath, const wxString& newFolder)
+    : PerformXMLUpdates(text, updates, originalPath, newFolder, wxArrayString())
 {
 }

@@ -2,12 +2,15 @@
 
 #include "SourceUpdates/PerformXMLUpdates.h"
 
-/// Rewrites the href of the package document's manifest items, guide
-/// references and site elements through the XML map.
+/// Rewrites every href of the package document that names a file of the
+/// book, whatever element carries it: manifest items, guide references, an
+/// EPUB 3 collection's links.
 class PerformOPFUpdates : public PerformXMLUpdates
 {
 public:
     /// Parses the package text (no document when it is malformed); the map
-    /// must outlive the updater. `originalPath` is the package document's old path.
-    PerformOPFUpdates(const wxString& text, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath);
+    /// must outlive the updater. `originalPath` is the package document's old
+    /// path, `newFolder` the folder it lies in now (ReferenceFolderOf).
+    PerformOPFUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                      const wxString& newFolder);
 };

@@ -11,8 +11,9 @@
 /// too), and any a subclass adds, of chosen elements of one XML document for
 /// the files' new places.
 /// Each reference is resolved against the folder the document had in the
-/// source and looked up in the map; a reference to a file the map does not
-/// know keeps its text. Made on the stack for one file.
+/// source, looked up in the map and written as seen from the document's new
+/// folder (ReferencePaths::UpdatedReference); a reference to a file the map
+/// does not know keeps its text. Made on the stack for one file.
 class PerformXMLUpdates
 {
 public:
@@ -29,11 +30,12 @@ public:
 protected:
     /// Parses the text (no document when it is malformed). The map must
     /// outlive the updater; `originalPath` is the document's old path, and
-    /// when it is empty no reference is rewritten. `elementNames` are the
-    /// local names of the elements whose attributes are looked at, compared
-    /// ignoring case; none stands for every element.
+    /// when it is empty no reference is rewritten; `newFolder` is the folder
+    /// it lies in now, relative to the book's top (ReferenceFolderOf).
+    /// `elementNames` are the local names of the elements whose attributes
+    /// are looked at, compared ignoring case; none stands for every element.
     PerformXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
-                      const wxArrayString& elementNames);
+                      const wxString& newFolder, const wxArrayString& elementNames);
 
     /// Rewrites the attributes of every chosen element, in document order.
     void UpdateTargetElements();
@@ -43,6 +45,9 @@ protected:
     bool UpdateReferenceInNode(xercesc::DOMElement& element);
     /// Adds an attribute name (without prefix, compared ignoring case) to href and src.
     void AddAttributeName(const wxString& name);
+    /// Rewrites the url(...) and @import references of every style element
+    /// and every style attribute in the document, as a style sheet's.
+    void UpdateStyleTexts();
 
     /// The parsed document; null when the text was malformed.
     const DomDocumentPtr& Document() const { return m_document; }
@@ -51,6 +56,7 @@ protected:
 
 private:
     void AddDefaultAttributeNames();
+    wxString UpdatedCss(const wxString& css);
 
     wxArrayString m_elementNames;
     wxArrayString m_attributeNames;
@@ -58,5 +64,6 @@ private:
     const ReferenceUpdateMap* m_updates;
     wxString m_originalPath;
     wxString m_originalFolder;
+    wxString m_newFolder;
     bool m_changed = false;
 };

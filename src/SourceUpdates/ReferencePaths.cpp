@@ -20,7 +20,8 @@ bool IsAsciiDigit(wxUniChar c)
     return c >= '0' && c <= '9';
 }
 
-
+// Any folder one level below the top: the map's values are seen from there.
+const wxString MapViewFolder = "Text";
 
 } // namespace
 
@@ -92,9 +93,23 @@ wxString FolderOf(const wxString& path)
     return slash == wxString::npos ? wxString() : path.Left(slash);
 }
 
-wxString UpdatedReference(const wxString& value, const wxString& referrerFolder, const ReferenceUpdateMap& updates)
+wxString StepsToTop(const wxString& bookFolder)
 {
-    if (referrerFolder.empty() || value.empty() || value.StartsWith("#") || value.StartsWith("/") ||
+    wxString steps;
+    const wxString normalised = NormalisePath(bookFolder);
+    if (normalised.empty()) {
+        return steps;
+    }
+    for (size_t count = normalised.Freq('/') + 1; count > 0; --count) {
+        steps += ParentFolderName + "/";
+    }
+    return steps;
+}
+
+wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
+                          const ReferenceUpdateMap& updates)
+{
+    if (oldFolder.empty() || value.empty() || value.StartsWith("#") || value.StartsWith("/") ||
         CarriesScheme(value)) {
         return value;
     }
@@ -106,11 +121,15 @@ wxString UpdatedReference(const wxString& value, const wxString& referrerFolder,
     if (path.Contains("?")) {
         return value;
     }
-    const auto found = updates.find(NormalisePath(referrerFolder + "/" + PercentDecode(path)));
+    const auto found = updates.find(NormalisePath(oldFolder + "/" + PercentDecode(path)));
     if (found == updates.end()) {
         return value;
     }
-    return PercentEncodePath(found->second) + fragment;
+    // The map says where the file went as seen from a folder one level below
+    // the top (a chapter's); resolved from such a folder it is the file's
+    // path from the top, which every other folder reaches by its own steps.
+    const wxString fromTop = NormalisePath(MapViewFolder + "/" + found->second);
+    return PercentEncodePath(StepsToTop(newFolder) + fromTop) + fragment;
 }
 
 } // namespace ReferencePaths

@@ -28,12 +28,21 @@ wxString NormalisePath(const wxString& path);
 /// The path before its last "/"; empty when it has none.
 wxString FolderOf(const wxString& path);
 
-/// The value rewritten for the file's new place: a relative reference is
-/// resolved against the referring file's old folder and looked up in the map;
-/// when found, the map's value percent-encoded, followed by the value's
-/// "#fragment". The value unchanged when it is empty, a bare fragment, starts
-/// with "/", carries a scheme or a "?query", when the folder is empty, or when
-/// the map holds no file at that place.
-wxString UpdatedReference(const wxString& value, const wxString& referrerFolder, const ReferenceUpdateMap& updates);
+/// The steps from a folder of the book to the book's top: "../" for each of
+/// the folder's segments ("Text" gives "../"); empty for the top itself.
+wxString StepsToTop(const wxString& bookFolder);
+
+/// The one rule by which every file kind's references follow the files: the
+/// reference `value`, as written in a file whose folder was `oldFolder`
+/// (absolute, as the map's keys), rewritten for that file's new folder
+/// `newFolder` (relative to the book's top, where the package document lies:
+/// "Text", or empty for the top). A relative reference is resolved against
+/// the old folder and looked up in the map; when found, the file's path from
+/// the new folder, percent-encoded, followed by the value's "#fragment". The
+/// value unchanged when it is empty, a bare fragment, starts with "/",
+/// carries a scheme or a "?query", when the old folder is empty, or when the
+/// map holds no file at that place.
+wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
+                          const ReferenceUpdateMap& updates);
 
 } // namespace ReferencePaths

@@ -6,7 +6,6 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
-#include "BookModel/FileKinds.h"
 #include "Platform/FileSystem.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/TextResource.h"
@@ -15,7 +14,7 @@
 #include "SourceUpdates/PerformMiscXMLUpdates.h"
 #include "SourceUpdates/PerformNCXUpdates.h"
 #include "SourceUpdates/PerformOPFUpdates.h"
-#include "Util/StringArrays.h"
+#include "SourceUpdates/PerformSVGUpdates.h"
 #include "Util/TextFiles.h"
 #include "Xml/HtmlCleaner.h"
 #include "Xml/MarkupBounds.h"
@@ -29,9 +28,6 @@ const wxString MiscXmlNotUpdatedMessage =
 const wxString MiscXmlNotWrittenMessage = "%s: the references inside it could not be written; it was kept as it was";
 
 namespace {
-
-const wxString ParentPrefix = "../";
-const wxString StyleSheetExtension = "css";
 
 wxString NotWellFormed(const Resource& chapter)
 {
@@ -62,14 +58,14 @@ bool RunCatchingXmlErrors(Step step)
 
 /// Rewrites an NCX or package document; false when it does not parse.
 template <typename Updater>
-bool UpdateXmlDocument(TextResource& resource, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath,
+bool UpdateXmlDocument(TextResource& resource, const ReferenceUpdateMap& updates, const wxString& originalPath,
                        bool isNcx)
 {
     wxMutexLocker lock(resource.GetMutex());
     return RunCatchingXmlErrors([&] {
         wxString text;
         {
-            Updater updater(resource.GetText(), xmlUpdates, originalPath);
+            Updater updater(resource.GetText(), updates, originalPath, ReferenceFolderOf(resource));
             const DomDocumentPtr document = updater.Execute();
             if (!document) {
                 return false;
@@ -116,27 +112,18 @@ bool OpensAsXml(const wxString& path)
 
 } // namespace
 
-ReferenceUpdateMaps SplitReferenceUpdates(const ReferenceUpdateMap& updates)
+wxString ReferenceFolderOf(const Resource& resource)
 {
-    ReferenceUpdateMaps maps;
-    maps.html = updates;
-    for (const auto& [key, value] : updates) {
-        const wxString extension = LowerCaseExtension(key.AfterLast('/'));
-        maps.xml[key] = value.StartsWith(ParentPrefix) ? value.AfterFirst('/') : value;
-        if (ArrayContains(FontExtensionList, extension, true)) {
-            maps.css[key] = value;
-            maps.html.erase(key);
-        } else if (extension == StyleSheetExtension || ArrayContains(ImageExtensionList, extension, true) ||
-                   ArrayContains(SvgExtensionList, extension, true)) {
-            // An SVG picture is an image to a style sheet as much as a PNG is.
-            maps.css[key] = value;
-        }
+    // The package document and the NCX lie at the top of the book; every
+    // other file lies in the folder of its kind, one level below.
+    const Resource::ResourceType type = resource.Type();
+    if (type == Resource::OPFResourceType || type == Resource::NCXResourceType) {
+        return wxString();
     }
-    return maps;
+    return resource.GetFolderPath().AfterLast('/');
 }
 
-wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& htmlUpdates,
-                                    const ReferenceUpdateMap& cssUpdates,
+wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,
                                     const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath)
 {
     if (chapter == nullptr) {
@@ -162,7 +149,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         if (!DomUtil::IsWellFormed(text)) {
             return false;
         }
-        PerformHTMLUpdates updater(text, htmlUpdates, cssUpdates, originalPath);
+        PerformHTMLUpdates updater(text, updates, originalPath, ReferenceFolderOf(*chapter));
         const DomDocumentPtr document = updater.Execute();
         if (!document) {
             return false;
@@ -177,7 +164,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
     return wxString();
 }
 
-void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
+void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& updates,
                              const wxString& originalPath)
 {
     // The sheet's cached text may not have been loaded yet; the copied file is the source.
@@ -188,7 +175,7 @@ void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap&
     if (!ReadTextFile(styleSheet->GetFullPath(), decoded)) {
         return;
     }
-    const wxString updated = CssReferenceUpdater(decoded.text, cssUpdates, originalPath).Apply();
+    const wxString updated = CssReferenceUpdater(decoded.text, updates, originalPath, ReferenceFolderOf(*styleSheet)).Apply();
     // A sheet that nothing in it moved for, and that reads whole, keeps its
     // bytes: its own encoding under its own @charset, which readers follow.
     // Once changed it is stored as UTF-8, its rule then naming UTF-8.
@@ -198,23 +185,28 @@ void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap&
     styleSheet->SetText(updated);
 }
 
-wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath)
+wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& updates, const wxString& originalPath)
 {
-    if (ncx == nullptr || UpdateXmlDocument<PerformNCXUpdates>(*ncx, xmlUpdates, originalPath, true)) {
+    if (ncx == nullptr || UpdateXmlDocument<PerformNCXUpdates>(*ncx, updates, originalPath, true)) {
         return wxString();
     }
     return wxString::Format(InvalidNcxMessage, ncx->GetFilename());
 }
 
-wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath)
+wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& updates, const wxString& originalPath)
 {
-    if (opf == nullptr || UpdateXmlDocument<PerformOPFUpdates>(*opf, xmlUpdates, originalPath, false)) {
+    if (opf == nullptr || UpdateXmlDocument<PerformOPFUpdates>(*opf, updates, originalPath, false)) {
         return wxString();
     }
     return wxString::Format(InvalidOpfMessage, opf->GetFilename());
 }
 
-wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath)
+namespace {
+
+/// Rewrites an XML file that the book keeps as it came but for its
+/// references (a file of Misc, an SVG file), through the updater.
+template <typename Updater>
+wxString UpdateStandaloneXml(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath)
 {
     if (file == nullptr || originalPath.empty() || updates.empty() || !OpensAsXml(file->GetFullPath())) {
         return wxString();
@@ -232,7 +224,7 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
             text.erase(0, 1);
         }
         declaredXml = wxString(text).Trim(false).StartsWith("<?xml");
-        PerformMiscXMLUpdates updater(text, updates, originalPath);
+        Updater updater(text, updates, originalPath, ReferenceFolderOf(*file));
         const DomDocumentPtr document = updater.Execute();
         parsed = static_cast<bool>(document);
         changed = parsed && updater.Changed();
@@ -263,14 +255,25 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
     return wxString();
 }
 
+} // namespace
+
+wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath)
+{
+    return UpdateStandaloneXml<PerformMiscXMLUpdates>(file, updates, originalPath);
+}
+
+wxString UpdateSvgReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath)
+{
+    return UpdateStandaloneXml<PerformSVGUpdates>(file, updates, originalPath);
+}
+
 wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
                                      const std::vector<HTMLResource*>& notWellFormed,
                                      const OriginalPathMap& originalPaths)
 {
-    ReferenceUpdateMaps maps = SplitReferenceUpdates(updates);
-
     std::vector<HTMLResource*> chapters;
     std::vector<TextResource*> styleSheets;
+    std::vector<Resource*> svgFiles;
     std::vector<Resource*> otherFiles;
     TextResource* opf = nullptr;
     TextResource* ncx = nullptr;
@@ -291,6 +294,9 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
         case Resource::NCXResourceType:
             ncx = dynamic_cast<TextResource*>(resource);
             break;
+        case Resource::SVGResourceType:
+            svgFiles.push_back(resource);
+            break;
         case Resource::GenericResource:
         case Resource::MiscTextResourceType:
             otherFiles.push_back(resource);
@@ -307,20 +313,18 @@ wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, co
         }
     };
     for (HTMLResource* chapter : chapters) {
-        keep(UpdateHtmlSourceReferences(chapter, maps.html, maps.css, notWellFormed,
-                                        OriginalPathOf(chapter, originalPaths)));
+        keep(UpdateHtmlSourceReferences(chapter, updates, notWellFormed, OriginalPathOf(chapter, originalPaths)));
     }
     for (TextResource* styleSheet : styleSheets) {
-        UpdateCssFileReferences(styleSheet, maps.css, OriginalPathOf(styleSheet, originalPaths));
+        UpdateCssFileReferences(styleSheet, updates, OriginalPathOf(styleSheet, originalPaths));
+    }
+    for (Resource* file : svgFiles) {
+        keep(UpdateSvgReferences(file, updates, OriginalPathOf(file, originalPaths)));
     }
     for (Resource* file : otherFiles) {
         keep(UpdateMiscXmlReferences(file, updates, OriginalPathOf(file, originalPaths)));
     }
-    // Only the XML map is left to use; the others hold a copy of every entry,
-    // which need not stay beside the NCX's tree.
-    ReferenceUpdateMap().swap(maps.html);
-    ReferenceUpdateMap().swap(maps.css);
-    keep(UpdateNcxReferences(ncx, maps.xml, OriginalPathOf(ncx, originalPaths)));
-    keep(UpdateOpfReferences(opf, maps.xml, OriginalPathOf(opf, originalPaths)));
+    keep(UpdateNcxReferences(ncx, updates, OriginalPathOf(ncx, originalPaths)));
+    keep(UpdateOpfReferences(opf, updates, OriginalPathOf(opf, originalPaths)));
     return messages;
 }

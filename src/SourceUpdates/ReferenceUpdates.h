@@ -13,6 +13,8 @@ class TextResource;
 /// Key: the absolute, normalised, percent-decoded path of the file where the
 /// importer found it (e.g. "/…/extract/OEBPS/images/cover.jpg").
 /// Value: "../" + the file's book-relative path ("../Images/cover.jpg").
+/// The one map for every file kind: each referring file gets the path from
+/// its own new folder (ReferencePaths::UpdatedReference).
 using ReferenceUpdateMap = std::map<wxString, wxString>;
 
 /// The path each copied resource had in the source (same form as the map's
@@ -21,21 +23,16 @@ using ReferenceUpdateMap = std::map<wxString, wxString>;
 /// document and NCX); a file without an entry keeps its references.
 using OriginalPathMap = std::map<const Resource*, wxString>;
 
-/// The three maps the updaters use.
-struct ReferenceUpdateMaps
-{
-    ReferenceUpdateMap html; ///< every entry but fonts
-    ReferenceUpdateMap css;  ///< fonts, style sheets and images (SVG too)
-    ReferenceUpdateMap xml;  ///< every entry, one leading "../" taken off the value
-};
+/// The folder a resource lies in now, relative to the book's top (where the
+/// package document lies), against which its rewritten references are
+/// written: "Text" for a chapter, empty for the package document and the NCX.
+wxString ReferenceFolderOf(const Resource& resource);
 
-/// Derives the HTML, CSS and XML maps from the reference-update map.
-ReferenceUpdateMaps SplitReferenceUpdates(const ReferenceUpdateMap& updates);
-
-/// Rewrites the references inside every chapter, style sheet, XML file of
-/// Misc, the NCX and the package document among the resources; the messages
-/// of the files that could not be updated, chapters first, then the files of
-/// Misc, then the NCX, then the package document.
+/// Rewrites the references inside every chapter, style sheet, SVG file, XML
+/// file of Misc, the NCX and the package document among the resources, each
+/// through the same map and rule (ReferencePaths::UpdatedReference); the
+/// messages of the files that could not be updated, chapters first, then the
+/// SVG files and the files of Misc, then the NCX, then the package document.
 wxArrayString UpdateReferencesInBook(const std::vector<Resource*>& resources, const ReferenceUpdateMap& updates,
                                      const std::vector<HTMLResource*>& notWellFormed,
                                      const OriginalPathMap& originalPaths);
@@ -50,23 +47,21 @@ extern const wxString InvalidOpfMessage;
 /// name, then where and how deep (MarkupBounds::Breach::Describe).
 extern const wxString DeepChapterMessage;
 
-/// Cleans the chapter, rewrites its references (elements through the HTML
-/// map, style texts through the CSS map, resolved against `originalPath`'s
-/// folder) and stores it cleaned again. An empty message on success (and for
+/// Cleans the chapter, rewrites its references (attributes and style texts,
+/// resolved against `originalPath`'s folder) and stores it cleaned again. An empty message on success (and for
 /// a null chapter); "<file name>: " + NotWellFormedMessage, and the text
 /// unchanged, when the chapter is in `notWellFormed` or does not parse;
 /// DeepChapterMessage, and the text unchanged, when it is nested deeper than
 /// MarkupBounds::MaxDepth.
-wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& htmlUpdates,
-                                    const ReferenceUpdateMap& cssUpdates,
+wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,
                                     const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath);
 
 /// Reads the style sheet's file, rewrites its url(...) and @import references
-/// resolved against `originalPath`'s folder and sets the result as its text.
-/// Nothing changes for a null sheet, a file that cannot be read, or a sheet
-/// whose text comes out as it was read (read whole: no stray byte, no NUL),
-/// which keeps its file's bytes.
-void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
+/// to any file of the book, resolved against `originalPath`'s folder, and
+/// sets the result as its text. Nothing changes for a null sheet, a file
+/// that cannot be read, or a sheet whose text comes out as it was read
+/// (read whole: no stray byte, no NUL), which keeps its file's bytes.
+void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& updates,
                              const wxString& originalPath);
 
 /// Rewrites the references inside a file of Misc that is XML (a media
@@ -77,13 +72,20 @@ void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap&
 /// when its new text could not be written (the file then stays as it was).
 wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath);
 
+/// Rewrites the references inside an SVG file: the href and xlink:href (and
+/// src) of every element and the url(...) and @import references of its
+/// style elements and style attributes, resolved against `originalPath`'s
+/// folder. A file in which nothing changes stays byte for byte. An empty
+/// message on success; one naming the file when it does not parse.
+wxString UpdateSvgReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath);
+
 /// Rewrites the src of the NCX's content elements under the resource's
 /// mutex. An empty message on success (and for a null NCX); InvalidNcxMessage
 /// with the file name, and the text unchanged, when the NCX does not parse.
-wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath);
+wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& updates, const wxString& originalPath);
 
-/// Rewrites the href of the package document's items, guide references and
-/// site elements under the resource's mutex. An empty message on success
+/// Rewrites every href of the package document that names a file of the book
+/// (items, guide references, collection links) under the resource's mutex. An empty message on success
 /// (and for a null resource); InvalidOpfMessage with the file name, and the
 /// text unchanged, when the package document does not parse.
-wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& xmlUpdates, const wxString& originalPath);
+wxString UpdateOpfReferences(TextResource* opf, const ReferenceUpdateMap& updates, const wxString& originalPath);

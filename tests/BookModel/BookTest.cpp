@@ -108,18 +108,33 @@ TEST(Book, SavingAnImportedBookFixesItsNcxLinks)
     {
         const char* source;
         const char* expected;
+        std::vector<const char*> bookFiles; ///< files of the book, by the name they are added with
     };
     const char* head = "<ncx><head/>";
     const Case cases[] = {
         {"<navMap><content src=\"ch1.html\"/><content src=\"ch2.html#a\"/></navMap><x src=\"y\"/></ncx>",
-         "<navMap><content src=\"Text/ch1.html\"/><content src=\"Text/ch2.html#a\"/></navMap><x src=\"y\"/></ncx>"},
+         "<navMap><content src=\"Text/ch1.html\"/><content src=\"Text/ch2.html#a\"/></navMap><x src=\"y\"/></ncx>",
+         {}},
         {"<navMap><content src=\"Text/ch1.html\"/><content src=\"ch2.html\"/></navMap></ncx>",
-         "<navMap><content src=\"Text/ch1.html\"/><content src=\"ch2.html\"/></navMap></ncx>"},
-        {"<pageList src=\"p.html\"/></ncx>", "<pageList src=\"p.html\"/></ncx>"},
+         "<navMap><content src=\"Text/ch1.html\"/><content src=\"ch2.html\"/></navMap></ncx>", {}},
+        {"<pageList src=\"p.html\"/></ncx>", "<pageList src=\"p.html\"/></ncx>", {}},
+        // A fixed-layout book's targets that already name its pages keep their paths.
+        {"<navMap><content src=\"Images/page2.jpg\"/><content src=\"Images/page%203.svg#v\"/></navMap>"
+         "<pageList><content src=\"Images/page2.jpg\"/></pageList></ncx>",
+         "<navMap><content src=\"Images/page2.jpg\"/><content src=\"Images/page%203.svg#v\"/></navMap>"
+         "<pageList><content src=\"Images/page2.jpg\"/></pageList></ncx>",
+         {"page2.jpg", "page 3.svg"}},
+        {"<navMap><content src=\"Images/page2.jpg\"/><content src=\"ch1.html\"/></navMap></ncx>",
+         "<navMap><content src=\"Images/page2.jpg\"/><content src=\"Text/ch1.html\"/></navMap></ncx>",
+         {"page2.jpg", "ch1.html"}},
     };
     for (const Case& c : cases) {
         Book book;
         ScopedTempDir extracted;
+        for (const char* name : c.bookFiles) {
+            WriteBytes(extracted.Join(name), "file");
+            book.GetFolderKeeper().AddFile(extracted.Join(name), false);
+        }
         WriteBytes(extracted.Join("toc.ncx"), std::string(head) + c.source);
         book.SetSourceNcxPath(extracted.Join("toc.ncx"));
         book.SaveAllResourcesToDisk();

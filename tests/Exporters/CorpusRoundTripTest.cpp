@@ -14,6 +14,7 @@
 #include "Exporters/EpubCheckRunner.h"
 #include "Exporters/EpubPackageView.h"
 #include "Exporters/ExporterFactory.h"
+#include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
 #include "Importers/Importer.h"
 #include "Importers/ImporterFactory.h"
@@ -332,6 +333,19 @@ TEST(CorpusRoundTrip, SaveKeepsTheManifestFilesTheSpineOrderAndTheTocEntries)
             ASSERT_EQ(trip.output.toc.size(), 1u) << TocText(trip.output, naming);
             EXPECT_EQ(trip.output.toc[0].target.utf8_string(), trip.output.spine[0].utf8_string());
         }
+    }
+}
+
+TEST(CorpusRoundTrip, EveryReferenceThatResolvedInTheSourceResolvesInTheSavedBook)
+{
+    for (const RoundTrip& trip : TheCorpus().books) {
+        if (!trip.exported || !trip.fromEpub) {
+            continue;
+        }
+        SCOPED_TRACE(trip.source.utf8_string());
+        EXPECT_EQ(Lines(EpubTest::ReferencesBrokenBySave(EpubTest::EntriesOf(trip.source),
+                                                         EpubTest::EntriesOf(trip.exportPath))),
+                  "");
     }
 }
 

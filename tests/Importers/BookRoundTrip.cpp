@@ -1,6 +1,8 @@
 #include "Importers/BookRoundTrip.h"
 
+#include <cstring>
 #include <iconv.h>
+#include <regex>
 #include <set>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -58,7 +60,7 @@ std::string Target(const std::string& entry, const wxString& reference)
     if (reference.empty() || reference.StartsWith("#") || wxRegEx("^[A-Za-z][-A-Za-z0-9+.]*:").Matches(reference)) {
         return std::string();
     }
-    const wxString path = PercentDecode(reference.BeforeFirst('#'));
+    const wxString path = PercentDecode(reference.BeforeFirst('#').BeforeFirst('?'));
     const size_t slash = entry.rfind('/');
     const wxString joined =
         (slash == std::string::npos ? wxString() : wxString::FromUTF8(entry.substr(0, slash + 1))) + path;
@@ -79,6 +81,35 @@ std::string Target(const std::string& entry, const wxString& reference)
     return target.utf8_string();
 }
 
+bool IsReferenceAttribute(const wxString& name)
+{
+    const wxString local = name.AfterLast(':');
+    return !name.StartsWith("xmlns") &&
+           (local == "href" || local == "src" || local == "data" || local == "poster" || local == "textref");
+}
+
+/// The url(...) and @import references of CSS text, comments left out.
+void CollectCssReferences(const wxString& css, std::vector<std::pair<wxString, wxString>>& references)
+{
+    static const std::regex reference(R"re((url)\(\s*(?:"([^"]*)"|'([^']*)'|([^'"\s)]*))\s*\))re"
+                                      R"re(|(@import)\s*(?:"([^"]*)"|'([^']*)'))re",
+                                      std::regex::icase);
+    std::string text = css.utf8_string();
+    for (size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+        const size_t close = text.find("*/", open + 2);
+        text.replace(open, close == std::string::npos ? std::string::npos : close + 2 - open, " ");
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
+        const std::smatch& match = *it;
+        for (int group : {2, 3, 4, 6, 7}) {
+            if (match[group].matched) {
+                references.emplace_back(match[1].matched ? "url" : "@import", wxString::FromUTF8(match[group].str()));
+                break;
+            }
+        }
+    }
+}
+
 void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString, wxString>>& references,
                        std::set<wxString>& mapNames, std::vector<wxString>& usemaps)
 {
@@ -86,11 +117,21 @@ void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString
     for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
         const DOMNode* attribute = attributes->item(i);
         const wxString name = FromUtf16(attribute->getNodeName());
-        const wxString local = name.AfterLast(':');
-        if (!name.StartsWith("xmlns") &&
-            (local == "href" || local == "src" || local == "data" || local == "poster" || local == "textref")) {
+        if (IsReferenceAttribute(name)) {
             references.emplace_back(name, FromUtf16(attribute->getNodeValue()));
+        } else if (name.AfterLast(':') == "style") {
+            CollectCssReferences(FromUtf16(attribute->getNodeValue()), references);
         }
+    }
+    if (IsElementNamed(element, "style")) {
+        // A sheet written for old browsers stands inside a comment.
+        wxString css;
+        for (const DOMNode* child = element->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+            if (child->getNodeType() != DOMNode::ELEMENT_NODE) {
+                css += FromUtf16(child->getNodeValue()) + "\n";
+            }
+        }
+        CollectCssReferences(css, references);
     }
     if (IsElementNamed(element, "map")) {
         mapNames.insert(FromUtf16(element->getAttribute(u"name")));
@@ -102,6 +143,49 @@ void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString
     for (const DOMElement* child = element->getFirstElementChild(); child != nullptr;
          child = child->getNextElementSibling()) {
         CollectReferences(child, references, mapNames, usemaps);
+    }
+}
+
+const std::set<wxString>& XmlExtensions()
+{
+    static const std::set<wxString> extensions = {"xhtml", "xht", "html", "htm", "smil", "ncx", "opf", "svg", "xml"};
+    return extensions;
+}
+
+std::string DecodeXmlEntities(const std::string& text)
+{
+    static const std::pair<const char*, const char*> named[] = {
+        {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    std::string decoded = text;
+    for (const auto& [entity, character] : named) {
+        for (size_t at = decoded.find(entity); at != std::string::npos; at = decoded.find(entity, at + 1)) {
+            decoded.replace(at, std::strlen(entity), character);
+        }
+    }
+    return decoded;
+}
+
+/// The reference attributes and style texts of markup that is no XML, read as text.
+void CollectAttributesAsText(const wxString& markup, std::vector<std::pair<wxString, wxString>>& references)
+{
+    static const std::regex attribute(
+        R"re(\s((?:[A-Za-z_][-\w.]*:)?[A-Za-z_][-\w.]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re");
+    const std::string text = markup.utf8_string();
+    for (std::sregex_iterator it(text.begin(), text.end(), attribute), end; it != end; ++it) {
+        const wxString name = wxString::FromUTF8((*it)[1].str());
+        const wxString value = wxString::FromUTF8(DecodeXmlEntities((*it)[(*it)[2].matched ? 2 : 3].str()));
+        if (IsReferenceAttribute(name)) {
+            references.emplace_back(name, value);
+        } else if (name.AfterLast(':') == "style") {
+            CollectCssReferences(value, references);
+        }
+    }
+    for (size_t open = text.find("<style"); open != std::string::npos; open = text.find("<style", open + 1)) {
+        const size_t start = text.find('>', open);
+        const size_t close = text.find("</style", open);
+        if (start != std::string::npos && close != std::string::npos && start < close) {
+            CollectCssReferences(wxString::FromUTF8(text.substr(start + 1, close - start - 1)), references);
+        }
     }
 }
 
@@ -192,26 +276,69 @@ wxString VisibleText(const std::string& xhtml)
     return collapsed.Trim();
 }
 
+wxString BookReference::Describe() const
+{
+    return wxString::FromUTF8(referrer) + ": " + how + "=" + written;
+}
+
+std::vector<BookReference> InternalReferences(const Entries& entries)
+{
+    std::vector<BookReference> found;
+    for (const auto& [name, data] : entries) {
+        std::vector<std::pair<wxString, wxString>> references;
+        const wxString extension = wxFileName(wxString::FromUTF8(name)).GetExt().Lower();
+        const wxString text = wxString::FromUTF8(data);
+        if (extension == "css") {
+            CollectCssReferences(text, references);
+        } else if (XmlExtensions().count(extension) != 0) {
+            std::set<wxString> mapNames;
+            std::vector<wxString> usemaps;
+            DomDocumentPtr document;
+            try {
+                document = DomUtil::LoadTextIntoDocument(text);
+            } catch (...) {
+            }
+            if (document && document->getDocumentElement() != nullptr) {
+                CollectReferences(document->getDocumentElement(), references, mapNames, usemaps);
+            } else {
+                CollectAttributesAsText(text, references);
+            }
+        }
+        for (const auto& [how, written] : references) {
+            const std::string target = Target(name, written);
+            if (!target.empty()) {
+                found.push_back({name, how, written, target});
+            }
+        }
+    }
+    return found;
+}
+
 wxArrayString UnresolvedReferences(const Entries& entries)
 {
     wxArrayString unresolved;
+    for (const BookReference& reference : InternalReferences(entries)) {
+        if (entries.count(reference.target) == 0) {
+            unresolved.Add(reference.Describe());
+        }
+    }
     for (const auto& [name, data] : entries) {
         const wxString extension = wxFileName(wxString::FromUTF8(name)).GetExt().Lower();
-        if (extension != "xhtml" && extension != "xht" && extension != "html" && extension != "smil" &&
-            extension != "ncx" && extension != "opf") {
+        if (extension != "xhtml" && extension != "xht" && extension != "html") {
             continue;
         }
-        DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(data));
+        DomDocumentPtr document;
+        try {
+            document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(data));
+        } catch (...) {
+        }
+        if (!document || document->getDocumentElement() == nullptr) {
+            continue;
+        }
         std::vector<std::pair<wxString, wxString>> references;
         std::set<wxString> mapNames;
         std::vector<wxString> usemaps;
         CollectReferences(document->getDocumentElement(), references, mapNames, usemaps);
-        for (const auto& [attribute, reference] : references) {
-            const std::string target = Target(name, reference);
-            if (!target.empty() && entries.count(target) == 0) {
-                unresolved.Add(wxString::FromUTF8(name) + ": " + attribute + "=" + reference);
-            }
-        }
         for (const wxString& usemap : usemaps) {
             if (mapNames.count(usemap.AfterFirst('#')) == 0) {
                 unresolved.Add(wxString::FromUTF8(name) + ": usemap=" + usemap);
@@ -219,6 +346,31 @@ wxArrayString UnresolvedReferences(const Entries& entries)
         }
     }
     return unresolved;
+}
+
+wxArrayString ReferencesBrokenBySave(const Entries& source, const Entries& saved)
+{
+    // Broken in the source: by the name of the file they name, which the
+    // import keeps (folders it does not).
+    std::multiset<wxString> brokenBefore;
+    for (const BookReference& reference : InternalReferences(source)) {
+        if (source.count(reference.target) == 0) {
+            brokenBefore.insert(wxString::FromUTF8(reference.target).AfterLast('/'));
+        }
+    }
+    wxArrayString broken;
+    for (const BookReference& reference : InternalReferences(saved)) {
+        if (saved.count(reference.target) != 0) {
+            continue;
+        }
+        const auto kept = brokenBefore.find(wxString::FromUTF8(reference.target).AfterLast('/'));
+        if (kept == brokenBefore.end()) {
+            broken.Add(reference.Describe());
+        } else {
+            brokenBefore.erase(kept);
+        }
+    }
+    return broken;
 }
 
 wxString MainIdentifierOf(const wxString& opf)

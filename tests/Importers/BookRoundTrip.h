@@ -46,11 +46,38 @@ RoundTrip OpenAndSave(const BookFiles& files, const wxString& folder, const wxSt
 /// of blanks one space.
 wxString VisibleText(const std::string& xhtml);
 
-/// Every reference of the book's XML files (href, src, data, poster and
-/// textref, with or without a prefix) that names no entry, and every image
+/// One reference inside a text file of a book to another file of it.
+struct BookReference
+{
+    std::string referrer; ///< the entry that holds it
+    wxString how;         ///< the attribute ("xlink:href"), or "url" or "@import" for CSS
+    wxString written;     ///< the reference as written
+    std::string target;   ///< the entry it names, fragment and query aside
+
+    /// "OEBPS/Text/ch1.xhtml: src=../pics/pic.png"
+    wxString Describe() const;
+};
+
+/// Every internal reference (neither a bare fragment nor one with a scheme)
+/// of every text file of the book: the href, src, data, poster and textref
+/// (with any prefix, so xlink:href too) of every element of chapters, SVG
+/// files, the NCX, the package document and other XML files, with the CSS
+/// of their style elements and style attributes; the url(...) and @import
+/// references of style sheets. A file that does not parse as XML is read
+/// for its attributes as text.
+std::vector<BookReference> InternalReferences(const Entries& entries);
+
+/// Every internal reference of the book that names no entry, and every image
 /// map reference that names no map of its chapter; one line each,
 /// "OEBPS/Text/ch1.xhtml: src=../pics/pic.png".
 wxArrayString UnresolvedReferences(const Entries& entries);
+
+/// The references of the saved book that name no entry of it while the
+/// source's reference to that file resolved (or the source had none): a
+/// broken reference of the saved book counts as kept only when the source
+/// had a broken reference to a file of the same name. One line each, as
+/// UnresolvedReferences gives them.
+wxArrayString ReferencesBrokenBySave(const Entries& source, const Entries& saved);
 
 /// The text of the dc:identifier whose id the package text names as unique;
 /// "<none>" when there is none.

@@ -17,13 +17,16 @@ const ReferenceUpdateMap& CssUpdates()
         {"/src/OEBPS/styles/base.css", "../Styles/base.css"},
         {"/src/OEBPS/fonts/a.ttf", "../Fonts/a.ttf"},
         {"/src/OEBPS/images/icon.svg", "../Images/icon.svg"},
+        {"/src/OEBPS/fonts/serif-regular.woff", "../Misc/serif-regular.woff"},
+        {"/src/OEBPS/fonts/serif.woff2", "../Misc/serif.woff2"},
+        {"/src/OEBPS/text/cover.xhtml", "../Text/cover.xhtml"},
     };
     return updates;
 }
 
 wxString Apply(const wxString& css, const wxString& sheetPath = SheetPath)
 {
-    return CssReferenceUpdater(css, CssUpdates(), sheetPath).Apply();
+    return CssReferenceUpdater(css, CssUpdates(), sheetPath, "Styles").Apply();
 }
 
 struct CssCase
@@ -67,6 +70,10 @@ TEST(CssReferenceUpdaterTest, EveryDeclarationAndEveryUrlInItIsReached)
          "p { border-image: url(\"../Images/bg.png\") 30 round }"},
         {"@font-face { font-family: A; src: local(\"a.ttf\"), url(../fonts/a.ttf) format(\"truetype\"); }",
          "@font-face { font-family: A; src: local(\"a.ttf\"), url(../Fonts/a.ttf) format(\"truetype\"); }"},
+        // Any file of the book, whatever its kind or new folder.
+        {"@font-face { src: url(\"../fonts/serif-regular.woff\") format(\"woff\"), url(../fonts/serif.woff2); }",
+         "@font-face { src: url(\"../Misc/serif-regular.woff\") format(\"woff\"), url(../Misc/serif.woff2); }"},
+        {"p { behavior: url(../text/cover.xhtml) }", "p { behavior: url(../Text/cover.xhtml) }"},
     };
     ExpectRewrites(std::begin(cases), std::end(cases));
 }

@@ -5,6 +5,7 @@
 #include "SourceUpdates/PerformHTMLUpdates.h"
 #include "SourceUpdates/PerformNCXUpdates.h"
 #include "SourceUpdates/PerformOPFUpdates.h"
+#include "SourceUpdates/PerformSVGUpdates.h"
 #include "Util/Utf16.h"
 #include "support/TestSupport.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 const wxString ChapterPath = "/src/OEBPS/text/ch1.html";
 
-const ReferenceUpdateMaps& Maps()
+const ReferenceUpdateMap& Updates()
 {
-    static const ReferenceUpdateMaps maps = SplitReferenceUpdates({
+    static const ReferenceUpdateMap updates = {
         {"/src/OEBPS/text/ch2.html", "../Text/ch2.html"},
         {"/src/OEBPS/text/ch 1.html", "../Text/ch 1.html"},
         {"/src/OEBPS/images/cover.jpg", "../Images/cover.jpg"},
@@ -23,8 +24,11 @@ const ReferenceUpdateMaps& Maps()
         {"/src/OEBPS/media/a.mp3", "../Audio/a.mp3"},
         {"/src/OEBPS/media/v.mp4", "../Video/v.mp4"},
         {"/src/OEBPS/fonts/a.ttf", "../Fonts/a.ttf"},
-    });
-    return maps;
+        {"/src/OEBPS/fonts/b.woff", "../Misc/b.woff"},
+        {"/src/OEBPS/images/page.svg", "../Images/page.svg"},
+        {"/src/OEBPS/index.xhtml", "../Text/index.xhtml"},
+    };
+    return updates;
 }
 
 wxString Xhtml(const wxString& head, const wxString& body)
@@ -36,7 +40,7 @@ wxString Xhtml(const wxString& head, const wxString& body)
 
 DomDocumentPtr UpdateChapter(const wxString& head, const wxString& body)
 {
-    PerformHTMLUpdates updater(Xhtml(head, body), Maps().html, Maps().css, ChapterPath);
+    PerformHTMLUpdates updater(Xhtml(head, body), Updates(), ChapterPath, "Text");
     return updater.Execute();
 }
 
@@ -91,7 +95,8 @@ TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
          nullptr, nullptr},
         {"a", "<a href=\"/text/ch2.html\">x</a>", "href", "/text/ch2.html", nullptr, nullptr},
         {"a", "<a href=\"ch3.html\">x</a>", "href", "ch3.html", nullptr, nullptr},
-        {"a", "<a href=\"../fonts/a.ttf\">x</a>", "href", "../fonts/a.ttf", nullptr, nullptr}, // fonts: CSS only
+        // A link to a font follows it as any other file does.
+        {"a", "<a href=\"../fonts/a.ttf\">x</a>", "href", "../Fonts/a.ttf", nullptr, nullptr},
         // Left alone: not an element or attribute that is looked at.
         {"span", "<span href=\"ch2.html\">x</span>", "href", "ch2.html", nullptr, nullptr},
         {"img", "<img longdesc=\"ch2.html\" src=\"x.png\"/>", "longdesc", "ch2.html", nullptr, nullptr},
@@ -124,10 +129,11 @@ TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
     }
 }
 
-TEST(PerformHTMLUpdatesTest, StyleElementsAndStyleAttributesGoThroughTheCssMap)
+TEST(PerformHTMLUpdatesTest, StyleElementsAndStyleAttributesFollowEveryFileOfTheBook)
 {
     const wxString head = "<style type=\"text/css\">/*<![CDATA[*/\n"
                           "@font-face { font-family: A; src: url(../fonts/a.ttf) }\n"
+                          "@font-face { font-family: B; src: url(../fonts/b.woff) }\n"
                           "p { background: url(\"../images/cover.jpg\") }\n/*]]>*/</style>"
                           "<style type=\"text/css\"><!-- @import \"../styles/main.css\"; --></style>";
     const wxString body = "<p style=\"background: url(../images/cover.jpg)\">It's url(../images/cover.jpg)</p>";
@@ -140,6 +146,7 @@ TEST(PerformHTMLUpdatesTest, StyleElementsAndStyleAttributesGoThroughTheCssMap)
     // joined, without the section's own markers.
     EXPECT_EQ(Text(*styles[0]), "/**/\n"
                                 "@font-face { font-family: A; src: url(../Fonts/a.ttf) }\n"
+                                "@font-face { font-family: B; src: url(../Misc/b.woff) }\n"
                                 "p { background: url(\"../Images/cover.jpg\") }\n/**/");
     const xercesc::DOMNode* comment = styles[1]->getFirstChild();
     ASSERT_EQ(comment->getNodeType(), xercesc::DOMNode::COMMENT_NODE);
@@ -153,7 +160,7 @@ TEST(PerformHTMLUpdatesTest, StyleElementsAndStyleAttributesGoThroughTheCssMap)
 TEST(PerformHTMLUpdatesTest, WithoutAnOldPathNothingChanges)
 {
     PerformHTMLUpdates updater(Xhtml("", "<a href=\"ch2.html\" style=\"background: url(../images/cover.jpg)\">x</a>"),
-                               Maps().html, Maps().css, wxString());
+                               Updates(), wxString(), "Text");
     const DomDocumentPtr document = updater.Execute();
     ASSERT_TRUE(document);
     const xercesc::DOMElement* link = FirstElement(document, "a");
@@ -163,7 +170,7 @@ TEST(PerformHTMLUpdatesTest, WithoutAnOldPathNothingChanges)
 
 TEST(PerformHTMLUpdatesTest, MalformedTextGivesNoDocument)
 {
-    PerformHTMLUpdates updater("<html><body><p>unclosed</body></html>", Maps().html, Maps().css, ChapterPath);
+    PerformHTMLUpdates updater("<html><body><p>unclosed</body></html>", Updates(), ChapterPath, "Text");
     EXPECT_FALSE(updater.Execute());
 }
 
@@ -185,13 +192,14 @@ wxString OpfText(const wxString& prefix)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"id\">"
            "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:identifier id=\"id\">x</dc:identifier>"
-           "</metadata><manifest>"
+           "<link rel=\"record\" href=\"http://example.com/record.xml\"/></metadata><manifest>"
            "<item id=\"c\" href=\"" + prefix + "images/cover.jpg\" media-type=\"image/jpeg\"/>"
            "<item id=\"t\" href=\"" + prefix + "text/ch2.html\" media-type=\"application/xhtml+xml\"/>"
            "<item id=\"f\" href=\"" + prefix + "fonts/a.ttf\" media-type=\"application/x-font-ttf\"/>"
            "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
            "</manifest><spine toc=\"ncx\"><itemref idref=\"t\"/></spine>"
            "<guide><reference type=\"text\" title=\"Start\" href=\"" + prefix + "text/ch2.html#start\"/></guide>"
+           "<collection role=\"index\"><metadata/><link href=\"" + prefix + "index.xhtml\"/></collection>"
            "</package>";
 }
 
@@ -208,7 +216,7 @@ std::vector<wxString> Attributes(const DomDocumentPtr& document, const wxString&
 
 TEST(PerformNCXUpdatesTest, ContentSourcesGetTheBookRelativePathWithTheirFragment)
 {
-    PerformNCXUpdates updater(NcxText, Maps().xml, "/src/OEBPS/toc.ncx");
+    PerformNCXUpdates updater(NcxText, Updates(), "/src/OEBPS/toc.ncx", "");
     const DomDocumentPtr document = updater.Execute();
     ASSERT_TRUE(document);
     EXPECT_EQ(Attributes(document, "content", "src"),
@@ -217,11 +225,11 @@ TEST(PerformNCXUpdatesTest, ContentSourcesGetTheBookRelativePathWithTheirFragmen
 
 TEST(PerformNCXUpdatesTest, MalformedTextGivesNoDocument)
 {
-    PerformNCXUpdates updater("<ncx><navMap>", Maps().xml, "/src/OEBPS/toc.ncx");
+    PerformNCXUpdates updater("<ncx><navMap>", Updates(), "/src/OEBPS/toc.ncx", "");
     EXPECT_FALSE(updater.Execute());
 }
 
-TEST(PerformOPFUpdatesTest, ItemAndReferenceHrefsLoseTheLeadingParentStep)
+TEST(PerformOPFUpdatesTest, EveryHrefNamingAFileOfTheBookIsWrittenFromTheTop)
 {
     const struct
     {
@@ -232,7 +240,7 @@ TEST(PerformOPFUpdatesTest, ItemAndReferenceHrefsLoseTheLeadingParentStep)
         {"/src/OEBPS/package/content.opf", "../"}, // hrefs resolved against the package document's own folder
     };
     for (const auto& row : cases) {
-        PerformOPFUpdates updater(OpfText(row.prefix), Maps().xml, row.opfPath);
+        PerformOPFUpdates updater(OpfText(row.prefix), Updates(), row.opfPath, "");
         const DomDocumentPtr document = updater.Execute();
         ASSERT_TRUE(document) << row.opfPath;
         EXPECT_EQ(Attributes(document, "item", "href"),
@@ -240,6 +248,42 @@ TEST(PerformOPFUpdatesTest, ItemAndReferenceHrefsLoseTheLeadingParentStep)
             << row.opfPath;
         EXPECT_EQ(Attributes(document, "reference", "href"), std::vector<wxString>{"Text/ch2.html#start"})
             << row.opfPath;
+        EXPECT_EQ(Attributes(document, "link", "href"),
+                  (std::vector<wxString>{"http://example.com/record.xml", "Text/index.xhtml"}))
+            << row.opfPath;
         EXPECT_EQ(Attributes(document, "itemref", "idref"), std::vector<wxString>{"t"}) << row.opfPath;
     }
+}
+
+TEST(PerformSVGUpdatesTest, ImagesLinksAndStylesAreWrittenFromTheSvgFilesNewFolder)
+{
+    const wxString svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                         "<style type=\"text/css\"><![CDATA[@import url(../styles/main.css);"
+                         " @font-face { src: url(../fonts/b.woff) }]]></style>"
+                         "<defs><g id=\"local\"/></defs>"
+                         "<image xlink:href=\"cover.jpg\" style=\"mask: url(cover.jpg)\"/>"
+                         "<image href=\"http://example.com/x.png\"/>"
+                         "<a xlink:href=\"../text/ch2.html#n\"><text>on</text></a>"
+                         "<use xlink:href=\"#local\"/></svg>";
+    PerformSVGUpdates updater(svg, Updates(), "/src/OEBPS/images/page.svg", "Images");
+    const DomDocumentPtr document = updater.Execute();
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(updater.Changed());
+    EXPECT_EQ(Attributes(document, "image", "xlink:href"), (std::vector<wxString>{"../Images/cover.jpg", ""}));
+    EXPECT_EQ(Attributes(document, "image", "href"), (std::vector<wxString>{"", "http://example.com/x.png"}));
+    EXPECT_EQ(Attributes(document, "image", "style"), (std::vector<wxString>{"mask: url(../Images/cover.jpg)", ""}));
+    EXPECT_EQ(Attributes(document, "a", "xlink:href"), std::vector<wxString>{"../Text/ch2.html#n"});
+    EXPECT_EQ(Attributes(document, "use", "xlink:href"), std::vector<wxString>{"#local"});
+    const xercesc::DOMElement* style = FirstElement(document, "style");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(Text(*style), "@import url(../Styles/main.css); @font-face { src: url(../Misc/b.woff) }");
+}
+
+TEST(PerformSVGUpdatesTest, AnSvgNamingNoMovedFileIsUnchanged)
+{
+    PerformSVGUpdates updater("<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"gone.png\"/></svg>", Updates(),
+                              "/src/OEBPS/images/page.svg", "Images");
+    EXPECT_TRUE(updater.Execute());
+    EXPECT_FALSE(updater.Changed());
 }

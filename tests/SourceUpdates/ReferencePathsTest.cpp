@@ -156,8 +156,39 @@ TEST(ReferencePathsTest, ReferencesAreResolvedAgainstTheReferringFilesOldFolder)
         {wxString(), "images/cover.jpg", "images/cover.jpg"}, // no old place known
     };
     for (const auto& row : cases) {
-        EXPECT_EQ(UpdatedReference(wxString::FromUTF8(row.value), row.folder, updates),
+        EXPECT_EQ(UpdatedReference(wxString::FromUTF8(row.value), row.folder, "Text", updates),
                   wxString::FromUTF8(row.expected))
             << row.folder << " | " << row.value;
+    }
+}
+
+// One map says where each file went; every referring file, wherever it lies
+// now, gets the path from its own new folder.
+TEST(ReferencePathsTest, TheNewReferenceIsWrittenFromTheReferringFilesNewFolder)
+{
+    const ReferenceUpdateMap updates = {
+        {"/src/OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS/fonts/serif.woff", "../Misc/serif.woff"},
+        {"/src/OEBPS/ch 1.html", "../Text/ch 1.html"},
+    };
+    const struct
+    {
+        const char* oldFolder;
+        const char* newFolder;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"/src/OEBPS/text", "Text", "../images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS/styles", "Styles", "../fonts/serif.woff", "../Misc/serif.woff"},
+        {"/src/OEBPS/images", "Images", "cover.jpg#x", "../Images/cover.jpg#x"},
+        {"/src/OEBPS", "", "images/cover.jpg", "Images/cover.jpg"},
+        {"/src/OEBPS", "", "ch%201.html#n", "Text/ch%201.html#n"},
+        {"/src/OEBPS/package", "", "../fonts/serif.woff", "Misc/serif.woff"},
+        {"/src/OEBPS", "Misc/deeper", "images/cover.jpg", "../../Images/cover.jpg"},
+        {"/src/OEBPS", "", "images/gone.jpg", "images/gone.jpg"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(UpdatedReference(row.value, row.oldFolder, row.newFolder, updates), row.expected)
+            << row.oldFolder << " -> " << row.newFolder << " | " << row.value;
     }
 }

@@ -112,7 +112,7 @@ TEST(UpdateReferencesInBookTest, ChaptersStyleSheetsNcxAndPackageDocumentPointAt
 
     ExpectContains(book.ch1->GetText(),
                    {"href=\"../Styles/main.css\"", "href=\"../Text/Section0002.html#n\"",
-                    "src=\"../Images/pic.png\"", "src=\"../Images/pic_1.png\"", "href=\"../fonts/a.ttf\"",
+                    "src=\"../Images/pic.png\"", "src=\"../Images/pic_1.png\"", "href=\"../Fonts/a.ttf\"",
                     "src=\"../Images/my%20pic.png\""});
     ExpectContains(book.ch2->GetText(), {"href=\"../Text/Section0001.html\""});
     EXPECT_EQ(book.sheet->GetText(), "@import \"../Styles/base.css\";\nbody { background: url(../Images/pic.png) }\n"
@@ -191,7 +191,7 @@ TEST(UpdateReferencesInBookTest, NullAndUnreadableFilesAreLeftAlone)
 {
     ImportedBook book;
     EXPECT_TRUE(UpdateReferencesInBook({nullptr, book.ch2.get()}, book.updates, {}, book.originalPaths).empty());
-    EXPECT_EQ(UpdateHtmlSourceReferences(nullptr, {}, {}, {}, "/src/a.html"), "");
+    EXPECT_EQ(UpdateHtmlSourceReferences(nullptr, {}, {}, "/src/a.html"), "");
     EXPECT_EQ(UpdateNcxReferences(nullptr, {}, "/src/toc.ncx"), "");
     EXPECT_EQ(UpdateOpfReferences(nullptr, {}, "/src/content.opf"), "");
     UpdateCssFileReferences(nullptr, {}, "/src/a.css");
