@@ -716,8 +716,15 @@ bool ImportEpub::PointNewNcxAtFirstChapter()
     if (!m_ncxRegenerated) {
         return true;
     }
-    std::vector<HTMLResource*> chapters = GetBook()->GetFolderKeeper().ListHtmlResources(true);
-    wxString first = chapters.empty() ? wxString() : chapters.front()->GetBookRelativePath();
+    // Its entry must name a spine item: a chapter outside the reading order
+    // (an EPUB 3 navigation document) is no place for a reader to start.
+    wxString first;
+    for (const wxString& name : GetBook()->GetOpfResource()->GetSpineOrderFilenames()) {
+        if (Resource* item = GetBook()->GetFolderKeeper().FindResourceByFilename(name)) {
+            first = item->GetBookRelativePath();
+            break;
+        }
+    }
     return !GetBook()->GetNcxResource()->PointDefaultEntryAt(first) || WriteWorkingNcx();
 }
 
