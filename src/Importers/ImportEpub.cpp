@@ -62,6 +62,10 @@ const wxString RebuiltPackageWarning =
     "metadata and main identifier were kept, the reading order now follows the chapters' file names, and the "
     "rest of it (other metadata, the guide) is gone.";
 
+const wxString ChaptersNotUpdatedMessage =
+    "These chapters were kept as they came, and their links, images and style sheets may still name files "
+    "at their old places:";
+
 void Notify(const wxString& text)
 {
     ImportNotifier::GetCurrent().ShowMessage(text, wxString());
@@ -599,8 +603,18 @@ void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPat
     } catch (const std::exception&) {
         messages.Add("The references inside the book's files could not all be updated.");
     }
+    // A chapter left as it came still names files at their old places: the
+    // user hears of it as the book opens, not only among the load warnings.
+    const wxString deepChapterEnd = DeepChapterMessage.AfterLast('%').Mid(1);
+    wxString notUpdated;
     for (const wxString& message : messages) {
         AppendWarning(message);
+        if (message.EndsWith(NotWellFormedMessage) || message.EndsWith(deepChapterEnd)) {
+            notUpdated += "\n" + message;
+        }
+    }
+    if (!notUpdated.empty()) {
+        Notify(ChaptersNotUpdatedMessage + notUpdated);
     }
 }
 
