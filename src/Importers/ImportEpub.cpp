@@ -62,6 +62,10 @@ const wxString RebuiltPackageWarning =
     "metadata and main identifier were kept, the reading order now follows the chapters' file names, and the "
     "rest of it (other metadata, the guide) is gone.";
 
+const wxString ChaptersNotUpdatedMessage =
+    "These chapters were kept as they came, and their links, images and style sheets may still name files "
+    "at their old places:";
+
 void Notify(const wxString& text)
 {
     ImportNotifier::GetCurrent().ShowMessage(text, wxString());
@@ -603,8 +607,18 @@ void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPat
     } catch (const std::exception&) {
         messages.Add("The references inside the book's files could not all be updated.");
     }
+    // A chapter left as it came still names files at their old places: the
+    // user hears of it as the book opens, not only among the load warnings.
+    const wxString deepChapterEnd = DeepChapterMessage.AfterLast('%').Mid(1);
+    wxString notUpdated;
     for (const wxString& message : messages) {
         AppendWarning(message);
+        if (message.EndsWith(NotWellFormedMessage) || message.EndsWith(deepChapterEnd)) {
+            notUpdated += "\n" + message;
+        }
+    }
+    if (!notUpdated.empty()) {
+        Notify(ChaptersNotUpdatedMessage + notUpdated);
     }
 }
 
@@ -720,8 +734,15 @@ bool ImportEpub::PointNewNcxAtFirstChapter()
     if (!m_ncxRegenerated) {
         return true;
     }
-    std::vector<HTMLResource*> chapters = GetBook()->GetFolderKeeper().ListHtmlResources(true);
-    wxString first = chapters.empty() ? wxString() : chapters.front()->GetBookRelativePath();
+    // Its entry must name a spine item: a chapter outside the reading order
+    // (an EPUB 3 navigation document) is no place for a reader to start.
+    wxString first;
+    for (const wxString& name : GetBook()->GetOpfResource()->GetSpineOrderFilenames()) {
+        if (Resource* item = GetBook()->GetFolderKeeper().FindResourceByFilename(name)) {
+            first = item->GetBookRelativePath();
+            break;
+        }
+    }
     return !GetBook()->GetNcxResource()->PointDefaultEntryAt(first) || WriteWorkingNcx();
 }
 

@@ -145,16 +145,22 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
             refusal = wxString::Format(DeepChapterMessage, chapter->GetFilename(), breach.Describe());
             return false;
         }
-        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
-        if (!DomUtil::IsWellFormed(text)) {
+        const wxString cleaned = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
+        // A chapter that came well formed but that the cleaning broke still
+        // has its references updated, on its own text, which it keeps uncleaned.
+        const bool clean = DomUtil::IsWellFormed(cleaned);
+        if (!clean && !DomUtil::IsWellFormed(text)) {
             return false;
         }
-        PerformHTMLUpdates updater(text, updates, originalPath, ReferenceFolderOf(*chapter));
+        PerformHTMLUpdates updater(clean ? cleaned : text, updates, originalPath, ReferenceFolderOf(*chapter));
         const DomDocumentPtr document = updater.Execute();
         if (!document) {
             return false;
         }
-        updatedText = HtmlCleaner::Clean(DomUtil::GetDomAsString(*document), chapter->CleanedMapNames());
+        updatedText = DomUtil::GetDomAsString(*document);
+        if (clean) {
+            updatedText = HtmlCleaner::Clean(updatedText, chapter->CleanedMapNames());
+        }
         return true;
     });
     if (!updated) {

@@ -48,9 +48,11 @@ extern const wxString InvalidOpfMessage;
 extern const wxString DeepChapterMessage;
 
 /// Cleans the chapter, rewrites its references (attributes and style texts,
-/// resolved against `originalPath`'s folder) and stores it cleaned again. An empty message on success (and for
-/// a null chapter); "<file name>: " + NotWellFormedMessage, and the text
-/// unchanged, when the chapter is in `notWellFormed` or does not parse;
+/// resolved against `originalPath`'s folder) and stores it cleaned again. An
+/// empty message on success (and for a null chapter). A chapter that parses as it comes but not once cleaned
+/// is updated on its own text and stored uncleaned. "<file name>: " +
+/// NotWellFormedMessage, and the text unchanged, when the chapter is in
+/// `notWellFormed` or parses neither cleaned nor as it comes;
 /// DeepChapterMessage, and the text unchanged, when it is nested deeper than
 /// MarkupBounds::MaxDepth.
 wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,

@@ -462,7 +462,7 @@ namespace {
 const size_t MaxIndentedDepth = 64;
 
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames = MapNames::ToId);
+                     MapNames mapNames = MapNames::ToId, bool islandsAside = true);
 
 } // namespace
 
@@ -491,7 +491,7 @@ namespace {
 
 /// RunTidy of the text, whose UTF-8 bytes the source is.
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames)
+                     MapNames mapNames, bool islandsAside)
 {
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
     // indented output grows with the square of the depth: a text nested
@@ -527,21 +527,30 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     std::string mapMarker;
     std::string mapsAside;
     bool mapNamesAside = false;
+    std::string islandMarker;
+    std::vector<std::string> islands;
+    std::string islandsText;
+    bool islandsSetAside = false;
     if (mode == TidyMode::Clean) {
         classStart = MaxClassIndex(Utf8::CollectCssStyleTexts(source));
         classPrefix = UnusedClassPrefix(source);
         // Found nowhere in the text, as the prefix is.
         scriptMarker = classPrefix + "script";
         mapMarker = "data-" + classPrefix + "-map-name";
-        if (mapNames == MapNames::Kept) {
-            mapNamesAside = Utf8::SetMapNamesAside(source, mapMarker, mapsAside);
+        islandMarker = classPrefix + "island";
+        if (islandsAside) {
+            islandsSetAside = Utf8::SetIslandsAside(source, islandMarker, islandsText, islands);
         }
-        const std::string& read = mapNamesAside ? mapsAside : source;
+        const std::string& unread = islandsSetAside ? islandsText : source;
+        if (mapNames == MapNames::Kept) {
+            mapNamesAside = Utf8::SetMapNamesAside(unread, mapMarker, mapsAside);
+        }
+        const std::string& read = mapNamesAside ? mapsAside : unread;
         if (scriptsAside) {
             setAside = Utf8::SetScriptTextsAside(read, scriptMarker, aside, scriptTexts);
         }
-        if (!setAside && mapNamesAside) {
-            aside = mapsAside;
+        if (!setAside && (mapNamesAside || islandsSetAside)) {
+            aside = mapNamesAside ? mapsAside : islandsText;
             setAside = true;
         }
     }
@@ -570,10 +579,15 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, source, mode, false, mapNames);
+            return RunTidyPass(text, source, mode, false, mapNames, islandsAside);
         }
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
+        }
+        if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
+            // Tidy dropped the place of one, inside an element it dropped:
+            // the chapter is cleaned with that markup left to Tidy.
+            return RunTidyPass(text, source, mode, scriptsAside, mapNames, false);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
     }
@@ -596,6 +610,10 @@ TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefi
         {InBoth, "alt-text", TidyAltText, V::Text, 0, ""},
         {InClean, "clean", TidyMakeClean, V::Yes, 0, ""},
         {InClean, "css-prefix", TidyCSSPrefix, V::Text, 0, classPrefix},
+        // An empty element is often a link target or holds a place (a dt
+        // before its dd, a table cell): it stays wherever it stands.
+        {InClean, "drop-empty-elements", TidyDropEmptyElems, V::No, 0, ""},
+        {InClean, "drop-empty-paras", TidyDropEmptyParas, V::No, 0, ""},
         {InXml, "merge-divs", TidyMergeDivs, V::No, 0, ""},
         {InXml, "merge-spans", TidyMergeSpans, V::No, 0, ""},
         {InXml, "join-styles", TidyJoinStyles, V::No, 0, ""},

@@ -178,6 +178,20 @@ std::string RepairForeignMarkup(const std::string& tidied, const std::string& ma
 
 std::string RemoveMetaCharset(const std::string& text);
 
+/// The text with each element that must come through cleaning as written
+/// replaced by a comment holding the marker and the element's number, from
+/// 0; the elements, as written, go into `islands` in that order. Such are an
+/// element of a namespace other than XHTML, SVG and MathML (EPUB's
+/// epub:switch, by a prefix the text binds, or by its own xmlns), with all
+/// it holds, and a style element inside inline SVG. False, and `aside` and
+/// `islands` empty, when there is none.
+bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside,
+                     std::vector<std::string>& islands);
+
+/// The tidied text with each comment of SetIslandsAside replaced by its
+/// element; false, and the text untouched, unless each stands there once.
+bool RestoreIslands(std::string& tidied, const std::string& marker, const std::vector<std::string>& islands);
+
 /// The text with the name attribute of each map start tag (outside comments,
 /// CDATA sections, instructions, scripts and style elements) renamed to
 /// the marker, in `aside`; false, and `aside` empty, when there is none.

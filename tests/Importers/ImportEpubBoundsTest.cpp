@@ -168,6 +168,9 @@ TEST(ImportEpubBounds, AChapterNestedTooDeepIsKeptAsItCameWithAWarningAndTheBook
                                        "; the file was kept as it is, neither cleaned nor updated.",
                                    LineOf(chapter, "<blockquote>"))}
                                    .data()));
+    // Its references still name the files' old places: the user hears of it as the book opens.
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].Contains(outcome.warnings[0])) << notifier.messages[0];
     auto* kept = static_cast<HTMLResource*>(outcome.book->GetFolderKeeper().FindResourceByFilename("ch2.xhtml"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetText(), wxString::FromUTF8(chapter));

@@ -54,6 +54,21 @@ wxString NcxUid(const wxString& ncx)
     return first.empty() ? uid.GetMatch(ncx, 2) : first;
 }
 
+/// The src of every content element of the NCX text, in order.
+wxArrayString NcxSources(const wxString& ncx)
+{
+    wxArrayString sources;
+    wxRegEx src("src=\"([^\"]*)\"");
+    for (wxString rest = ncx; src.Matches(rest);) {
+        sources.Add(src.GetMatch(rest, 1));
+        size_t start = 0;
+        size_t length = 0;
+        src.GetMatch(&start, &length, 0);
+        rest = rest.Mid(start + length);
+    }
+    return sources;
+}
+
 wxString SpineToc(const wxString& opf)
 {
     wxRegEx toc("<spine[^>]*toc=\"([^\"]*)\"");
@@ -260,15 +275,7 @@ TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEnt
         for (const wxString& path : {outcome.book->GetSourceNcxPath(), outcome.book->GetNcxPath()}) {
             wxString ncx = ReadText(path);
             ASSERT_TRUE(ncx.Contains("<navMap")) << path;
-            wxArrayString sources;
-            wxRegEx src("src=\"([^\"]*)\"");
-            for (wxString rest = ncx; src.Matches(rest);) {
-                sources.Add(src.GetMatch(rest, 1));
-                size_t start = 0;
-                size_t length = 0;
-                src.GetMatch(&start, &length, 0);
-                rest = rest.Mid(start + length);
-            }
+            const wxArrayString sources = NcxSources(ncx);
             wxArrayString expected;
             for (const char* source : c.sources) {
                 expected.Add(source);
@@ -277,4 +284,23 @@ TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEnt
             EXPECT_EQ(ncx.Contains("<navPoint"), !c.sources.empty()) << ncx;
         }
     }
+}
+
+// A fixed-layout book's reading order may hold no chapter at all, only
+// pictures; a chapter outside it (a navigation document) is no place to start.
+TEST_F(ImportEpubNcxTest, ANewNcxNamesTheFirstSpineItemWhateverItsKind)
+{
+    BookFiles files = BookFiles::Standard();
+    files.Remove("OEBPS/toc.ncx");
+    files.Set("OEBPS/Images/page1.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>\n");
+    files.Replace("OEBPS/content.opf", "    <item id=\"css\"",
+                  "    <item id=\"page1\" href=\"Images/page1.svg\" media-type=\"image/svg+xml\"/>\n"
+                  "    <item id=\"css\"");
+    files.Replace("OEBPS/content.opf", "<itemref idref=\"ch1\"/>\n    <itemref idref=\"ch2\"/>",
+                  "<itemref idref=\"page1\"/>");
+    Outcome outcome = ImportFiles(files);
+    ASSERT_TRUE(outcome.book);
+
+    const wxString ncx = ReadText(outcome.book->GetSourceNcxPath());
+    EXPECT_EQ(wxJoin(NcxSources(ncx), ' '), "Images/page1.svg") << ncx;
 }

@@ -754,3 +754,48 @@ TEST(HtmlCleanerMapTest, KeptMapNamesSurviveCleaningAndOthersBecomeIds)
         EXPECT_TRUE(Has(asXhtml, c.asXhtml)) << asXhtml;
     }
 }
+
+// --- Markup Tidy does not know -------------------------------------------------
+
+TEST(HtmlCleanerIslandsTest, ForeignElementsAndStylesInSvgComeThroughAsWrittenOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<std::string> once; // each in the cleaned chapter exactly once
+        std::vector<std::string> gone;
+    };
+    const std::string svitch =
+        "<epub:switch id=\"s\"><epub:case required-namespace=\"urn:x\"><x:Thing xmlns:x=\"urn:x\" Size=\"2\">"
+        "  a <x:Part/> </x:Thing></epub:case><epub:default><p>b<b>c</b></p></epub:default></epub:switch>";
+    const std::string style = "<style type=\"text/css\"><![CDATA[\nrect > a { fill: red; }\n]]></style>";
+    const Case cases[] = {
+        {"an EPUB switch, with its cases as written", svitch + "<p>after</p>", {svitch, "<p>after</p>"}, {}},
+        {"an element with a namespace of its own inside a paragraph",
+         "<p>a <Thing xmlns=\"urn:x\" Size=\"2\"/> b</p>", {"<Thing xmlns=\"urn:x\" Size=\"2\"/>"}, {}},
+        {"a style with CDATA inside inline SVG",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">" + style + "<rect width=\"1\" height=\"1\"/></svg>",
+         {"<svg xmlns=\"http://www.w3.org/2000/svg\">" + style, "<![CDATA["},
+         {}},
+        // Not XML without its declaration: Tidy's dropping it mends the chapter.
+        {"an element whose prefix nothing binds", "<p>a<o:p></o:p>b</p>", {}, {"o:p"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString chapter = wxString::FromUTF8(
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><head>"
+            "<title>t</title></head><body>" + c.body + "</body></html>");
+        const std::string cleaned = Utf8(HtmlCleaner::Clean(chapter));
+        EXPECT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(cleaned))) << cleaned;
+        for (const std::string& part : c.once) {
+            const size_t first = cleaned.find(part);
+            EXPECT_NE(first, std::string::npos) << part << "\n" << cleaned;
+            EXPECT_EQ(cleaned.find(part, first + 1), std::string::npos) << part << "\n" << cleaned;
+        }
+        for (const std::string& part : c.gone) {
+            EXPECT_EQ(cleaned.find(part), std::string::npos) << part << "\n" << cleaned;
+        }
+        EXPECT_EQ(cleaned.find("island"), std::string::npos) << cleaned;
+    }
+}
