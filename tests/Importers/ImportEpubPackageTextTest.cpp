@@ -114,7 +114,15 @@ std::vector<Row> Rows()
 {
     std::vector<Row> rows;
     rows.push_back(JapaneseRow("Shift_JIS package naming a Japanese file", "Shift_JIS"));
-    rows.push_back(JapaneseRow("EUC-JP package naming a Japanese file", "EUC-JP"));
+    {
+        Row row = JapaneseRow("EUC-JP container and package, both named in Japanese", "EUC-JP");
+        const std::string package = "OEBPS/\xE6\x9C\xAC.opf"; // 本.opf
+        row.files.Set(package, row.files.Get("OEBPS/content.opf")).Remove("OEBPS/content.opf");
+        std::string container = EpubTest::ContainerXml(package);
+        container.replace(0, container.find("?>"), "<?xml version=\"1.0\" encoding=\"EUC-JP\"");
+        row.files.Set("META-INF/container.xml", Encoded(container, "EUC-JP"));
+        rows.push_back(row);
+    }
     {
         // The package names no main identifier; of its two, the NCX names the second.
         Row row = StandardRow("Shift_JIS NCX naming the main identifier");
