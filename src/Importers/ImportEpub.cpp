@@ -381,11 +381,9 @@ bool ImportEpub::LoadPackageAndNcxText()
         m_refusalReason = ExtractedName(m_ncxPath) + ": " + ncxBreach.Describe();
         return false;
     }
-    wxString text = NormalizeXmlVersion(WithoutByteOrderMark(ReadBookText(m_opfPath, m_opfPath)));
-    DomDocumentPtr document = ParsePackageText(text);
-    if (!document) {
-        return false;
-    }
+    // The package as ReadPackageDocument parsed it; its text is the book's from here on.
+    DomDocumentPtr document = std::move(m_packageDocument);
+    m_packageDocument.reset();
     // An entity may expand into items, which the library then keeps read-only:
     // the package is refused like one that does not parse.
     std::exception_ptr failure;
@@ -399,7 +397,7 @@ bool ImportEpub::LoadPackageAndNcxText()
                     .Apply(*document, m_itemEdits, m_droppedItems);
                 // The NCX is read for its dtb:uid only when the repair has a choice to make.
                 if (MainIdentifierRepair::IsNeeded(*document)) {
-                    const wxString ncxUid = ReadNcxUid();
+                    const wxString ncxUid = ReadNcxUid(ncxText);
                     if (MainIdentifierRepair::Repair(*document, ncxUid)) {
                         const xercesc::DOMElement* identifier = OPFResource::FindMainIdentifier(document.get());
                         const wxString value =
@@ -411,6 +409,12 @@ bool ImportEpub::LoadPackageAndNcxText()
                 }
             },
             failure)) {
+        m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
+        return false;
+    }
+    // The package text is parsed again at every edit, by then without the
+    // DOCTYPE that declares its entities: it holds what they stand for.
+    if (!WithoutXmlFailure([&] { DomUtil::ExpandEntityReferences(*document); }, failure)) {
         m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
         return false;
     }
@@ -440,24 +444,39 @@ bool ImportEpub::LoadPackageAndNcxText()
 
 DomDocumentPtr ImportEpub::ParsePackageText(const wxString& text)
 {
-    // The package cycle reads the text tidied; a text that only Tidy's
-    // repairs make readable is taken in that form, so that the edits above
-    // are never skipped.
     // Nothing here asks a node for its place in the text, so the parse keeps
     // no location records (a failure still reports its line and column).
     std::exception_ptr failure;
     DomDocumentPtr document;
-    if (!WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(text); }, failure)) {
+    if (WithoutXmlFailure([&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(text); }, failure)) {
+        if (document && document->getDocumentElement() != nullptr) {
+            return document;
+        }
+        m_refusalReason = wxString::Format("The package document \"%s\" holds no element.", PackageRelativePath());
+        return DomDocumentPtr();
+    }
+    // A text that is no XML is refused with what the lenient reader says of
+    // it. One that it reads but the strict parser does not is taken in the
+    // form Tidy's repairs give it, the form the package cycle reads too.
+    // That reader is slow over a text cut into many pieces (a long
+    // description of escaped markup): such a text is refused with the
+    // parser's own reason instead.
+    if (!MarkupBounds::CheckForToolkitReader(text)) {
+        wxXmlDocument lenient;
+        WxXmlLoader loader;
+        if (!loader.LoadText(lenient, text)) {
+            m_refusalReason = PackageRelativePath() + ": " + loader.GetFailure();
+            return DomDocumentPtr();
+        }
         std::exception_ptr tidiedFailure;
         WithoutXmlFailure(
             [&] { document = DomUtil::LoadTextIntoDocumentWithoutLocations(HtmlCleaner::TidyAsXml(text)); },
             tidiedFailure);
+        if (document && document->getDocumentElement() != nullptr) {
+            return document;
+        }
     }
-    if (document && document->getDocumentElement() != nullptr) {
-        return document;
-    }
-    m_refusalReason = failure ? PackageRelativePath() + ": " + DescribeXmlFailure(failure)
-                              : wxString::Format("The package document \"%s\" holds no element.", PackageRelativePath());
+    m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
     return DomDocumentPtr();
 }
 
@@ -470,11 +489,12 @@ wxString ImportEpub::DescribePackageFailure(const wxString& text) const
     return wxString::Format("The package document \"%s\" cannot be read.", PackageRelativePath());
 }
 
-wxString ImportEpub::ReadNcxUid() const
+wxString ImportEpub::ReadNcxUid(const wxString& ncxText)
 {
-    wxLogNull quiet; // an NCX that does not load simply names no identifier
+    // An NCX that does not load simply names no identifier.
     wxXmlDocument ncx;
-    if (m_ncxPath.empty() || !ncx.Load(m_ncxPath, "UTF-8") || ncx.GetRoot() == nullptr) {
+    WxXmlLoader loader;
+    if (ncxText.empty() || !loader.LoadText(ncx, ncxText)) {
         return wxString();
     }
     for (wxXmlNode* part = FirstElementChild(*ncx.GetRoot()); part != nullptr; part = NextElementSibling(*part)) {
@@ -719,6 +739,9 @@ void ImportEpub::RepairSpine()
     }
     // The rebuild keeps the Dublin Core metadata and the main identifier.
     GetBook()->GetOpfResource()->RebuildFromFolder();
+    // Every save parses the rebuilt package: one that does not parse is
+    // refused here, with the parser's reason, rather than opened unsaveable.
+    GetBook()->GetOpfResource()->GetSpineIDRefs();
     const wxString rebuilt = m_missingStructure.empty()
         ? InvalidSpineWarning
         : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure);

@@ -12,8 +12,6 @@
 #include "SourceUpdates/ReferenceUpdates.h"
 #include "Xml/DomUtil.h"
 
-class wxXmlNode;
-
 /// Imports an EPUB 2 container: unpacks it into a scratch folder, refuses
 /// books whose content is encrypted, finds and reads the package document,
 /// restores obfuscated fonts, copies the manifest's files into the new book,
@@ -57,10 +55,10 @@ private:
     bool FindPackageDocument();
     bool RepairContainer(const wxString& containerPath) const;
     bool ReadPackageDocument();
-    void ReadIdentifiers(const wxXmlNode& metadata);
-    void ReadManifest(const wxXmlNode& manifest);
+    void ReadIdentifiers(const xercesc::DOMElement& metadata);
+    void ReadManifest(const xercesc::DOMElement& manifest);
     /// Every id of the element and the elements inside it, into the ids of the package.
-    void CollectPackageIds(const wxXmlNode& element);
+    void CollectPackageIds(const xercesc::DOMElement& element);
     /// A new id for a manifest item whose id an earlier item holds, unique
     /// in the package; the user is told.
     wxString NewItemId(const wxString& id, const wxString& href);
@@ -75,7 +73,8 @@ private:
     void LeaveOutUnusableItems();
     bool LoadPackageAndNcxText();
     DomDocumentPtr ParsePackageText(const wxString& text);
-    wxString ReadNcxUid() const;
+    /// The dtb:uid the NCX text names; empty when it names none or does not load.
+    static wxString ReadNcxUid(const wxString& ncxText);
     /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths, bool& copied);
@@ -115,6 +114,7 @@ private:
     wxString PackageFolderRelative() const;
 
     TempFolder m_extractionScratch;
+    DomDocumentPtr m_packageDocument; // the package as read, until its text is the book's
     wxString m_extractionFolder;
     wxString m_opfPath;
     wxString m_ncxPath;

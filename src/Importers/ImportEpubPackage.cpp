@@ -2,22 +2,21 @@
 // and choosing the NCX.
 
 #include <wx/filename.h>
-#include <wx/xml/xml.h>
+#include <xercesc/dom/DOM.hpp>
 
 #include "BookModel/FileKinds.h"
 #include "Util/TextFiles.h"
 #include "Importers/ArchivePaths.h"
 #include "Importers/ImportEpub.h"
-#include "Importers/WxXmlLoader.h"
-#include "Importers/WxXmlNames.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
 #include "Util/UriText.h"
+#include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
+#include "Xml/MarkupBounds.h"
 
-using WxXmlNames::FirstElementChild;
-using WxXmlNames::NextElementSibling;
+using xercesc::DOMElement;
 
 namespace {
 
@@ -25,14 +24,44 @@ const wxString NcxFileName = "toc.ncx";
 const wxString UuidUrnMark = "urn:uuid:";
 
 // A package element of the name, written with or without a prefix: package
-// documents that prefix the OPF elements are read like the others.
-bool IsPackageElement(const wxXmlNode& node, const wxString& localName)
+// documents that prefix the OPF elements are read like the others, and those
+// that leave them in no namespace are put into it by the shape repair.
+bool IsPackageElement(const DOMElement& element, const wxString& localName)
 {
-    if (node.GetType() != wxXML_ELEMENT_NODE || WxXmlNames::LocalName(node) != localName) {
+    if (DomUtil::GetNameWithoutPrefix(element) != localName) {
         return false;
     }
-    wxString uri = WxXmlNames::NamespaceOf(node);
+    const wxString uri = FromUtf16(element.getNamespaceURI());
     return uri.empty() || uri == OpfNamespace;
+}
+
+bool IsDublinCoreElement(const DOMElement& element, const wxString& localName)
+{
+    return DomUtil::GetNameWithoutPrefix(element) == localName &&
+        FromUtf16(element.getNamespaceURI()) == DublinCoreNamespace;
+}
+
+wxString AttributeOf(const DOMElement& element, const char16_t* name)
+{
+    return FromUtf16(element.getAttribute(name));
+}
+
+// The attribute written exactly so, else the first whose name after its
+// prefix is the name ("opf:scheme").
+wxString AttributeByLocalName(const DOMElement& element, const wxString& localName)
+{
+    const std::u16string name = ToUtf16(localName);
+    if (element.hasAttribute(name.c_str())) {
+        return AttributeOf(element, name.c_str());
+    }
+    const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
+    for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
+        const xercesc::DOMNode* attribute = attributes->item(i);
+        if (DomUtil::GetNameWithoutPrefix(*attribute) == localName) {
+            return FromUtf16(attribute->getNodeValue());
+        }
+    }
+    return wxString();
 }
 
 wxString FileNameOf(const wxString& href)
@@ -48,27 +77,42 @@ bool ImportEpub::ReadPackageDocument()
         m_refusalReason = wxString::Format("The package document \"%s\" is missing.", PackageRelativePath());
         return false;
     }
-    wxXmlDocument document;
-    WxXmlLoader loader;
-    if (!loader.Load(document, m_opfPath)) {
-        m_refusalReason = PackageRelativePath() + ": " + loader.GetFailure();
+    wxString text = ReadBookText(m_opfPath, m_opfPath);
+    // A byte-order mark read as U+FEFF would hide the XML declaration.
+    if (!text.empty() && text[0] == wxUniChar(0xFEFF)) {
+        text.erase(0, 1);
+    }
+    text = NormalizeXmlVersion(text);
+    // The parser is linear in the text, so a long description full of
+    // references costs it nothing; only depth and length are bounded.
+    const MarkupBounds::Breach breach = MarkupBounds::Check(text, MarkupBounds::Dialect::Xml, MarkupBounds::MaxDepth,
+                                                            MarkupBounds::MaxTextLength);
+    if (breach) {
+        m_refusalReason = PackageRelativePath() + ": " + breach.Describe();
         return false;
     }
-    const wxXmlNode& root = *document.GetRoot();
+    // One parse serves the manifest, the spine, the identifiers and every
+    // later edit of the package, so all of them see the same elements.
+    m_packageDocument = ParsePackageText(text);
+    if (!m_packageDocument) {
+        return false;
+    }
+    const DOMElement& root = *m_packageDocument->getDocumentElement();
     if (IsPackageElement(root, "package")) {
-        m_uniqueIdentifierId = root.GetAttribute("unique-identifier");
-        m_packageVersion = root.GetAttribute("version");
+        m_uniqueIdentifierId = AttributeOf(root, u"unique-identifier");
+        m_packageVersion = AttributeOf(root, u"version");
     }
     CollectPackageIds(root);
     wxString toc;
-    for (wxXmlNode* child = FirstElementChild(root); child != nullptr; child = NextElementSibling(*child)) {
+    for (const DOMElement* child = root.getFirstElementChild(); child != nullptr;
+         child = child->getNextElementSibling()) {
         if (IsPackageElement(*child, "metadata")) {
             ReadIdentifiers(*child);
         } else if (IsPackageElement(*child, "manifest")) {
             ReadManifest(*child);
         } else if (IsPackageElement(*child, "spine")) {
-            toc = child->GetAttribute("toc");
-            wxXmlNode* first = FirstElementChild(*child);
+            toc = AttributeOf(*child, u"toc");
+            const DOMElement* first = child->getFirstElementChild();
             m_spineHasItemref = first != nullptr && IsPackageElement(*first, "itemref");
         }
     }
@@ -77,27 +121,29 @@ bool ImportEpub::ReadPackageDocument()
     return true;
 }
 
-void ImportEpub::CollectPackageIds(const wxXmlNode& element)
+void ImportEpub::CollectPackageIds(const DOMElement& element)
 {
     // A new id must differ from every id of the document, not only from the manifest's.
-    const wxString id = element.GetAttribute("id");
+    const wxString id = AttributeOf(element, u"id");
     if (!id.empty()) {
         m_packageIds.insert(id);
     }
-    for (wxXmlNode* child = FirstElementChild(element); child != nullptr; child = NextElementSibling(*child)) {
+    for (const DOMElement* child = element.getFirstElementChild(); child != nullptr;
+         child = child->getNextElementSibling()) {
         CollectPackageIds(*child);
     }
 }
 
-void ImportEpub::ReadIdentifiers(const wxXmlNode& metadata)
+void ImportEpub::ReadIdentifiers(const DOMElement& metadata)
 {
-    for (wxXmlNode* element = FirstElementChild(metadata); element != nullptr; element = NextElementSibling(*element)) {
-        if (!WxXmlNames::IsElement(*element, DublinCoreNamespace, "identifier")) {
+    for (const DOMElement* element = metadata.getFirstElementChild(); element != nullptr;
+         element = element->getNextElementSibling()) {
+        if (!IsDublinCoreElement(*element, "identifier")) {
             continue;
         }
-        wxString id = element->GetAttribute("id");
-        wxString scheme = WxXmlNames::AttributeByLocalName(*element, "scheme");
-        wxString text = element->GetNodeContent();
+        wxString id = AttributeOf(*element, u"id");
+        wxString scheme = AttributeByLocalName(*element, "scheme");
+        wxString text = FromUtf16(element->getTextContent());
         if (!id.empty() && id == m_uniqueIdentifierId) {
             m_uniqueIdentifierValue = text;
         }
@@ -111,13 +157,14 @@ void ImportEpub::ReadIdentifiers(const wxXmlNode& metadata)
     }
 }
 
-void ImportEpub::ReadManifest(const wxXmlNode& manifest)
+void ImportEpub::ReadManifest(const DOMElement& manifest)
 {
-    for (wxXmlNode* item = FirstElementChild(manifest); item != nullptr; item = NextElementSibling(*item)) {
-        wxString id = item->GetAttribute("id");
+    for (const DOMElement* item = manifest.getFirstElementChild(); item != nullptr;
+         item = item->getNextElementSibling()) {
+        wxString id = AttributeOf(*item, u"id");
         // The file is the item: a fragment names a place inside it.
-        wxString href = item->GetAttribute("href").BeforeFirst('#');
-        wxString mediaType = item->GetAttribute("media-type");
+        wxString href = AttributeOf(*item, u"href").BeforeFirst('#');
+        wxString mediaType = AttributeOf(*item, u"media-type");
         const size_t index = m_itemEdits.size();
         m_itemEdits.push_back({PackagePruner::ItemEdit::Action::Keep, id, href});
         const bool isNcx = mediaType == NcxMediaType || LowerCaseExtension(FileNameOf(href)) == NcxExtension;

@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "Util/TextDecoding.h"
 #include "Util/TextFiles.h"
 #include "Xml/MarkupBounds.h"
 
@@ -39,8 +40,7 @@ private:
 
 } // namespace
 
-template <typename Source>
-bool WxXmlLoader::LoadFrom(wxXmlDocument& document, const wxString& text, Source& source)
+bool WxXmlLoader::LoadText(wxXmlDocument& document, const wxString& text)
 {
     m_failure.clear();
     // The reader adds each piece of a text to what it has, which takes
@@ -52,8 +52,15 @@ bool WxXmlLoader::LoadFrom(wxXmlDocument& document, const wxString& text, Source
         m_failure = breach.Describe();
         return false;
     }
+    // The reader is handed the decoded text as UTF-8, and so its declaration
+    // must say UTF-8: left to itself, it reads a declared multi-byte encoding
+    // (Shift_JIS, EUC-JP) one byte at a time and garbles every name in it.
+    const wxString declared = TextDecoding::WithUtf8Declaration(text);
+    const bool marked = !declared.empty() && declared[0] == wxUniChar(0xFEFF);
+    const std::string bytes = (marked ? declared.Mid(1) : declared).utf8_string();
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
     FailureCapture capture;
-    if (document.Load(source, XmlEncoding) && document.GetRoot() != nullptr) {
+    if (document.Load(stream, XmlEncoding) && document.GetRoot() != nullptr) {
         return true;
     }
     m_failure = capture.GetFirst().empty() ? wxString("the document holds no element") : capture.GetFirst();
@@ -62,14 +69,6 @@ bool WxXmlLoader::LoadFrom(wxXmlDocument& document, const wxString& text, Source
 
 bool WxXmlLoader::Load(wxXmlDocument& document, const wxString& path)
 {
-    // The reader takes the file's bytes with the encoding they declare.
-    wxString file = path;
-    return LoadFrom(document, ReadUtf8TextFile(path), file);
-}
-
-bool WxXmlLoader::LoadText(wxXmlDocument& document, const wxString& text)
-{
-    const std::string bytes = text.utf8_string();
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    return LoadFrom(document, text, stream);
+    // Read through the one decoder, as every text file of the book is.
+    return LoadText(document, ReadUtf8TextFile(path));
 }

@@ -11,11 +11,12 @@ class wxXmlDocument;
 class WxXmlLoader
 {
 public:
-    /// Loads the file; false when it does not load, holds no root element,
-    /// or is nested deeper or holds a longer or more broken text than
-    /// MarkupBounds allows.
+    /// Loads the file's text as ReadUtf8TextFile decodes it; false when it
+    /// does not load, holds no root element, or is nested deeper or holds a
+    /// longer or more broken text than MarkupBounds allows.
     bool Load(wxXmlDocument& document, const wxString& path);
-    /// Loads the text as Load loads a file.
+    /// Loads a decoded text as Load loads a file; whatever encoding its XML
+    /// declaration names, the text is read as the characters it holds.
     bool LoadText(wxXmlDocument& document, const wxString& text);
 
     /// Why the last load failed, as the reader says it (the problem and its
@@ -23,8 +24,5 @@ public:
     const wxString& GetFailure() const { return m_failure; }
 
 private:
-    template <typename Source>
-    bool LoadFrom(wxXmlDocument& document, const wxString& text, Source& source);
-
     wxString m_failure;
 };

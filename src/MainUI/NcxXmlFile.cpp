@@ -162,6 +162,12 @@ wxString DeclaredEncoding(const wxXmlDocument& document)
     return lower == "utf-8" || lower == "utf8" ? given : XmlEncoding;
 }
 
+// A byte-order mark read as U+FEFF would come before the declaration.
+wxString WithoutMark(const wxString& text)
+{
+    return !text.empty() && text[0] == wxUniChar(0xFEFF) ? text.Mid(1) : text;
+}
+
 // The toolkit's reader takes minutes over a long text or one cut into many
 // pieces by references and line breaks, and its tree is freed, copied and
 // written one call per level: an NCX beyond the bounds reads as one that
@@ -179,9 +185,9 @@ bool Load(wxXmlDocument& document, const wxString& path)
 {
     // The toolkit reports a broken document through its log, which would
     // open a window; the result says it all.
-    wxLogNull quiet;
-    return !path.empty() && FitsReader(ReadUtf8TextFile(path)) &&
-        document.Load(path, XmlEncoding, wxXMLDOC_KEEP_WHITESPACE_NODES) && document.GetRoot();
+    // Read through the one decoder: the reader itself takes a declared
+    // multi-byte encoding one byte at a time.
+    return !path.empty() && LoadText(document, ReadUtf8TextFile(path));
 }
 
 bool LoadText(wxXmlDocument& document, const wxString& text)
@@ -190,7 +196,8 @@ bool LoadText(wxXmlDocument& document, const wxString& text)
     if (!FitsReader(text)) {
         return false;
     }
-    wxStringInputStream stream(text);
+    // The stream gives the text as UTF-8, which its declaration must then name.
+    wxStringInputStream stream(WithoutMark(TextDecoding::WithUtf8Declaration(text)));
     return document.Load(stream, XmlEncoding, wxXMLDOC_KEEP_WHITESPACE_NODES) && document.GetRoot();
 }
 

@@ -297,6 +297,9 @@ void OPFResource::KeepMetadataOf(const DOMDocument& replaced, DOMDocument* rebui
             continue;
         }
         auto* copy = static_cast<DOMElement*>(rebuilt->importNode(element, true));
+        // The rebuilt document declares no entities: a reference kept in
+        // the copy would make its text fail every later parse.
+        DomUtil::ExpandEntityReferences(*copy);
         metadata->appendChild(copy);
         if (element == oldMain) {
             keptMain = copy;

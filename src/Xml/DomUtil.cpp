@@ -172,6 +172,44 @@ DomDocumentPtr CopyDocument(const xercesc::DOMDocument& document)
     return WrapDocument(static_cast<xercesc::DOMDocument*>(document.cloneNode(true)));
 }
 
+namespace {
+
+// True when a reference was replaced.
+bool PutEntityContentInPlace(xercesc::DOMNode& node)
+{
+    xercesc::DOMDocument* document = node.getOwnerDocument();
+    xercesc::DOMNode* parent = node.getParentNode();
+    if (node.getNodeType() == xercesc::DOMNode::ENTITY_REFERENCE_NODE && parent != nullptr && document != nullptr) {
+        for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+            // An imported node is a new, writable one; a reference inside it is again a reference.
+            xercesc::DOMNode* copy = document->importNode(child, true);
+            parent->insertBefore(copy, &node);
+            PutEntityContentInPlace(*copy);
+        }
+        parent->removeChild(&node)->release();
+        return true;
+    }
+    bool replaced = false;
+    // The next sibling is taken first: the child may be replaced.
+    for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr;) {
+        xercesc::DOMNode* next = child->getNextSibling();
+        replaced = PutEntityContentInPlace(*child) || replaced;
+        child = next;
+    }
+    return replaced;
+}
+
+} // namespace
+
+void ExpandEntityReferences(xercesc::DOMNode& node)
+{
+    xercesc::DOMNode* parent = node.getParentNode();
+    const bool isReference = node.getNodeType() == xercesc::DOMNode::ENTITY_REFERENCE_NODE && parent != nullptr;
+    if (PutEntityContentInPlace(node)) {
+        (isReference ? parent : &node)->normalize();
+    }
+}
+
 wxString SerializeNode(const xercesc::DOMNode& node)
 {
     xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");

@@ -37,6 +37,13 @@ DomDocumentPtr WrapDocument(xercesc::DOMDocument* document);
 /// A deep copy of the whole document; the copy carries no location records.
 DomDocumentPtr CopyDocument(const xercesc::DOMDocument& document);
 
+/// Puts in place of every entity reference below the node (the node
+/// included) copies of the nodes it stands for. The parser keeps those nodes
+/// read-only under the reference, and a serialised reference needs the
+/// declaration that a rebuilt or copied document lacks; the copies need
+/// neither. Adjacent texts are joined.
+void ExpandEntityReferences(xercesc::DOMNode& node);
+
 /// The node written out as XML text (a document with its XML declaration,
 /// which names UTF-16); empty when the serializer fails.
 wxString SerializeNode(const xercesc::DOMNode& node);

@@ -52,7 +52,12 @@ std::vector<xercesc::DOMElement*> MatchingElements(const xercesc::DOMDocument& d
             continue;
         }
         while (element != nullptr && element != root && element->getNextElementSibling() == nullptr) {
+            // An element an entity stands for lies under the reference,
+            // whose parent is the element to go on from.
             xercesc::DOMNode* parent = element->getParentNode();
+            while (parent != nullptr && parent->getNodeType() == xercesc::DOMNode::ENTITY_REFERENCE_NODE) {
+                parent = parent->getParentNode();
+            }
             element = parent != nullptr && parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
                           ? static_cast<xercesc::DOMElement*>(parent)
                           : nullptr;

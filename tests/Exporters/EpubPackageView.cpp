@@ -1,7 +1,10 @@
 #include "Exporters/EpubPackageView.h"
 
+#include <algorithm>
+#include <iconv.h>
 #include <memory>
 #include <wx/log.h>
+#include <wx/regex.h>
 #include <wx/mstream.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
@@ -39,11 +42,143 @@ const wxXmlNode* FirstChild(const wxXmlNode& parent, const wxString& localName)
     return children.empty() ? nullptr : children.front();
 }
 
+// The bytes in the encoding given, as UTF-8, by the C library's iconv;
+// false when it knows no such encoding or the bytes are not text in it.
+bool IconvToUtf8(const std::string& bytes, const std::string& encoding, std::string& utf8)
+{
+    iconv_t conversion = iconv_open("UTF-8", encoding.c_str());
+    if (conversion == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* at = &out[0];
+    size_t outLeft = out.size();
+    const bool converted = iconv(conversion, &in, &inLeft, &at, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(conversion);
+    if (!converted) {
+        return false;
+    }
+    out.resize(out.size() - outLeft);
+    utf8.swap(out);
+    return true;
+}
+
+// An XML file's bytes as UTF-8 whose declaration says so, decoded as a
+// reader decodes them: by the byte-order mark, else by "<?" in two-byte
+// units, else by the encoding the declaration names. The toolkit's reader
+// alone reads a declared multi-byte encoding one byte at a time. Bytes that
+// are not text in their encoding are left as they are.
+std::string AsUtf8(const std::string& bytes)
+{
+    static const struct
+    {
+        const char* start;
+        size_t length;
+        const char* encoding;
+    } Marks[] = {
+        {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x00\x00\xFE\xFF", 4, "UTF-32BE"}, {"\xEF\xBB\xBF", 3, "UTF-8"},
+        {"\xFF\xFE", 2, "UTF-16LE"},         {"\xFE\xFF", 2, "UTF-16BE"},
+        {"<\x00?\x00", 4, "UTF-16LE*"},       {"\x00<\x00?", 4, "UTF-16BE*"},
+    };
+    std::string encoding;
+    std::string body = bytes;
+    for (const auto& mark : Marks) {
+        if (bytes.compare(0, mark.length, mark.start, mark.length) == 0) {
+            encoding = mark.encoding;
+            // Without a mark the two-byte units are text from the first one.
+            if (encoding.back() == '*') {
+                encoding.pop_back();
+            } else {
+                body = bytes.substr(mark.length);
+            }
+            break;
+        }
+    }
+    std::string utf8 = body;
+    if (!encoding.empty() && encoding != "UTF-8" && !IconvToUtf8(body, encoding, utf8)) {
+        return bytes;
+    }
+    wxRegEx declared("^<\\?xml[^>]*encoding[[:space:]]*=[[:space:]]*[\"']([^\"']*)[\"']", wxRE_ADVANCED);
+    // Only the declaration, which is ASCII in every encoding read here.
+    const size_t end = utf8.find("?>");
+    const std::string head = end == std::string::npos ? std::string() : utf8.substr(0, std::min<size_t>(end, 200));
+    const wxString headText = wxString::FromUTF8(head);
+    size_t start = 0;
+    size_t length = 0;
+    if (headText.empty() || !declared.Matches(headText) || !declared.GetMatch(&start, &length, 1)) {
+        return utf8;
+    }
+    const std::string name = headText.Mid(start, length).Upper().utf8_string();
+    if (encoding.empty() && name != "UTF-8" && name != "UTF8" && !IconvToUtf8(body, name, utf8)) {
+        return bytes;
+    }
+    // The declaration is ASCII: its characters are its bytes.
+    return utf8.replace(start, length, "UTF-8");
+}
+
+// The text with the general entities its internal DTD subset declares put
+// in place of their references, as a reader's parser expands them: the
+// toolkit's reader drops every such reference.
+std::string WithEntitiesExpanded(const std::string& text)
+{
+    const size_t doctype = text.find("<!DOCTYPE");
+    const size_t open = doctype == std::string::npos ? std::string::npos : text.find_first_of("[>", doctype);
+    if (open == std::string::npos || text[open] != '[') {
+        return text;
+    }
+    const size_t close = text.find("]", open);
+    if (close == std::string::npos) {
+        return text;
+    }
+    std::map<std::string, std::string> values;
+    for (size_t at = text.find("<!ENTITY", open); at != std::string::npos && at < close;
+         at = text.find("<!ENTITY", at + 8)) {
+        size_t name = text.find_first_not_of(" \t\r\n", at + 8);
+        if (name == std::string::npos || text[name] == '%') {
+            continue;
+        }
+        const size_t nameEnd = text.find_first_of(" \t\r\n", name);
+        const size_t quote = nameEnd == std::string::npos ? nameEnd : text.find_first_not_of(" \t\r\n", nameEnd);
+        if (quote == std::string::npos || (text[quote] != '"' && text[quote] != '\'')) {
+            continue;
+        }
+        const size_t valueEnd = text.find(text[quote], quote + 1);
+        if (valueEnd != std::string::npos) {
+            // The first declaration of a name is the one that counts.
+            values.emplace(text.substr(name, nameEnd - name), text.substr(quote + 1, valueEnd - quote - 1));
+        }
+    }
+    const size_t bodyStart = text.find('>', close);
+    if (values.empty() || bodyStart == std::string::npos) {
+        return text;
+    }
+    std::string body = text.substr(bodyStart + 1);
+    // Values may name other entities; a few rounds reach any that a book nests.
+    for (int round = 0; round < 8 && body.size() < 16 * 1024 * 1024; ++round) {
+        bool changed = false;
+        for (const auto& [name, value] : values) {
+            const std::string reference = "&" + name + ";";
+            for (size_t at = body.find(reference); at != std::string::npos;
+                 at = body.find(reference, at + value.size())) {
+                body.replace(at, reference.size(), value);
+                changed = true;
+            }
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    return text.substr(0, bodyStart + 1) + body;
+}
+
 // Parse errors of a broken source book are the test's finding, not log noise.
-std::unique_ptr<wxXmlDocument> Parse(const std::string& bytes)
+std::unique_ptr<wxXmlDocument> Parse(const std::string& file)
 {
     wxLogNull quiet;
     auto document = std::make_unique<wxXmlDocument>();
+    const std::string bytes = WithEntitiesExpanded(AsUtf8(file));
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     if (!document->Load(stream, "UTF-8") || document->GetRoot() == nullptr) {
         return nullptr;
@@ -172,7 +307,8 @@ Package Read(const wxString& epubPath)
 
     std::map<wxString, wxString> pathsById;
     wxString ncxPath;
-    if (const wxXmlNode* manifest = FirstChild(root, "manifest")) {
+    // A reader takes the items of every manifest, should a book have more than one.
+    for (const wxXmlNode* manifest : ElementChildren(root, "manifest")) {
         for (const wxXmlNode* item : ElementChildren(*manifest, "item")) {
             // The file is the item; a fragment names a place inside it.
             const wxString path = Resolve(folder, item->GetAttribute("href").BeforeFirst('#'));

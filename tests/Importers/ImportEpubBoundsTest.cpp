@@ -89,7 +89,8 @@ TEST(ImportEpubBounds, BooksBeyondWhatAReaderTakesAreRefusedWithWhereAndWhy)
     const std::string deepMetadata = "<x:deep xmlns:x=\"urn:x\">" + Repeated("<x:deep>", 3000) +
         Repeated("</x:deep>", 3001) + "\n";
     const std::string longDescription = "<dc:description>" + Words(800000) + "</dc:description>\n";
-    const std::string brokenDescription = "<dc:description>" + WordsAndReferences(75000) + "</dc:description>\n";
+    const std::string brokenLabel = "<navPoint id=\"broken\"><navLabel><text>" + WordsAndReferences(75000) +
+        "</text></navLabel><content src=\"Text/ch1.xhtml\"/></navPoint>\n";
     const std::string entityPackage = [&] {
         std::string text = package;
         text.insert(text.find('\n') + 1, "<!DOCTYPE package [<!ENTITY m \"<item id='ent' href='../../x.xhtml' "
@@ -118,9 +119,10 @@ TEST(ImportEpubBounds, BooksBeyondWhatAReaderTakesAreRefusedWithWhereAndWhy)
          wxString::Format(wxString("OEBPS/content.opf: ") + DeepMessage, LineOf(package, "  </metadata>"))},
         {"a package with a text of 4 MB", "OEBPS/content.opf", inserted(package, "  </metadata>", longDescription),
          wxString::Format(wxString("OEBPS/content.opf: ") + LongMessage, LineOf(package, "  </metadata>"))},
-        {"a package with a text of 900 KB cut by 75,000 references", "OEBPS/content.opf",
-         inserted(package, "  </metadata>", brokenDescription),
-         wxString::Format(wxString("OEBPS/content.opf: ") + BrokenMessage, LineOf(package, "  </metadata>"))},
+        // The package is read by a parser that is linear in such a text; the NCX by one that is not.
+        {"an NCX with a label of 900 KB cut by 75,000 references", "OEBPS/toc.ncx",
+         inserted(ncx, "  </navMap>", brokenLabel),
+         wxString::Format(wxString("OEBPS/toc.ncx: ") + BrokenMessage, LineOf(ncx, "  </navMap>"))},
         {"a package whose entity expands into an item", "OEBPS/content.opf", entityPackage,
          "OEBPS/content.opf: attempt is made to modify an object where modifications are not allowed"},
     };
