@@ -195,7 +195,6 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
     try {
         m_bookBrowser->CommitRename(item);
         const wxString typed = event.GetLabel();
-        m_statusBar->SetStatusText("The item is \"" + typed + "\" after changed", 0);
         const wxString oldName = m_book ? m_book->GetPendingRenameName() : wxString();
         Resource* resource = m_bookBrowser->ResourceForItem(item);
         // Folders, the package document, the NCX and files of other kinds keep
@@ -213,9 +212,13 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
             BookBrowser::ShowInvalidNameMessage(newName, invalid);
             return;
         }
-        if (RenameBookFile(resource, newName) && item.IsOk()) {
-            m_bookBrowser->GetTree()->SetItemText(item, newName);
-            event.SetLabel(newName);
+        // Only a rename that happened is told: a refused one has said why.
+        if (RenameBookFile(resource, newName)) {
+            m_statusBar->SetStatusText("The item is \"" + newName + "\" after changed", 0);
+            if (item.IsOk()) {
+                m_bookBrowser->GetTree()->SetItemText(item, newName);
+                event.SetLabel(newName);
+            }
         }
     } catch (...) {
         ShowError(wxString::Format("The file could not be renamed: %s", DescribeXmlFailure(std::current_exception())));
