@@ -273,7 +273,10 @@ TEST_F(RenameDelete, DeletingAsksWhereItShouldAndRemovesWhatNamesTheFile)
         {"a style sheet the chapters use, kept at the warning", "Styles", "style.css", {wxID_NO}, false,
          "\"style.css\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\",\r\n\"c.xhtml\"\r\n"},
         {"a style sheet the chapters use", "Styles", "style.css", {wxID_YES}, true, "is used by"},
-        {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES}, true, "Are you sure"},
+        {"a chapter another links to, kept at the warning", "Text", "b.xhtml", {wxID_YES, wxID_NO}, false,
+         "\"b.xhtml\" is used by the following files: \r\n\"a.xhtml\"\r\n\r\nDo you still"},
+        {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES, wxID_YES}, true, "is used by"},
+        {"a chapter only the table of contents leads to", "Text", "c.xhtml", {wxID_YES}, true, "Are you sure"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +383,8 @@ TEST_F(RenameDelete, ADeletedChapterLeavesSpineAndNcxAndItsTabClosesWithAnotherO
     EXPECT_EQ(entries[2].title, "A2");
     EXPECT_EQ(entries[2].level, "1");
 
+    // a links to b: the question, then the warning that names a.
+    m_dialogs.Queue(wxID_YES);
     m_dialogs.Queue(wxID_YES);
     Delete("Text", "b.xhtml");
     EXPECT_FALSE(Package().Contains("chap2")) << Package();
