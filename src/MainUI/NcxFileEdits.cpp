@@ -198,12 +198,18 @@ const long Unknown = std::numeric_limits<long>::max();
 class Places
 {
 public:
-    explicit Places(const NcxFileEdits::ReadingOrder& order) : m_order(order) {}
+    explicit Places(const NcxFileEdits::ReadingOrder& order) : m_order(order)
+    {
+        // A file the spine names twice is read where it first comes.
+        for (size_t i = 0; i < order.spine.size(); ++i) {
+            m_ranks.emplace(order.spine[i], static_cast<long>(i));
+        }
+    }
 
     long FileRank(const wxString& fileName) const
     {
-        const int index = fileName.empty() ? wxNOT_FOUND : m_order.spine.Index(fileName);
-        return index == wxNOT_FOUND ? Unknown : index;
+        const auto found = m_ranks.find(fileName);
+        return found == m_ranks.end() ? Unknown : found->second;
     }
 
     // 0 for the file's start, else one past the place of the fragment's element.
@@ -227,6 +233,7 @@ public:
 
 private:
     const NcxFileEdits::ReadingOrder& m_order;
+    std::map<wxString, long> m_ranks;
     std::map<wxString, std::map<wxString, long>> m_ids;
 };
 
