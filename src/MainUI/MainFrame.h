@@ -24,6 +24,9 @@ class wxTreeItemId;
 class Resource;
 class TextResource;
 class wxAuiNotebookEvent;
+namespace NcxFileEdits {
+struct ReadingOrder;
+}
 
 /// The program's only top-level window: the ribbon, the "Book Browser" and
 /// "Table Of Contents" panes, the notebook of chapter tabs and the status
@@ -226,6 +229,8 @@ private:
     void DeleteBookFile(const wxTreeItemId& item, Resource* resource);
     /// Shows the NCX the panel reads again, without opening chapters.
     void RefreshTableOfContents();
+    /// The book's spine and its chapters' ids, which the play order of an NCX follows.
+    NcxFileEdits::ReadingOrder NcxReadingOrder() const;
     /// Shows the named side pane and lays the window out again.
     void ShowPane(const wxString& name);
 

@@ -125,6 +125,7 @@ void MainFrame::OnEditToc(wxCommandEvent&)
     }
     std::vector<TocEntry> edited;
     dialog->GetEntries(edited);
+    const NcxFileEdits::ReadingOrder order = NcxReadingOrder();
     // The save copies the source NCX into the book, so the edit is only kept
     // once that file took it; the panel's file follows only then.
     for (const wxString& path : {m_book->GetSourceNcxPath(), m_book->GetNcxPath()}) {
@@ -133,7 +134,7 @@ void MainFrame::OnEditToc(wxCommandEvent&)
             continue;
         }
         bool noNavMap = false;
-        if (!TableOfContents::WriteEntriesToNcx(edited, path, &noNavMap)) {
+        if (!TableOfContents::WriteEntriesToNcx(edited, path, &noNavMap, order)) {
             const wxString message =
                 noNavMap ? wxString::Format("The table of contents could not be written to \"%s\": the file has no "
                                             "navMap to hold the entries. The file was left as it was.",

@@ -30,6 +30,8 @@
 #include "Tabs/TabManager.h"
 #include "Util/AppConstants.h"
 #include "Util/TextFiles.h"
+#include "Util/Utf16.h"
+#include "Xml/DomUtil.h"
 #include "Xml/XmlFailureText.h"
 
 
@@ -64,11 +66,12 @@ bool Refers(const wxString& text, const Resource& referrer, const wxString& book
     return ReferencedFiles::BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
 }
 
-/// Files that chapters, style sheets and SVG files take in by reference, so
-/// that deleting one breaks them.
+/// Files that chapters, style sheets and SVG files take in or link to by
+/// reference, so that deleting one breaks them.
 bool IsUsedByReference(const Resource& resource)
 {
     switch (resource.Type()) {
+    case Resource::HTMLResourceType:
     case Resource::ImageResourceType:
     case Resource::SVGResourceType:
     case Resource::CSSResourceType:
@@ -79,6 +82,46 @@ bool IsUsedByReference(const Resource& resource)
     default:
         return false;
     }
+}
+
+// The chapter's text parsed; nothing when it is not well-formed.
+DomDocumentPtr ParsedChapter(HTMLResource& chapter)
+{
+    try {
+        return DomUtil::LoadTextIntoDocumentWithoutLocations(chapter.GetText());
+    } catch (...) {
+        return DomDocumentPtr();
+    }
+}
+
+// The ids of the chapter's elements in document order, for placing its fragments.
+wxArrayString ChapterIds(HTMLResource& chapter)
+{
+    const DomDocumentPtr document = ParsedChapter(chapter);
+    return document && document->getDocumentElement() ? DomUtil::GetSubtreeIds(*document->getDocumentElement())
+                                                       : wxArrayString();
+}
+
+// The text of the chapter's title element, blanks run together; else its file name.
+wxString ChapterTitle(HTMLResource& chapter)
+{
+    wxString title;
+    if (const DomDocumentPtr document = ParsedChapter(chapter)) {
+        const std::vector<xercesc::DOMElement*> titles = DomUtil::GetElementsByLocalNameAnyNs(*document, "title");
+        bool blank = false;
+        for (wxUniChar c : titles.empty() ? wxString() : FromUtf16(titles.front()->getTextContent())) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                blank = true;
+                continue;
+            }
+            if (blank && !title.empty()) {
+                title += ' ';
+            }
+            blank = false;
+            title += c;
+        }
+    }
+    return title.empty() ? chapter.GetFilename() : title;
 }
 
 void ShowError(const wxString& message)
@@ -195,7 +238,6 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
     try {
         m_bookBrowser->CommitRename(item);
         const wxString typed = event.GetLabel();
-        m_statusBar->SetStatusText("The item is \"" + typed + "\" after changed", 0);
         const wxString oldName = m_book ? m_book->GetPendingRenameName() : wxString();
         Resource* resource = m_bookBrowser->ResourceForItem(item);
         // Folders, the package document, the NCX and files of other kinds keep
@@ -213,9 +255,13 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
             BookBrowser::ShowInvalidNameMessage(newName, invalid);
             return;
         }
-        if (RenameBookFile(resource, newName) && item.IsOk()) {
-            m_bookBrowser->GetTree()->SetItemText(item, newName);
-            event.SetLabel(newName);
+        // Only a rename that happened is told: a refused one has said why.
+        if (RenameBookFile(resource, newName)) {
+            m_statusBar->SetStatusText("The item is \"" + newName + "\" after changed", 0);
+            if (item.IsOk()) {
+                m_bookBrowser->GetTree()->SetItemText(item, newName);
+                event.SetLabel(newName);
+            }
         }
     } catch (...) {
         ShowError(wxString::Format("The file could not be renamed: %s", DescribeXmlFailure(std::current_exception())));
@@ -359,6 +405,25 @@ void MainFrame::RefreshTableOfContents()
     m_tocMuted = false;
 }
 
+NcxFileEdits::ReadingOrder MainFrame::NcxReadingOrder() const
+{
+    NcxFileEdits::ReadingOrder order;
+    if (!m_book) {
+        return order;
+    }
+    try {
+        order.spine = m_book->GetOpfResource()->GetSpineOrderFilenames();
+    } catch (...) {
+        // A package document that cannot be read gives no order: the NCX keeps its own.
+    }
+    const BookPtr book = m_book;
+    order.ids = [book](const wxString& fileName) {
+        auto* chapter = dynamic_cast<HTMLResource*>(book->GetFolderKeeper().FindResourceByFilename(fileName));
+        return chapter ? ChapterIds(*chapter) : wxArrayString();
+    };
+    return order;
+}
+
 void MainFrame::OnDelete(wxCommandEvent&)
 {
     if (!m_book) {
@@ -416,8 +481,18 @@ void MainFrame::DeleteBookFile(const wxTreeItemId& item, Resource* resource)
 
     wxArrayString failures;
     if (resource->Type() == Resource::HTMLResourceType) {
+        const NcxFileEdits::ReadingOrder order = NcxReadingOrder();
+        // An NCX whose only entries led into the chapter leads to the first one left instead.
+        NcxFileEdits::StandIn standIn;
+        for (const wxString& fileName : order.spine) {
+            auto* chapter = dynamic_cast<HTMLResource*>(m_book->GetFolderKeeper().FindResourceByFilename(fileName));
+            if (chapter != nullptr && chapter != resource) {
+                standIn = {ChapterTitle(*chapter), fileName};
+                break;
+            }
+        }
         for (const wxString& path : {m_book->GetSourceNcxPath(), m_book->GetNcxPath()}) {
-            if (!path.empty() && !NcxFileEdits::RemoveLinksTo(path, bookPath)) {
+            if (!path.empty() && !NcxFileEdits::RemoveLinksTo(path, bookPath, order, standIn)) {
                 failures.Add(path);
             }
         }

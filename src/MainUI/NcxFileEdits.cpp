@@ -1,6 +1,11 @@
 #include "MainUI/NcxFileEdits.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <set>
+#include <tuple>
+#include <vector>
 #include <wx/xml/xml.h>
 
 #include "MainUI/NcxXmlFile.h"
@@ -156,43 +161,175 @@ bool RemoveTargets(wxXmlNode* node, const wxString& bookPath)
     return changed;
 }
 
-// The play order of every point and target in the file, by the value each
-// was written with. Values that are not whole numbers are left alone.
-void CollectPlayOrders(wxXmlNode* node, std::map<long, std::vector<wxXmlNode*>>& byValue)
+bool IsNumbered(const wxXmlNode* node)
 {
-    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE) {
-            continue;
-        }
-        long value = 0;
-        if ((IsElement(child, NavPointName) || IsTarget(child)) && child->GetAttribute(PlayOrderName).ToLong(&value)) {
-            byValue[value].push_back(child);
-        }
-        CollectPlayOrders(child, byValue);
-    }
+    return IsElement(node, NavPointName) || IsTarget(node);
 }
 
-// A removed entry leaves a hole in the play order, which reading systems
-// and checkers refuse: the values still in use become 1, 2, 3 ... in their
-// order, and entries that shared a value still share one.
-void ClosePlayOrderGaps(wxXmlNode* root)
+// Every point and target below the node, in document order, without a call
+// per level.
+std::vector<wxXmlNode*> NumberedElements(wxXmlNode& node)
 {
-    std::map<long, std::vector<wxXmlNode*>> byValue;
-    CollectPlayOrders(root, byValue);
-    long next = 0;
-    for (auto& [value, nodes] : byValue) {
-        ++next;
-        if (value == next) {
+    std::vector<wxXmlNode*> found;
+    std::vector<wxXmlNode*> next{node.GetChildren()};
+    while (!next.empty()) {
+        wxXmlNode*& child = next.back();
+        while (child != nullptr && child->GetType() != wxXML_ELEMENT_NODE) {
+            child = child->GetNext();
+        }
+        if (child == nullptr) {
+            next.pop_back();
             continue;
         }
-        for (wxXmlNode* node : nodes) {
-            for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
-                if (attribute->GetName() == PlayOrderName) {
-                    attribute->SetValue(wxString::Format("%ld", next));
-                }
+        wxXmlNode* element = child;
+        child = element->GetNext();
+        if (IsNumbered(element)) {
+            found.push_back(element);
+        }
+        next.push_back(element->GetChildren());
+    }
+    return found;
+}
+
+const long Unknown = std::numeric_limits<long>::max();
+
+// Where targets stand in the book; a file's ids are read once, when a
+// fragment in it is first looked up.
+class Places
+{
+public:
+    explicit Places(const NcxFileEdits::ReadingOrder& order) : m_order(order)
+    {
+        // A file the spine names twice is read where it first comes.
+        for (size_t i = 0; i < order.spine.size(); ++i) {
+            m_ranks.emplace(order.spine[i], static_cast<long>(i));
+        }
+    }
+
+    long FileRank(const wxString& fileName) const
+    {
+        const auto found = m_ranks.find(fileName);
+        return found == m_ranks.end() ? Unknown : found->second;
+    }
+
+    // 0 for the file's start, else one past the place of the fragment's element.
+    long Offset(const wxString& fileName, const wxString& fragment)
+    {
+        if (fragment.empty()) {
+            return 0;
+        }
+        auto file = m_ids.find(fileName);
+        if (file == m_ids.end()) {
+            std::map<wxString, long> ids;
+            const wxArrayString inOrder = m_order.ids ? m_order.ids(fileName) : wxArrayString();
+            for (size_t i = 0; i < inOrder.size(); ++i) {
+                ids.emplace(inOrder[i], static_cast<long>(i) + 1);
+            }
+            file = m_ids.emplace(fileName, std::move(ids)).first;
+        }
+        const auto id = file->second.find(fragment);
+        return id == file->second.end() ? Unknown : id->second;
+    }
+
+private:
+    const NcxFileEdits::ReadingOrder& m_order;
+    std::map<wxString, long> m_ranks;
+    std::map<wxString, std::map<wxString, long>> m_ids;
+};
+
+struct Target
+{
+    long fileRank;
+    long offset;
+    size_t firstSeen;
+};
+
+void SetPlayOrder(wxXmlNode* node, long value)
+{
+    const wxString text = wxString::Format("%ld", value);
+    for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        if (attribute->GetName() == PlayOrderName) {
+            attribute->SetValue(text);
+            return;
+        }
+    }
+    node->AddAttribute(PlayOrderName, text);
+}
+
+wxXmlNode* FirstNavMap(wxXmlNode* root)
+{
+    for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
+        if (IsElement(child, "navMap")) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+bool HoldsNavPoint(const wxXmlNode* navMap)
+{
+    for (const wxXmlNode* child = navMap->GetChildren(); child; child = child->GetNext()) {
+        if (IsElement(child, NavPointName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The src of the first point of the navMap that names the file, as written.
+wxString FirstSrcNaming(wxXmlNode* navMap, const wxString& bookPath)
+{
+    wxString src;
+    NcxXmlFile::ForEachNavPoint(*navMap, [&](wxXmlNode& point) {
+        if (src.empty() && Names(&point, bookPath)) {
+            src = ContentOf(&point)->GetAttribute(SrcName);
+        }
+    });
+    return src;
+}
+
+// An id no element of the document has yet.
+wxString FreePointId(wxXmlNode& root)
+{
+    std::set<wxString> taken;
+    std::vector<wxXmlNode*> next{&root};
+    while (!next.empty()) {
+        wxXmlNode* node = next.back();
+        next.pop_back();
+        if (node->HasAttribute("id")) {
+            taken.insert(node->GetAttribute("id"));
+        }
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+            if (child->GetType() == wxXML_ELEMENT_NODE) {
+                next.push_back(child);
             }
         }
     }
+    for (int number = 1;; ++number) {
+        const wxString id = wxString::Format("navPoint-%d", number);
+        if (taken.count(id) == 0) {
+            return id;
+        }
+    }
+}
+
+// The stand-in's point, its link written the way the removed one was: in
+// the same folder relative to this NCX.
+void AddStandIn(wxXmlNode& root, wxXmlNode* navMap, const NcxFileEdits::StandIn& standIn,
+                const wxString& removedSrc)
+{
+    const wxString file = removedSrc.BeforeFirst('#');
+    const wxString folder = file.Contains("/") ? file.BeforeLast('/') + "/" : wxString();
+    auto* point = new wxXmlNode(wxXML_ELEMENT_NODE, NavPointName);
+    point->AddAttribute("id", FreePointId(root));
+    point->AddAttribute(PlayOrderName, "1");
+    auto* label = new wxXmlNode(point, wxXML_ELEMENT_NODE, "navLabel");
+    auto* text = new wxXmlNode(label, wxXML_ELEMENT_NODE, "text");
+    new wxXmlNode(text, wxXML_TEXT_NODE, wxString(), standIn.title);
+    auto* content = new wxXmlNode(wxXML_ELEMENT_NODE, ContentName);
+    content->AddAttribute(SrcName, folder + PercentEncodePath(standIn.fileName));
+    point->AddChild(content);
+    navMap->AddChild(point);
 }
 
 template <typename Edit>
@@ -220,16 +357,68 @@ bool RetargetLinks(const wxString& ncxPath, const wxString& oldBookPath, const w
     });
 }
 
-bool RemoveLinksTo(const wxString& ncxPath, const wxString& bookPath)
+void NumberPlayOrders(wxXmlNode& node, const ReadingOrder& order)
+{
+    Places places(order);
+    std::map<wxString, Target> targets;
+    std::vector<std::pair<wxXmlNode*, const Target*>> numbered;
+    const std::vector<wxXmlNode*> elements = NumberedElements(node);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        wxXmlNode* element = elements[i];
+        long value = 0;
+        if (element->HasAttribute(PlayOrderName) && !element->GetAttribute(PlayOrderName).ToLong(&value)) {
+            continue;
+        }
+        const wxXmlNode* content = ContentOf(element);
+        const wxString src = content ? content->GetAttribute(SrcName) : wxString();
+        const wxString path = LinkedPath(src);
+        const wxString fragment = src.Contains("#") ? PercentDecode(src.AfterFirst('#')) : wxString();
+        // A link outside the book, or none, is a target of its own kind.
+        const wxString key = content == nullptr ? wxString::Format("\x01%lu", static_cast<unsigned long>(i))
+                             : path.empty()     ? "\x02" + src
+                                                : path + "#" + fragment;
+        auto found = targets.find(key);
+        if (found == targets.end()) {
+            const wxString fileName = path.AfterLast('/');
+            const long fileRank = places.FileRank(fileName);
+            const long offset = fileRank == Unknown ? Unknown : places.Offset(fileName, fragment);
+            found = targets.emplace(key, Target{fileRank, offset, i}).first;
+        }
+        numbered.emplace_back(element, &found->second);
+    }
+    std::vector<const Target*> inOrder;
+    for (const auto& [key, target] : targets) {
+        inOrder.push_back(&target);
+    }
+    std::sort(inOrder.begin(), inOrder.end(), [](const Target* a, const Target* b) {
+        return std::tie(a->fileRank, a->offset, a->firstSeen) < std::tie(b->fileRank, b->offset, b->firstSeen);
+    });
+    std::map<const Target*, long> values;
+    for (const Target* target : inOrder) {
+        values.emplace(target, static_cast<long>(values.size()) + 1);
+    }
+    for (const auto& [element, target] : numbered) {
+        SetPlayOrder(element, values[target]);
+    }
+}
+
+bool RemoveLinksTo(const wxString& ncxPath, const wxString& bookPath, const ReadingOrder& order,
+                   const StandIn& standIn)
 {
     return EditFile(ncxPath, [&](wxXmlNode* root) {
+        wxXmlNode* navMap = FirstNavMap(root);
+        const wxString removedSrc = navMap ? FirstSrcNaming(navMap, bookPath) : wxString();
         bool changed = false;
         for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
             changed = Remove(child, bookPath) || changed;
         }
         changed = RemoveTargets(root, bookPath) || changed;
+        // Reading systems and checkers refuse an NCX whose navMap holds no entry.
+        if (!removedSrc.empty() && !HoldsNavPoint(navMap) && !standIn.fileName.empty()) {
+            AddStandIn(*root, navMap, standIn, removedSrc);
+        }
         if (changed) {
-            ClosePlayOrderGaps(root);
+            NumberPlayOrders(*root, order);
         }
         return changed;
     });

@@ -156,6 +156,8 @@ std::unique_ptr<wxXmlNode> MakeElement(const wxString& name)
     return std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, name);
 }
 
+// The play order written here holds the attribute's place; its value is
+// the reading order's, given once the whole file is written.
 void SetPointNumber(wxXmlNode& point, std::size_t number)
 {
     point.DeleteAttribute("id");
@@ -370,7 +372,7 @@ bool TableOfContents::ReadEntriesFromNcx(std::vector<TocEntry>& entries, const w
 }
 
 bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path,
-                                        bool* noNavMap)
+                                        bool* noNavMap, const NcxFileEdits::ReadingOrder& order)
 {
     if (noNavMap) {
         *noNavMap = false;
@@ -399,6 +401,9 @@ bool TableOfContents::WriteEntriesToNcx(const std::vector<TocEntry>& entries, co
         i = WriteChildNavPoints(point.get(), entries, i, number);
         navMap->AddChild(point.release());
     }
+    // The page and nav targets keep the values of the old points: all are
+    // numbered together, by where their targets stand in the book.
+    NcxFileEdits::NumberPlayOrders(*document.GetRoot(), order);
     return NcxXmlFile::Save(document, path);
 }
 

@@ -6,6 +6,7 @@
 #include <wx/treectrl.h>
 
 #include "BookModel/Book.h"
+#include "MainUI/NcxFileEdits.h"
 #include "MainUI/TocEntry.h"
 
 class wxXmlNode;
@@ -65,16 +66,18 @@ public:
     /// level-2 entry (a point without label or src gives no row). False, and the
     /// vector untouched, when the path is empty or the file is missing or broken.
     static bool ReadEntriesFromNcx(std::vector<TocEntry>& entries, const wxString& path);
-    /// Replaces the navPoints of the file's navMap with the entries, numbered
-    /// 1, 2, 3 ... over every point written (kept deeper points included);
-    /// an entry's own src is written where it has one, else its link; the
-    /// first entry is top-level whatever its level; an entry whose title is
-    /// still the text of the label it was read with gets that label back as
-    /// it was. False, and the file unchanged, when the path is empty or the
-    /// file is missing, broken, holds no navMap (then `noNavMap` is set) or
-    /// cannot be written.
+    /// Replaces the navPoints of the file's navMap with the entries, their
+    /// ids numbered 1, 2, 3 ... over every point written (kept deeper points
+    /// included), and then gives every point and page or nav target of the
+    /// file its play order in the book's reading order
+    /// (NcxFileEdits::NumberPlayOrders); an entry's own src is written where
+    /// it has one, else its link; the first entry is top-level whatever its
+    /// level; an entry whose title is still the text of the label it was
+    /// read with gets that label back as it was. False, and the file
+    /// unchanged, when the path is empty or the file is missing, broken,
+    /// holds no navMap (then `noNavMap` is set) or cannot be written.
     static bool WriteEntriesToNcx(const std::vector<TocEntry>& entries, const wxString& path,
-                                  bool* noNavMap = nullptr);
+                                  bool* noNavMap = nullptr, const NcxFileEdits::ReadingOrder& order = {});
     /// Removes every navPoint child of every navMap of the file, keeping the
     /// navMap's other children. False, and the file unchanged, when it cannot
     /// be loaded or written.

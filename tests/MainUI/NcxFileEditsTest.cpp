@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
@@ -208,4 +209,54 @@ TEST_F(NcxFileEditsTest, AnNcxWhoseLabelTheReaderWouldTakeMinutesOverDoesNotLoad
     EXPECT_FALSE(NcxXmlFile::LoadText(fromText, wxString::FromUTF8(text)));
     wxXmlDocument fromFile;
     EXPECT_FALSE(NcxXmlFile::Load(fromFile, m_path));
+}
+
+TEST(NcxPlayOrder, EveryTargetGetsItsPlaceInTheReadingOrderOnceWithoutGaps)
+{
+    // The spine reads a, b, c; the ids of each chapter in document order.
+    NcxFileEdits::ReadingOrder order;
+    order.spine = wxSplit("a.xhtml,b.xhtml,c.xhtml", ',');
+    const std::map<wxString, wxArrayString> ids = {{"a.xhtml", wxSplit(",s1,s2", ',')},
+                                                   {"b.xhtml", wxSplit("t", ',')},
+                                                   {"c.xhtml", wxSplit(wxString::FromUTF8("z,\xc3\xa9"), ',')}};
+    order.ids = [&ids](const wxString& fileName) {
+        const auto found = ids.find(fileName);
+        return found == ids.end() ? wxArrayString() : found->second;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::vector<std::string> orders;
+    };
+    const std::vector<Case> cases = {
+        {"points listed out of reading order",
+         "<navMap>" + Point("b", "1", "Text/b.xhtml") + Point("as2", "2", "Text/a.xhtml#s2") +
+             Point("a", "3", "Text/a.xhtml", Point("as1", "4", "Text/a.xhtml#s1")) + "</navMap>",
+         {"b=4", "as2=3", "a=1", "as1=2"}},
+        {"page and nav targets share the values of points to the same place, written alike or not",
+         "<navMap>" + Point("a", "1", "Text/a.xhtml") + Point("c", "2", "Text/c.xhtml") + "</navMap><pageList>" +
+             Target("pageTarget", "p1", "1", "Text/a.xhtml") + Target("pageTarget", "p2", "2", "Text/a.xhtml#s1") +
+             Target("pageTarget", "p3", "3", "Text/./b.xhtml") + Target("pageTarget", "p4", "9", "Text/c.xhtml#%C3%A9") +
+             "</pageList><navList>" + Target("navTarget", "f", "2", "Text/b.xhtml#t") +
+             Target("navTarget", "g", "8", "Text/c%2Exhtml") + "</navList>",
+         {"a=1", "c=5", "p1=1", "p2=2", "p3=3", "p4=6", "f=4", "g=5"}},
+        {"what the book does not place comes after, as it first appears",
+         "<navMap>" + Point("x", "1", "Text/x.xhtml") + Point("bq", "2", "Text/b.xhtml#nosuch") +
+             Point("b", "3", "Text/b.xhtml") + Point("w", "4", "http://example.org/") + Point("a", "5", "Text/a.xhtml") +
+             "</navMap>",
+         {"x=4", "bq=3", "b=2", "w=5", "a=1"}},
+        {"a value that is not a number stays, a missing one is given",
+         "<navMap>" + Point("a", "x", "Text/a.xhtml") + Point("b", "7", "Text/b.xhtml") +
+             "<navPoint id=\"c\"><navLabel><text>c</text></navLabel><content src=\"Text/c.xhtml\"/></navPoint>" +
+             "</navMap>",
+         {"a=x", "b=1", "c=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlDocument document;
+        ASSERT_TRUE(NcxXmlFile::LoadText(document, wxString::FromUTF8(Ncx(c.body))));
+        NcxFileEdits::NumberPlayOrders(*document.GetRoot(), order);
+        EXPECT_EQ(Orders(NcxXmlFile::Serialize(document)), c.orders);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
+#include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
 #include "BookModel/FolderKeeper.h"
@@ -101,6 +102,7 @@ protected:
     wxString Package() const { return m_frame->GetBook()->GetOpfResource()->GetText(); }
     wxString NcxOnDisk() const { return ReadUtf8TextFile(m_frame->GetBook()->GetNcxPath()); }
     wxString SourceNcx() const { return ReadUtf8TextFile(m_frame->GetBook()->GetSourceNcxPath()); }
+    wxString Status() const { return m_frame->GetStatusBar()->GetStatusText(0); }
 
     TestSupport::ScopedTempDir m_sources;
 };
@@ -148,6 +150,7 @@ TEST_F(RenameDelete, RefusedRenamesChangeNoFileNoPackageAndKeepTheLabelInItsFold
         SCOPED_TRACE(c.what);
         const wxString package = Package();
         m_dialogs.ClearMessages();
+        m_frame->GetStatusBar()->SetStatusText(wxString(), 0);
         wxTreeItemId item = *c.folder ? Item(c.folder, c.old) : wxTreeItemId();
         if (*c.folder) {
             EXPECT_FALSE(EndEdit(c.folder, c.old, c.typed));
@@ -158,6 +161,8 @@ TEST_F(RenameDelete, RefusedRenamesChangeNoFileNoPackageAndKeepTheLabelInItsFold
             EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
         }
         EXPECT_EQ(Package(), package);
+        // Nothing was renamed, and the status bar does not say otherwise.
+        EXPECT_FALSE(Status().Contains("after changed")) << Status();
         if (*c.folder) {
             EXPECT_NE(Find(c.old), nullptr);
             EXPECT_TRUE(wxFileName::FileExists(Find(c.old)->GetFullPath()));
@@ -182,6 +187,7 @@ TEST_F(RenameDelete, AnImageRenameFollowsInThePackageTheChaptersUsingItAndTheSty
     EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo.png"));
 
     EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(Status(), "The item is \"photo.jpg\" after changed");
     EXPECT_EQ(Find("pic.jpg"), nullptr);
     ASSERT_NE(Find("photo.jpg"), nullptr);
     EXPECT_TRUE(wxFileName::FileExists(Find("photo.jpg")->GetFullPath()));
@@ -267,7 +273,10 @@ TEST_F(RenameDelete, DeletingAsksWhereItShouldAndRemovesWhatNamesTheFile)
         {"a style sheet the chapters use, kept at the warning", "Styles", "style.css", {wxID_NO}, false,
          "\"style.css\" is used by the following files: \r\n\"a.xhtml\",\r\n\"b.xhtml\",\r\n\"c.xhtml\"\r\n"},
         {"a style sheet the chapters use", "Styles", "style.css", {wxID_YES}, true, "is used by"},
-        {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES}, true, "Are you sure"},
+        {"a chapter another links to, kept at the warning", "Text", "b.xhtml", {wxID_YES, wxID_NO}, false,
+         "\"b.xhtml\" is used by the following files: \r\n\"a.xhtml\"\r\n\r\nDo you still"},
+        {"a chapter whose manifest id is no file name", "Text", "b.xhtml", {wxID_YES, wxID_YES}, true, "is used by"},
+        {"a chapter only the table of contents leads to", "Text", "c.xhtml", {wxID_YES}, true, "Are you sure"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,6 +383,8 @@ TEST_F(RenameDelete, ADeletedChapterLeavesSpineAndNcxAndItsTabClosesWithAnotherO
     EXPECT_EQ(entries[2].title, "A2");
     EXPECT_EQ(entries[2].level, "1");
 
+    // a links to b: the question, then the warning that names a.
+    m_dialogs.Queue(wxID_YES);
     m_dialogs.Queue(wxID_YES);
     Delete("Text", "b.xhtml");
     EXPECT_FALSE(Package().Contains("chap2")) << Package();

@@ -21,6 +21,7 @@
 namespace {
 
 const wxWindowID TocOkButton = 12;
+const wxWindowID TocDeleteButton = 7;
 
 std::string NcxHead()
 {
@@ -351,4 +352,102 @@ TEST_F(TocFollowsBook, ATocEditAgainstAnNcxWithoutNavMapIsReportedAndLeavesEvery
     EXPECT_EQ(TestSupport::ReadBytes(book->GetSourceNcxPath()), withoutNavMap);
     EXPECT_EQ(TestSupport::ReadBytes(book->GetNcxPath()), ownBefore);
     EXPECT_EQ(Panel(), (std::vector<wxString>{"One", "Two", "Three"}));
+}
+
+TEST_F(TocFollowsBook, AfterATocEditEveryPointPageAndFigureHasThePlayOrderOfItsPlaceInTheBook)
+{
+    // The pages and figures keep their values, those of the places they lead to.
+    const std::map<wxString, wxString> targets = {{"p1", "1"}, {"p1b", "2"}, {"p2", "3"}, {"p2b", "4"},
+                                                  {"p3", "5"}, {"p3b", "6"}, {"f2", "3"},  {"f3", "5"}};
+    struct Case
+    {
+        const char* name;
+        std::function<void(DlgContents&)> steps;
+        std::map<wxString, wxString> points;
+        std::vector<wxString> panel;
+    };
+    const std::vector<Case> cases = {
+        {"an entry retitled",
+         [](DlgContents& dialog) { TestSupport::TypeIntoGridCell(*dialog.GetGrid(), 1, 1, "Second"); },
+         {{"navPoint-1", "1"}, {"navPoint-2", "3"}, {"navPoint-3", "5"}},
+         {"One", "Second", "Three"}},
+        {"an entry deleted",
+         [](DlgContents& dialog) {
+             dialog.GetGrid()->SelectRow(1);
+             TestSupport::Click(dialog, TocDeleteButton);
+         },
+         {{"navPoint-1", "1"}, {"navPoint-2", "5"}},
+         {"One", "Three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenBook(ThreeChapterBook());
+        m_dialogs.ClearMessages();
+        EditToc(c.steps);
+        EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+        std::map<wxString, wxString> orders = targets;
+        orders.insert(c.points.begin(), c.points.end());
+        EXPECT_EQ(PlayOrders(m_frame->GetBook()->GetSourceNcxPath()), orders);
+        EXPECT_EQ(Panel(), c.panel);
+
+        const wxString saved = SaveAs(wxString::Format("edited-%d.epub", m_books));
+        EXPECT_EQ(PlayOrders(m_frame->GetBook()->GetNcxPath()), orders);
+        ExpectEpubcheckPasses(saved);
+        m_frame->GetBook()->SetModified(false);
+    }
+}
+
+TEST_F(TocFollowsBook, DeletingTheChapterOfTheOnlyEntryLeadsTheEntryToTheFirstChapterLeft)
+{
+    struct Case
+    {
+        const char* name;
+        std::string secondTitle; // the title element of ch2.xhtml
+        wxString entry;          // the title the entry gets
+    };
+    const std::vector<Case> cases = {
+        {"a chapter with a title", "<title>Two</title>", "Two"},
+        {"a chapter whose title is blank", "<title>\n  </title>", "ch2.xhtml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One entry, and one below it, both into ch1; pages in ch1 and ch2.
+        EpubTest::BookFiles files = ThreeChapterBook();
+        std::string ncx = NcxHead() +
+            "  <navMap>\n"
+            "    <navPoint id=\"n1\" playOrder=\"1\"><navLabel><text>One</text></navLabel>"
+            "<content src=\"Text/ch1.xhtml\"/>\n"
+            "      <navPoint id=\"n1b\" playOrder=\"2\"><navLabel><text>One b</text></navLabel>"
+            "<content src=\"Text/ch1.xhtml#p1b\"/></navPoint>\n"
+            "    </navPoint>\n"
+            "  </navMap>\n"
+            "  <pageList>\n"
+            "    <navLabel><text>Pages</text></navLabel>\n"
+            "    <pageTarget id=\"p1\" type=\"normal\" value=\"1\" playOrder=\"1\"><navLabel><text>1</text>"
+            "</navLabel><content src=\"Text/ch1.xhtml\"/></pageTarget>\n"
+            "    <pageTarget id=\"p2\" type=\"normal\" value=\"2\" playOrder=\"3\"><navLabel><text>2</text>"
+            "</navLabel><content src=\"Text/ch2.xhtml\"/></pageTarget>\n"
+            "    <pageTarget id=\"p2b\" type=\"normal\" value=\"3\" playOrder=\"4\"><navLabel><text>3</text>"
+            "</navLabel><content src=\"Text/ch2.xhtml#p2b\"/></pageTarget>\n"
+            "  </pageList>\n"
+            "</ncx>\n";
+        files.Set("OEBPS/toc.ncx", ncx);
+        files.Replace("OEBPS/Text/ch2.xhtml", "<title>Two</title>", c.secondTitle);
+        OpenBook(files);
+        m_dialogs.ClearMessages();
+        m_dialogs.Queue(wxID_YES);
+        Delete("Text", "ch1.xhtml");
+        EXPECT_EQ(m_dialogs.Messages().size(), 1u); // the question, no failure
+        EXPECT_EQ(Panel(), std::vector<wxString>{c.entry});
+        const std::map<wxString, wxString> orders = {{"navPoint-1", "1"}, {"p2", "1"}, {"p2b", "2"}};
+        EXPECT_EQ(PlayOrders(m_frame->GetBook()->GetSourceNcxPath()), orders);
+        std::vector<TocEntry> entries;
+        ASSERT_TRUE(TableOfContents::ReadEntriesFromNcx(entries, m_frame->GetBook()->GetSourceNcxPath()));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].src, "Text/ch2.xhtml");
+
+        const wxString saved = SaveAs(wxString::Format("only-entry-%d.epub", m_books));
+        ExpectEpubcheckPasses(saved);
+        m_frame->GetBook()->SetModified(false);
+    }
 }
