@@ -76,6 +76,7 @@ void FlowTab::CreateWebView()
     wxBusyCursor wait;
     m_view = new PvoWebView(this, wxID_ANY);
     m_view->Bind(wxEVT_WEBVIEW_LOADED, &FlowTab::OnPageLoaded, this);
+    m_view->Bind(wxEVT_PVO_PAGE_STOPPED_ANSWERING, &FlowTab::OnPageStoppedAnswering, this);
     m_loadPending = true;
 }
 
@@ -178,9 +179,46 @@ void FlowTab::OnEditablePageLoaded()
     m_view->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
     m_view->SetEditable(true);
     m_pageLoaded = true;
+    // A fresh page counts its changes from nothing, and holds the chapter's text.
+    m_storedChanges.clear();
+    m_storedAt = wxDateTime();
     // Not from inside the engine's own event: its answer to the question
     // would have to come through the very dispatch that is running.
     CallAfter([this] { CheckForErrorPage(); });
+}
+
+bool FlowTab::HasStorablePage() const
+{
+    return InEditState() && m_pageLoaded && !m_showsErrorPage && !m_view->HasPageStoppedAnswering();
+}
+
+void FlowTab::NoteStoredPage()
+{
+    // The count the page last reported may lag behind the page just read.
+    m_view->RefreshSelectionState();
+    m_storedChanges = m_view->QuerySelectionValue("Changes");
+    m_storedAt = wxDateTime::Now();
+}
+
+void FlowTab::OnPageStoppedAnswering(wxCommandEvent& event)
+{
+    if (event.GetEventObject() != m_view || !InEditState()) {
+        return;
+    }
+    // The count the page last reported: every edit reports itself at once.
+    const auto count = [](const wxString& changes) { return changes.empty() ? wxString("0") : changes; };
+    const bool edited = count(m_view->QuerySelectionValue("Changes")) != count(m_storedChanges);
+    const wxString since = m_storedAt.IsValid() ? m_storedAt.Format("%H:%M:%S") : wxString("it was opened");
+    // Not stored first: the page cannot be read.
+    m_pageLoaded = false;
+    m_loadPending = true;
+    LoadContent();
+    const wxString lost =
+        edited ? wxString::Format("The edits made in it since %s are lost.", since) : wxString("No edit of it is lost.");
+    wxMessageBox(wxString::Format("The page of \"%s\" stopped answering, so it is shown again from the chapter's "
+                                  "stored text. %s",
+                                  GetFilename(), lost),
+                 "Information", wxOK | wxICON_WARNING, this);
 }
 
 bool FlowTab::CheckForErrorPage()
@@ -261,6 +299,7 @@ bool FlowTab::SaveContent()
     page.Replace(ContentFolderUrlPrefix(NormalisedPath(m_chapter->GetFullPath())), "../");
     m_chapter->SetText(page);
     m_ready = true;
+    NoteStoredPage();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/timer.h>
 
 #include "Tabs/ContentTab.h"
@@ -55,7 +56,9 @@ public:
     bool SaveContent() override;
     /// False for the engine's error page: it is not the chapter, and the
     /// chapter keeps its own text.
-    bool HasStorablePage() const override { return InEditState() && m_pageLoaded && !m_showsErrorPage; }
+    /// False too for a page that stopped answering: the tab shows the
+    /// chapter's text again, and what the page held cannot be read.
+    bool HasStorablePage() const override;
     bool IsWaitingForEngine() const override;
     /// Writes the display copy and loads it, storing the edits on show
     /// first; does nothing unless a load is pending. A copy that cannot be
@@ -156,6 +159,11 @@ private:
     void OnDelayedInit(wxTimerEvent& event);
     void OnPageLoaded(wxWebViewEvent& event);
     void OnEditablePageLoaded();
+    /// Shows the chapter's stored text again in place of a page that
+    /// stopped answering, and tells the user what of it is lost.
+    void OnPageStoppedAnswering(wxCommandEvent& event);
+    /// Notes the page's change count as the one the chapter holds now.
+    void NoteStoredPage();
     void OnPreviewPageLoaded();
     /// Asks the page whether it is the engine's error page; true when it is.
     bool CheckForErrorPage();
@@ -176,6 +184,8 @@ private:
     bool m_previewLoaded = false;  // the loaded event for our own preview copy has come
     bool m_showsErrorPage = false; // the engine could not parse the copy on show
     bool m_waitCursor = false;     // the wait cursor of construction is still shown
+    wxString m_storedChanges;      // the page's change count when the chapter last took it
+    wxDateTime m_storedAt;         // when the chapter last took the page; unset since the load
     wxString m_displayPath;
     wxString m_displayUrl;
     wxTimer m_initTimer;

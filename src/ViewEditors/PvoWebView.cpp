@@ -11,8 +11,11 @@
 namespace Scripts = PvoWebViewScripts;
 
 wxIMPLEMENT_DYNAMIC_CLASS(PvoWebView, NativeWebView);
+wxDEFINE_EVENT(wxEVT_PVO_PAGE_STOPPED_ANSWERING, wxCommandEvent);
 
 namespace {
+
+unsigned int g_scriptWaitBoundMs = WebEngine::ScriptBoundMs;
 
 // The toolkit waits for a script's result by spinning the event loop; inside
 // another yield that spin never delivers the result, so such calls must not start.
@@ -57,7 +60,18 @@ PvoWebView::PvoWebView(wxWindow* parent, wxWindowID id, const wxString& url, con
 void PvoWebView::Init()
 {
     m_scriptRunning = false;
+    m_pageStopped = false;
     m_navigationLocked = false;
+}
+
+void PvoWebView::SetScriptWaitBound(unsigned int milliseconds)
+{
+    g_scriptWaitBoundMs = milliseconds;
+}
+
+unsigned int PvoWebView::GetScriptWaitBound()
+{
+    return g_scriptWaitBoundMs;
 }
 
 bool PvoWebView::Create(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos,
@@ -80,25 +94,50 @@ bool PvoWebView::Create(wxWindow* parent, wxWindowID id, const wxString& url, co
 
 bool PvoWebView::CallScript(const wxString& body, wxString* result) const
 {
-    if (m_scriptRunning || InsideYield()) {
+    // A page that stopped answering would hold every later call, and the
+    // user's input with it, for the whole bound again.
+    if (m_scriptRunning || m_pageStopped || InsideYield()) {
         return false;
     }
-    ScriptFlag running(m_scriptRunning);
-    // A refused script (a page policy, a page being torn down) means "no
-    // change" to the caller; the toolkit's warning would reach the user as a dialog.
-    wxLogNull quiet;
     wxString output;
-    // Not the toolkit's RunScript: it spins the main loop with the user's
-    // input live, so a click or a key would run another command inside this
-    // one's wait. The engine's own call keeps that input until the answer.
-    if (!WebEngine(GetNativeBackend()).RunScript(Scripts::Guarded(body), &output) ||
-        !output.StartsWith("K")) {
+    bool gaveUp = false;
+    {
+        ScriptFlag running(m_scriptRunning);
+        // A refused script (a page policy, a page being torn down) means "no
+        // change" to the caller; the toolkit's warning would reach the user as a dialog.
+        wxLogNull quiet;
+        // Not the toolkit's RunScript: it spins the main loop with the user's
+        // input live, so a click or a key would run another command inside this
+        // one's wait. The engine's own call keeps that input until the answer.
+        if (!WebEngine(GetNativeBackend()).RunScript(Scripts::Guarded(body), &output, g_scriptWaitBoundMs,
+                                                     &gaveUp)) {
+            output.clear();
+        }
+    }
+    if (gaveUp) {
+        GiveUpPage();
+        return false;
+    }
+    if (!output.StartsWith("K")) {
         return false;
     }
     if (result) {
         *result = output.Mid(1);
     }
     return true;
+}
+
+void PvoWebView::GiveUpPage() const
+{
+    m_pageStopped = true;
+    // The page may stay busy for good; its process goes, so that it neither
+    // burns on nor keeps the next page from loading.
+    WebEngine(GetNativeBackend()).EndPageProcess();
+    // Queued, not sent: the caller is inside a command that goes on first
+    // (a Save stores the other tabs), and the owner reloads outside it.
+    auto* event = new wxCommandEvent(wxEVT_PVO_PAGE_STOPPED_ANSWERING, GetId());
+    event->SetEventObject(const_cast<PvoWebView*>(this));
+    const_cast<PvoWebView*>(this)->QueueEvent(event);
 }
 
 bool PvoWebView::CallScriptForTrue(const wxString& body) const
@@ -180,22 +219,16 @@ bool PvoWebView::CanPaste() const
     return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Paste);
 }
 
-// The view's block commands keep their own record beside the engine's
-// history; the page reports which of the two holds the newest change.
+// The page keeps the one history of its changes, the view's block commands
+// and the engine's edits alike, and reports what it can step.
 bool PvoWebView::CanUndo() const
 {
-    return QuerySelectionValue("History").Contains("u") ||
-           WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Undo);
+    return QuerySelectionValue("History").Contains("u");
 }
 
 bool PvoWebView::CanRedo() const
 {
-    const wxString history = QuerySelectionValue("History");
-    if (!history.empty()) {
-        // A change of the view's ended what the engine could still redo.
-        return history.Contains("r");
-    }
-    return WebEngine(GetNativeBackend()).IsAvailable(WebEngine::EditingCommand::Redo);
+    return QuerySelectionValue("History").Contains("r");
 }
 
 void PvoWebView::Cut()
@@ -225,19 +258,9 @@ void PvoWebView::Redo()
 
 void PvoWebView::StepHistory(bool undo)
 {
-    wxString answer;
-    if (!CallScript(Scripts::HistoryStep(undo), &answer)) {
-        // Unasked, the page may still hold the newest change: the engine's
-        // step would then undo or redo the wrong one.
-        if (!QuerySelectionValue("History").empty()) {
-            return;
-        }
-        answer = "0";
-    }
-    if (answer == "0") {
-        WebEngine(GetNativeBackend())
-            .Execute(undo ? WebEngine::EditingCommand::Undo : WebEngine::EditingCommand::Redo);
-    }
+    // Never the engine's own history as well: it lacks the view's changes,
+    // so its step would take back another change than the newest.
+    CallScript(Scripts::HistoryStep(undo));
     RefreshSelectionState();
 }
 
@@ -480,6 +503,8 @@ void PvoWebView::OnNavigated(wxWebViewEvent& event)
     // fills the cache again once the user selects something.
     m_stateCache.clear();
     m_valueCache.clear();
+    // A new page, in a new process when the old one was ended: ask it again.
+    m_pageStopped = false;
     event.Skip();
 }
 

@@ -5,6 +5,9 @@
 
 #include "Platform/Gtk/NativeWebView.h"
 
+class PvoWebView;
+wxDECLARE_EVENT(wxEVT_PVO_PAGE_STOPPED_ANSWERING, wxCommandEvent);
+
 /// The program's HTML view: the toolkit's web view plus the editing
 /// operations a chapter tab needs (engine commands by name, their state for
 /// the selection, markup pasted over the selection, document colours) and an
@@ -19,6 +22,12 @@
 ///
 /// The web-view events (navigating, navigated, loaded, error, new window,
 /// title changed) come from the view itself and travel to its parent.
+///
+/// A page that does not answer a script call within the bound (see
+/// SetScriptWaitBound) is taken as lost: its engine process is ended, every
+/// later call fails at once instead of waiting again, and the view queues a
+/// wxEVT_PVO_PAGE_STOPPED_ANSWERING command event (once) for its owner,
+/// which loads a page again. A page that has loaded anew is asked again.
 class PvoWebView : public NativeWebView
 {
 public:
@@ -38,6 +47,13 @@ public:
     /// Whether a page script of this view is waiting for the engine now; the
     /// view must not go before it has returned.
     bool IsWaitingForScript() const { return m_scriptRunning; }
+    /// Whether the page on show stopped answering; no script reaches it
+    /// until another page has loaded.
+    bool HasPageStoppedAnswering() const { return m_pageStopped; }
+    /// How long a script call waits for the page before it gives the page
+    /// up, in milliseconds, for every view of the program.
+    static void SetScriptWaitBound(unsigned int milliseconds);
+    static unsigned int GetScriptWaitBound();
 
     /// The live document element's markup (edits included); empty on failure.
     wxString PageSource() const;
@@ -60,12 +76,12 @@ public:
     void SelectAll() override;
     void DeleteSelection() override;
 
-    // Clipboard and history through the engine's native commands; the "can"
-    // queries answer from the engine's editor state without a page round trip.
-    // The block commands below change the page outside the engine's history
-    // and keep a record of their changes: Undo and Redo (and Ctrl+Z, Ctrl+Y,
-    // Ctrl+Shift+Z in the page) step that record while no other change has
-    // followed them, and the engine's history otherwise.
+    // Clipboard through the engine's native commands; the "can" queries
+    // answer from the engine's editor state without a page round trip.
+    // Undo and Redo (and Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z in the page) step the
+    // page's one history of its changes, in the order they came: typing,
+    // the engine's commands and the view's block commands below alike.
+    // CanUndo and CanRedo read the state the page last reported.
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;
@@ -167,8 +183,7 @@ private:
     bool CallScript(const wxString& body, wxString* result = nullptr) const;
     /// Runs a no-result document operation built from a function body.
     bool CallScriptForTrue(const wxString& body) const;
-    /// Undo (or redo) through the view's record or, when the step is not
-    /// the record's, the engine's history.
+    /// Undo (or redo) one step of the page's history.
     void StepHistory(bool undo);
     /// Runs a block script; on "engine" runs the engine's command instead.
     bool RunBlockScript(const wxString& body, const wxString& engineCommand);
@@ -177,7 +192,11 @@ private:
     void OnNavigated(wxWebViewEvent& event);
     void OnScriptMessage(wxWebViewEvent& event);
 
+    /// The page did not answer in time: ends its process and tells the owner.
+    void GiveUpPage() const;
+
     mutable bool m_scriptRunning;
+    mutable bool m_pageStopped;
     std::map<wxString, bool> m_stateCache;       // keys in lower case
     std::map<wxString, wxString> m_valueCache;   // keys in lower case
     bool m_navigationLocked;

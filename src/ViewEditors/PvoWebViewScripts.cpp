@@ -53,7 +53,9 @@ var Q = {
       try { v = Q.value(n); } catch (e) {}
       s += 'v\t' + n + '\t' + v.replace(/[\t\r\n]/g, ' ') + '\n';
     });
-    s += 'v\tHistory\t' + (window.quilleryHistory ? window.quilleryHistory.state() : '') + '\n';
+    var h = window.quilleryHistory;
+    s += 'v\tHistory\t' + (h ? h.state() : '') + '\n';
+    s += 'v\tChanges\t' + (h ? h.count : 0) + '\n';
     return s;
   },
   // The innermost blocks that the range covers text of, in document order;
@@ -103,82 +105,186 @@ var Q = {
     s.removeAllRanges(); s.addRange(r);
   },
   make: function (like, name) { return document.createElementNS(like.namespaceURI, name); },
-  // The view's own record of its block changes, which the engine's
-  // history does not hold: for each change, the child lists of every
-  // element it touched, before and after, so that undo and redo put the
-  // very same nodes back (the engine's older steps still find theirs). Any
-  // other change to the page, typing or the engine's own undo, ends the
-  // record: from then on the engine's history alone says what came when.
+  // One history for every change to the page, in the order the changes
+  // came: typing and the engine's commands as well as the view's own block
+  // commands. A step is the list of mutations it made, which undo reverses
+  // and redo replays on the very same nodes. The engine's own history is
+  // never stepped: it does not hold the view's changes, so it would take
+  // back the wrong one. Typing runs into one step until the caret moves
+  // otherwise or another change comes; the rest are one step each.
   history: function () {
     var h = window.quilleryHistory;
     if (h) { return h; }
-    h = window.quilleryHistory = { changes: [], done: 0 };
-    h.watch = new MutationObserver(function () { h.drop(); });
-    h.drop = function () { h.changes = []; h.done = 0; h.watch.disconnect(); };
-    h.check = function () {
-      if (h.changes.length && h.watch.takeRecords().length) { h.drop(); }
+    h = window.quilleryHistory = { steps: [], done: 0, count: 0, open: false, typing: false,
+                                   typedTo: null, before: null, last: null };
+    var where = function () {
+      var r = Q.range(); return r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null;
     };
-    // "u" when the newest change done is the view's, "r" when a change of
-    // the view's is undone and may be redone; empty without a record.
-    h.state = function () {
-      h.check();
-      if (!h.changes.length) { return ''; }
-      return (h.done > 0 ? 'u' : '') + (h.done < h.changes.length ? 'r' : '');
+    var same = function (a, b) {
+      return !!a && !!b && a[0] === b[0] && a[1] === b[1] && a[2] === b[2] && a[3] === b[3];
     };
-    // Starts a change; touch each element before the change alters its
-    // children, and each new one as soon as it is made.
-    h.begin = function () {
-      h.check();
-      var r = Q.range();
-      var change = { nodes: [], before: [], after: [],
-                     from: r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null };
-      change.touch = function (n) {
-        if (change.nodes.indexOf(n) < 0) {
-          change.nodes.push(n); change.before.push(Array.prototype.slice.call(n.childNodes)); }
-      };
-      return change;
+    var select = function (at) {
+      if (!at || !document.contains(at[0]) || !document.contains(at[2])) { return; }
+      try {
+        var s = window.getSelection(); var r = document.createRange();
+        r.setStart(at[0], at[1]); r.setEnd(at[2], at[3]); s.removeAllRanges(); s.addRange(r);
+      } catch (x) {}
     };
-    h.commit = function (change) {
-      change.after = change.nodes.map(function (n) { return Array.prototype.slice.call(n.childNodes); });
-      var r = Q.range();
-      change.to = r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null;
-      h.watch.takeRecords();
-      // A new change ends what was undone; the oldest go past a bound.
-      h.changes = h.changes.slice(Math.max(0, h.done - 99), h.done);
-      h.changes.push(change); h.done = h.changes.length;
-      h.watch.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    // The engine's declarations for an editable body are not the book's
+    // (the page source drops them), so they are no step of the user's.
+    var ignored = function (m) {
+      return m.type === 'attributes' && m.attributeName === 'style' && m.target === document.body;
     };
-    var put = function (change, lists, sel) {
-      change.nodes.forEach(function (n, i) {
-        var at = n.firstChild;
-        lists[i].forEach(function (c) { if (c === at) { at = at.nextSibling; } else { n.insertBefore(c, at); } });
-        while (at) { var next = at.nextSibling; n.removeChild(at); at = next; }
-      });
-      h.watch.takeRecords();
-      // The page is whole again by now; a selection that cannot be put back
-      // must not leave the record half stepped.
-      if (sel) {
+    var qualified = function (m) {
+      var a = m.attributeNamespace ? m.target.getAttributeNodeNS(m.attributeNamespace, m.attributeName) : null;
+      if (a) { return a.name; }
+      if (m.attributeNamespace === 'http://www.w3.org/1999/xlink') { return 'xlink:' + m.attributeName; }
+      if (m.attributeNamespace === 'http://www.w3.org/XML/1998/namespace') { return 'xml:' + m.attributeName; }
+      return m.attributeName;
+    };
+    var add = function (step, m) {
+      if (ignored(m)) { return; }
+      // A node's text or attribute goes back to what it was before the
+      // step's first change of it: the later values are not needed.
+      if (m.type === 'characterData') {
+        if (step.texts.indexOf(m.target) >= 0) { return; }
+        step.texts.push(m.target);
+        step.ops.push({ type: 'text', node: m.target, old: m.oldValue }); return;
+      }
+      if (m.type === 'attributes') {
+        var key = (m.attributeNamespace || '') + ' ' + m.attributeName;
+        if (step.attrs.some(function (a) { return a[0] === m.target && a[1] === key; })) { return; }
+        step.attrs.push([m.target, key]);
+        step.ops.push({ type: 'attr', node: m.target, ns: m.attributeNamespace, name: m.attributeName,
+                        qname: qualified(m), old: m.oldValue }); return;
+      }
+      step.ops.push({ type: 'list', node: m.target, next: m.nextSibling,
+                      added: Array.prototype.slice.call(m.addedNodes),
+                      removed: Array.prototype.slice.call(m.removedNodes) });
+    };
+    var setAttr = function (op, value) {
+      if (value === null) { op.node.removeAttributeNS(op.ns, op.name); }
+      else if (op.ns) { op.node.setAttributeNS(op.ns, op.qname, value); }
+      else { op.node.setAttribute(op.name, value); }
+    };
+    var putChildren = function (op, out, into) {
+      out.forEach(function (n) { if (n.parentNode === op.node) { op.node.removeChild(n); } });
+      var at = op.next && op.next.parentNode === op.node ? op.next : null;
+      into.forEach(function (n) { op.node.insertBefore(n, at); });
+    };
+    var revert = function (step) {
+      for (var i = step.ops.length - 1; i >= 0; --i) {
+        var op = step.ops[i];
         try {
-          var s = window.getSelection(); var r = document.createRange();
-          r.setStart(sel[0], sel[1]); r.setEnd(sel[2], sel[3]); s.removeAllRanges(); s.addRange(r);
+          if (op.type === 'text') { op.now = op.node.data; op.node.data = op.old; }
+          else if (op.type === 'attr') { op.now = op.node.getAttributeNS(op.ns, op.name); setAttr(op, op.old); }
+          else { putChildren(op, op.added, op.removed); }
         } catch (x) {}
       }
     };
-    // '1' when the record took the step; 'held' when the newest change is
-    // the view's and nothing is left to redo; '0' when the step is the engine's.
-    h.step = function (undo) {
-      h.check();
-      if (undo) {
-        if (!h.done) { return '0'; }
-        h.done -= 1; put(h.changes[h.done], h.changes[h.done].before, h.changes[h.done].from);
-        return '1';
-      }
-      if (h.done < h.changes.length) {
-        put(h.changes[h.done], h.changes[h.done].after, h.changes[h.done].to); h.done += 1;
-        return '1';
-      }
-      return h.changes.length ? 'held' : '0';
+    var replay = function (step) {
+      step.ops.forEach(function (op) {
+        try {
+          if (op.type === 'text') { op.node.data = op.now; }
+          else if (op.type === 'attr') { setAttr(op, op.now); }
+          else { putChildren(op, op.removed, op.added); }
+        } catch (x) {}
+      });
+      // What went into a new element before it joined the page was never
+      // seen, and the undo moved some of it back out: the element gets the
+      // children it had at the end of the step again.
+      step.shapes.forEach(function (shape) {
+        try {
+          var n = shape[0]; var at = n.firstChild;
+          shape[1].forEach(function (c) { if (c === at) { at = at.nextSibling; } else { n.insertBefore(c, at); } });
+          while (at) { var next = at.nextSibling; n.removeChild(at); at = next; }
+        } catch (x) {}
+      });
     };
+    var shapesOf = function (step) {
+      var shapes = [];
+      var walk = function (n) {
+        shapes.push([n, Array.prototype.slice.call(n.childNodes)]);
+        for (var c = n.firstElementChild; c; c = c.nextElementSibling) { walk(c); }
+      };
+      step.ops.forEach(function (op) {
+        if (op.type !== 'list') { return; }
+        op.added.forEach(function (n) { if (n.nodeType === 1 && document.contains(n)) { walk(n); } });
+      });
+      return shapes;
+    };
+    // Puts the changes made since the last look into the history: into the
+    // open typing step when they are typing that goes on from it.
+    h.take = function (given) {
+      var found = (given || []).concat(h.watch.takeRecords());
+      var step = null;
+      found.forEach(function (m) {
+        if (ignored(m)) { return; }
+        if (!step) {
+          if (h.typing && h.open && h.done === h.steps.length && h.done > 0) {
+            step = h.steps[h.done - 1];
+          } else {
+            // A new change ends what was undone; the oldest go past a bound.
+            step = { ops: [], texts: [], attrs: [], shapes: [], from: h.before || h.last };
+            h.steps = h.steps.slice(Math.max(0, h.done - 99), h.done);
+            h.steps.push(step); h.done = h.steps.length;
+          }
+        }
+        add(step, m);
+      });
+      if (step) { step.shapes = shapesOf(step); step.to = where(); h.open = h.typing; h.count += 1; }
+    };
+    // Changes that come without an input event (a script's) are reported
+    // as they come, through the reporter's hook.
+    h.watch = new MutationObserver(function (found) { h.take(found); if (h.changed) { h.changed(); } });
+    h.watch.observe(document, { subtree: true, childList: true, attributes: true, attributeOldValue: true,
+                                characterData: true, characterDataOldValue: true });
+    var typingKinds = /^(insertText|insertReplacementText|insertCompositionText|insertParagraph|insertLineBreak|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$/;
+    document.addEventListener('beforeinput', function (e) {
+      var kind = e.inputType || '';
+      if (kind === 'historyUndo' || kind === 'historyRedo') {
+        e.preventDefault(); h.step(kind === 'historyUndo'); return;
+      }
+      h.take();
+      var at = where(); var typing = typingKinds.test(kind);
+      if (!typing || !same(at, h.typedTo)) { h.open = false; }
+      h.typing = typing; h.before = at;
+    }, true);
+    document.addEventListener('input', function () {
+      var typing = h.typing;
+      h.take();
+      h.typedTo = typing ? where() : null; h.typing = false; h.before = null;
+    }, true);
+    document.addEventListener('selectionchange', function () { h.last = where(); }, true);
+    // "u" when there is a step to undo, "r" when there is one to redo.
+    h.state = function () {
+      h.take();
+      return (h.done > 0 ? 'u' : '') + (h.done < h.steps.length ? 'r' : '');
+    };
+    // A command of the view's own: begin before it changes the page and
+    // commit after, and all it changed is one step. The elements a command
+    // touches are only listed, for the command to see whether it did any.
+    h.begin = function () {
+      h.take(); h.open = false; h.typing = false;
+      var change = { from: where(), nodes: [] };
+      change.touch = function (n) { if (change.nodes.indexOf(n) < 0) { change.nodes.push(n); } };
+      return change;
+    };
+    h.commit = function (change) {
+      h.before = change.from; h.typing = false; h.take(); h.open = false; h.before = null;
+    };
+    // '1' when the step was taken, '0' when there was none to take.
+    h.step = function (undo) {
+      h.take(); h.open = false; h.typing = false;
+      if (undo ? h.done === 0 : h.done >= h.steps.length) { return '0'; }
+      var step = undo ? h.steps[--h.done] : h.steps[h.done++];
+      if (undo) { revert(step); } else { replay(step); }
+      h.watch.takeRecords();
+      select(undo ? step.from : step.to);
+      h.last = where(); h.count += 1;
+      return '1';
+    };
+    h.last = where();
     return h;
   },
   range: function () {
@@ -234,21 +340,24 @@ wxString StateReporter()
            " window.quilleryStateReporter = true;"
            " window.quilleryBodyStyle = document.body ? document.body.getAttribute('style') : null;" +
            wxString::FromUTF8(Helpers) +
+           // Watching starts before the page's first edit, ahead of the
+           // reports below, so that each report knows the edit it follows.
+           " Q.history();"
            " var post = function () { try { window.webkit.messageHandlers." +
            StateHandlerName + ".postMessage(Q.report()); } catch (e) {} };"
+           " Q.history().changed = post;"
            " ['selectionchange', 'input', 'keyup', 'mouseup'].forEach(function (t) {"
            " document.addEventListener(t, post, true); });"
            // The engine binds no key to its history here: the page takes
            // Ctrl+Z for undo and Ctrl+Y or Ctrl+Shift+Z for redo, stepping
-           // the view's record first as the ribbon's buttons do.
+           // the page's history as the ribbon's buttons do.
            " document.addEventListener('keydown', function (e) {"
            "   if (!e.ctrlKey || e.altKey || e.metaKey) { return; }"
            "   var k = String(e.key || '').toLowerCase();"
            "   var undo = k === 'z' && !e.shiftKey; var redo = (k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey);"
            "   if (!undo && !redo) { return; }"
            "   e.preventDefault();"
-           "   var h = window.quilleryHistory;"
-           "   if (!h || h.step(undo) === '0') { document.execCommand(undo ? 'undo' : 'redo', false, null); }"
+           "   Q.history().step(undo);"
            "   post(); }, true); })();";
 }
 

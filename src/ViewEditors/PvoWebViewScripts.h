@@ -22,9 +22,9 @@ wxString StateReporter();
 
 /// A body returning the same report as the state reporter posts.
 wxString StateReport();
-/// Steps the view's own record of its block changes back (undo) or
-/// forward: "1" when it did, "held" when the newest change is the view's
-/// and nothing is left to redo, "0" when the step belongs to the engine's history.
+/// Steps the page's history of its changes (typing, the engine's commands
+/// and the view's own) back (undo) or forward: "1" when it did, "0" when
+/// there was no step to take.
 wxString HistoryStep(bool undo);
 
 wxString PageSource();

@@ -6,6 +6,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/toolbar.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
@@ -17,6 +18,7 @@
 #include "Util/TextFiles.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/ScriptWaitBound.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -156,6 +158,52 @@ TEST_F(EditsKept, ACloseAndASavePostedWhileAPageSourceCallWaitsRunAfterIt)
     EXPECT_FALSE(AnyContains(m_dialogs.Messages(), "could not be stored"));
     EXPECT_TRUE(first->GetText().Contains("premier ajout")) << first->GetText();
     EXPECT_TRUE(second->GetText().Contains("second ajout")) << second->GetText();
+}
+
+TEST_F(EditsKept, ASaveWithAPageThatNeverAnswersEndsInItsBoundWithEveryOtherTabsEdits)
+{
+    const unsigned int bound = 1000;
+    const TestSupport::ScriptWaitBound shortWait(bound);
+    HTMLResource* first = FirstChapter();
+    HTMLResource* stalled = AddChapter();
+    HTMLResource* last = AddChapter();
+    FlowTab* firstTab = Show(first);
+    FlowTab* stalledTab = Show(stalled);
+    FlowTab* lastTab = Show(last);
+    ASSERT_TRUE(firstTab && stalledTab && lastTab);
+    Append(firstTab, "premier ajout");
+    Append(stalledTab, "ajout perdu");
+    Append(lastTab, "dernier ajout");
+    const wxString target = m_folder.Join("stalled.epub");
+    m_paths.push_back(target);
+    const auto toldStalled = [this, stalled] {
+        int told = 0;
+        for (const wxString& message : m_dialogs.Messages()) {
+            told += message.Contains("\"" + stalled->GetFilename() + "\" stopped answering") ? 1 : 0;
+        }
+        return told;
+    };
+
+    stalledTab->GetWebView()->RunScriptAsync("for (;;) {}");
+    wxStopWatch clock;
+    Send(CommandId::Save, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_LT(clock.Time(), long(bound) + 8000);
+    EXPECT_EQ(Status(), "EPUB saved.");
+    EXPECT_TRUE(wxFileName::FileExists(target));
+    EXPECT_FALSE(AnyContains(m_dialogs.Messages(), "could not be stored"));
+    EXPECT_TRUE(first->GetText().Contains("premier ajout")) << first->GetText();
+    EXPECT_TRUE(last->GetText().Contains("dernier ajout")) << last->GetText();
+    EXPECT_FALSE(stalled->GetText().Contains("ajout perdu")) << stalled->GetText();
+
+    // Once the Save is done the user hears of the page, and what it held,
+    // once; the tab shows its chapter again and is edited and saved as any other.
+    ASSERT_TRUE(WaitFor([&] { return toldStalled() > 0 && stalledTab->IsPageLoaded(); }));
+    EXPECT_TRUE(AnyContains(m_dialogs.Messages(), "are lost.")) << m_dialogs.LastMessage();
+    Append(stalledTab, "ajout garde");
+    Send(CommandId::Save, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    EXPECT_EQ(Status(), "EPUB saved.");
+    EXPECT_TRUE(stalled->GetText().Contains("ajout garde")) << stalled->GetText();
+    EXPECT_EQ(toldStalled(), 1);
 }
 
 TEST_F(EditsKept, AnUnstorablePageStaysWhenTheUserKeepsItAndTheClosingCommandStops)

@@ -18,7 +18,9 @@
 #include "Tabs/TabManager.h"
 #include "Tabs/TabsFixture.h"
 #include "ViewEditors/PvoWebView.h"
+#include "support/DialogDriver.h"
 #include "support/EngineWait.h"
+#include "support/ScriptWaitBound.h"
 #include "support/WindowShot.h"
 #include "support/TestSupport.h"
 
@@ -291,6 +293,66 @@ TEST_F(FlowTabTest, AnEditSurvivesStoreAndReopen)
 }
 
 
+
+TEST_F(FlowTabTest, APageThatNeverAnswersIsGivenUpOnceAndTheChapterShownAgainSayingWhatIsLost)
+{
+    const unsigned int bound = 800;
+    const TestSupport::ScriptWaitBound shortWait(bound);
+    TestSupport::DialogAnswerer dialogs;
+    struct Case
+    {
+        const char* what;
+        bool storeFirst;
+        bool editAfterStore;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"edited, never stored", false, true, "The edits made in it since it was opened are lost."},
+        {"edited after a store", true, true, "The edits made in it since "},
+        {"stored after its edit", true, false, "No edit of it is lost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HTMLResource* chapter = AddChapter();
+        FlowTab* tab = OpenAndWait(chapter);
+        ASSERT_TRUE(tab && tab->IsPageLoaded());
+        Evaluate(tab, "document.getElementById('first').textContent = 'Stored words'; 'done';");
+        if (c.storeFirst) {
+            ASSERT_TRUE(tab->SaveContent());
+        }
+        if (c.editAfterStore) {
+            Evaluate(tab, "document.getElementById('first').textContent = 'Lost words'; 'done';");
+        }
+        const wxString stored = chapter->GetText();
+        dialogs.ClearMessages();
+
+        // The page is busy for good, as with a command that loops in it.
+        tab->GetWebView()->RunScriptAsync("for (;;) {}");
+        wxStopWatch clock;
+        tab->ExecInsertUnorderedList();
+        EXPECT_LT(clock.Time(), long(bound) + 4000);
+        // The next calls, the refresh of the selection among them, wait no more.
+        clock.Start();
+        tab->RefreshSelectionState();
+        EXPECT_FALSE(tab->HasSelection());
+        EXPECT_FALSE(tab->SaveContent());
+        EXPECT_FALSE(tab->HasStorablePage());
+        EXPECT_LT(clock.Time(), 500);
+        EXPECT_EQ(chapter->GetText(), stored);
+
+        ASSERT_TRUE(WaitFor([&] { return !dialogs.Messages().empty() && tab->IsPageLoaded(); }));
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        const wxString message = dialogs.Messages().front();
+        EXPECT_TRUE(message.Contains("\"" + chapter->GetFilename() + "\" stopped answering")) << message;
+        EXPECT_TRUE(message.Contains(c.told)) << message;
+        // The tab shows the stored chapter again, and its page answers.
+        EXPECT_EQ(Evaluate(tab, "document.getElementById('first').textContent"),
+                  c.storeFirst ? "Stored words" : "Plain words");
+        EXPECT_TRUE(tab->SaveContent());
+        EXPECT_EQ(dialogs.Messages().size(), 1u);
+        m_tabs->CloseAllTabs();
+    }
+}
 
 // Leaves a picture of an open chapter, as the engine rendered it, beside the
 // test binary, so that a reader can see the page really renders.

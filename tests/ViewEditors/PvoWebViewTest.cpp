@@ -11,6 +11,7 @@
 #include "Platform/Gtk/WebEngine.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/KeyPress.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -269,6 +270,58 @@ TEST_F(PvoWebViewTest, NativeUndoRevertsAnEdit)
     m_view->Undo();
     EXPECT_TRUE(WaitFor([this] { return m_view->PageSource().Contains("Old text"); }));
     EXPECT_FALSE(m_view->PageSource().Contains("New text"));
+}
+
+TEST_F(PvoWebViewTest, UndoAndRedoTakeTypingAHeadingAndItalicBackAndForthInTheirOrder)
+{
+    LoadEditableChapter();
+    const auto body = [this] {
+        wxString markup;
+        EXPECT_TRUE(m_view->RunScript("document.body.innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')", &markup));
+        return markup;
+    };
+    const wxString start = body();
+    // The user types two letters at the start of the first paragraph...
+    PutCaretInto("first");
+    TestSupport::PressKey(m_view, GDK_KEY_x);
+    TestSupport::PressKey(m_view, GDK_KEY_y);
+    ASSERT_TRUE(WaitFor([&] { return body().Contains(">xyPlain words<"); })) << body();
+    const wxString typed = body();
+    // ...makes that paragraph a heading...
+    ASSERT_TRUE(m_view->FormatHeading(2));
+    const wxString heading = body();
+    ASSERT_TRUE(heading.Contains("<h2 id=\"first\">xyPlain words</h2>")) << heading;
+    // ...and one word of it italic.
+    ASSERT_TRUE(m_view->RunScript("var t = document.getElementById('first').firstChild;"
+                                  " var r = document.createRange(); r.setStart(t, 8); r.setEnd(t, 13);"
+                                  " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';"));
+    m_view->RunCommand("Italic");
+    const wxString italic = body();
+    ASSERT_TRUE(italic.Contains("<h2 id=\"first\">xyPlain <i>words</i></h2>")) << italic;
+
+    struct Step
+    {
+        bool undo;
+        const wxString& page;
+    };
+    const Step steps[] = {{true, heading}, {true, typed},   {true, start},
+                          {false, typed}, {false, heading}, {false, italic}};
+    for (const bool keys : {false, true}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(wxString(keys ? "keys, " : "commands, ") + (step.undo ? "undo to " : "redo to ") +
+                         step.page);
+            if (keys) {
+                TestSupport::PressKey(m_view, step.undo ? GDK_KEY_z : GDK_KEY_y, GDK_CONTROL_MASK);
+            } else if (step.undo) {
+                m_view->Undo();
+            } else {
+                m_view->Redo();
+            }
+            ASSERT_TRUE(WaitFor([&] { return body() == step.page; })) << body();
+            EXPECT_TRUE(WaitFor([&] { return m_view->CanUndo() == (&step.page != &start); }));
+            EXPECT_TRUE(WaitFor([&] { return m_view->CanRedo() == (&step.page != &italic); }));
+        }
+    }
 }
 
 TEST_F(PvoWebViewTest, DocumentColoursReadBackAsHexTexts)

@@ -121,8 +121,11 @@ bool WebEngine::SetDefaultCharset(const char* charset) const
     return true;
 }
 
-bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int boundMs) const
+bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int boundMs, bool* gaveUp) const
 {
+    if (gaveUp) {
+        *gaveUp = false;
+    }
     WebKitWebView* view = AsWebView(m_nativeView);
     if (!view) {
         return false;
@@ -143,6 +146,9 @@ bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int
     if (!call->answered) {
         // The engine answers exactly once, later: its callback frees the record.
         call->abandoned = true;
+        if (gaveUp) {
+            *gaveUp = true;
+        }
         return false;
     }
     if (!call->timedOut) {
@@ -154,4 +160,14 @@ bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int
     }
     delete call;
     return completed;
+}
+
+bool WebEngine::EndPageProcess() const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    if (!view) {
+        return false;
+    }
+    webkit_web_view_terminate_web_process(view);
+    return true;
 }

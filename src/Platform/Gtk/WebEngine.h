@@ -29,8 +29,13 @@ public:
     /// inside the wait. True, and the answer in result, when the script
     /// completed with a string; false when it threw, was refused or
     /// answered something else, or when the engine has not answered within
-    /// boundMs milliseconds.
-    bool RunScript(const wxString& script, wxString* result, unsigned int boundMs = ScriptBoundMs) const;
+    /// boundMs milliseconds; gaveUp, when given, tells that last case apart.
+    bool RunScript(const wxString& script, wxString* result, unsigned int boundMs = ScriptBoundMs,
+                   bool* gaveUp = nullptr) const;
+
+    /// Ends the page's engine process, whatever the page is busy with; the
+    /// next load starts a new one. False without a view.
+    bool EndPageProcess() const;
 
     /// How long a script call waits for the engine by default.
     static constexpr unsigned int ScriptBoundMs = 30000;
