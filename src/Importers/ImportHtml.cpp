@@ -212,11 +212,12 @@ void ImportHtml::NoteStrayBytesRead(const Added& added)
     if (m_page.strayBytes > 0) {
         NoteStrayBytes(GetSourcePath());
     }
-    for (const auto& [resource, path] : added.originalPaths) {
+    // In the order the page names them.
+    for (Resource* resource : added.resources) {
         TextDecoding::DecodedText sheet;
         if (resource->Type() == Resource::CSSResourceType && ReadTextFile(resource->GetFullPath(), sheet) &&
             sheet.strayBytes > 0) {
-            NoteStrayBytes(path);
+            NoteStrayBytes(added.originalPaths.at(resource));
         }
     }
 }
