@@ -245,6 +245,37 @@ size_t RawTextEnd(const std::string& text, const std::string& loweredName, size_
     return std::string::npos;
 }
 
+/// True when some xmlns="..." in the text names a namespace the cleaner does not know.
+bool DeclaresUnknownDefaultNamespace(const std::string& text)
+{
+    const std::string declaration = "xmlns";
+    for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
+        size_t p = at + declaration.size();
+        while (p < text.size() && IsBlank(text[p])) {
+            ++p;
+        }
+        if (p >= text.size() || text[p] != '=') {
+            continue;
+        }
+        ++p;
+        while (p < text.size() && IsBlank(text[p])) {
+            ++p;
+        }
+        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
+            continue;
+        }
+        const size_t close = text.find(text[p], p + 1);
+        if (close == std::string::npos) {
+            continue;
+        }
+        const std::string uri = text.substr(p + 1, close - p - 1);
+        if (!uri.empty() && !IsKnownNamespace(uri)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// True when "<svg" stands in the text in some case.
 bool HoldsSvgStartTag(const std::string& text)
 {
@@ -273,7 +304,7 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     islands.clear();
     const std::set<std::string> foreignPrefixes = ForeignPrefixes(text);
     // Without a foreign namespace and without SVG there is nothing to set aside.
-    if (foreignPrefixes.empty() && text.find("xmlns=") == std::string::npos && !HoldsSvgStartTag(text)) {
+    if (foreignPrefixes.empty() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text)) {
         return false;
     }
     std::string out;
