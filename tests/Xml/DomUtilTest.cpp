@@ -346,6 +346,43 @@ TEST(DomUtilSearch, ElementsByLocalNameHonourTheNamespace)
     EXPECT_EQ(0u, DomUtil::GetElementsByLocalNameAnyNs(*document, "b:item").size());
 }
 
+TEST(DomUtilSearch, ElementsAnEntityStandsForAreFoundAndSoAreThoseAfterThem)
+{
+    const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(
+        "<!DOCTYPE r [<!ENTITY inner \"<item n='2'/>\"><!ENTITY e \"<x><item n='1'/>&inner;</x>\">]>"
+        "<r xmlns=\"urn:a\"><head>&e;</head><item n='3'/></r>");
+    wxArrayString found;
+    for (const xercesc::DOMElement* item : DomUtil::GetElementsByLocalName(*document, "item", "urn:a")) {
+        found.Add(FromUtf16(item->getAttribute(u"n")));
+    }
+    EXPECT_EQ(Joined(found), "1|2|3");
+}
+
+TEST(DomUtilEntities, ReferencesGiveWayToWritableCopiesOfWhatTheyStandFor)
+{
+    const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(
+        "<!DOCTYPE r [<!ENTITY name \"Ada\"><!ENTITY e \"<b>&name; Author</b>\">]>"
+        "<r><t>By &e;, &name;.</t></r>");
+
+    DomUtil::ExpandEntityReferences(*document);
+
+    xercesc::DOMElement* t = FirstElement(document, "t");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TextOf(t), "By Ada Author, Ada.");
+    // Adjacent texts are one node again, and what the entity held can be edited.
+    ASSERT_NE(t->getFirstChild(), nullptr);
+    EXPECT_EQ(t->getFirstChild()->getNodeType(), xercesc::DOMNode::TEXT_NODE);
+    EXPECT_EQ(FromUtf16(t->getFirstChild()->getNodeValue()), "By ");
+    xercesc::DOMElement* b = FirstElement(document, "b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NO_THROW(b->setAttribute(u"class", u"kept"));
+    EXPECT_NO_THROW(b->setTextContent(u"Grace"));
+    // Written out, the element needs no declaration to be read again.
+    const wxString written = DomUtil::SerializeNode(*document->getDocumentElement());
+    EXPECT_EQ(written.Find("&"), wxNOT_FOUND) << written;
+    EXPECT_EQ(TextOf(DomUtil::LoadTextIntoDocument(written)->getDocumentElement()), "By Grace, Ada.");
+}
+
 TEST(DomUtilSearch, ChildrenComeInOrder)
 {
     const DomDocumentPtr document = DomUtil::LoadTextIntoDocument("<r>t<a/><!--c--><b><c/></b>u</r>");
