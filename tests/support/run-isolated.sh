@@ -24,6 +24,10 @@ if [ "$xvfb" = 1 ]; then
   # No session bus or accessibility bus in a test run.
   export NO_AT_BRIDGE=1
   export GTK_A11Y=none
+  # QUILLERY_XVFB_DISPLAY fixes the server's number, for runs started side by side.
+  if [ -n "${QUILLERY_XVFB_DISPLAY:-}" ]; then
+    exec xvfb-run -n "$QUILLERY_XVFB_DISPLAY" -s "-screen 0 1280x1024x24" "$@"
+  fi
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 fi
 exec "$@"
