@@ -551,8 +551,9 @@ wxString MakeList(const wxString& listName)
     // its run of sibling blocks stood; the item takes the block's attributes
     // (its id above all: other chapters link to it) and children, and the
     // block goes. The loose text of a container becomes an item inside it.
-    // A cell's blocks are taken only when the selection lies in that cell:
-    // across a table the lists are made around it and the table stays whole.
+    // A cell's blocks are taken only when the selection lies in its table
+    // (each cell then gets lists of its own): across a table the lists are
+    // made around it and the table stays whole.
     // When every selected block is in a list of this kind already, the
     // command takes those items out of their lists again; a list of the
     // other kind is changed into this kind.
@@ -563,7 +564,9 @@ wxString MakeList(const wxString& listName)
         "   var e = u.block || u.box;"
         "   if (/^(dt|caption)$/.test(e.localName)) { return false; }"
         "   for (; e && e !== document.body; e = e.parentNode) {"
-        "     if (/^(td|th)$/.test(e.localName)) { return e.contains(r.commonAncestorContainer); } }"
+        "     if (/^(td|th)$/.test(e.localName)) {"
+        "       for (var t = e; t && t.localName !== 'table'; t = t.parentNode) {}"
+        "       return (t || e).contains(r.commonAncestorContainer); } }"
         "   return true; });"
         " if (!units.length) { return '0'; }"
         " var items = units.map(Q.itemOf);"

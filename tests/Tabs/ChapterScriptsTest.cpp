@@ -414,6 +414,10 @@ const StructureCase StructureCases[] = {
     {"two paragraphs in a cell made a list",
      "<table><tr><td id=\"c\"><p id=\"a\" class=\"k\">one</p><p id=\"b\">two</p></td></tr></table>", "a", "b", 0, 0,
      Press::Bullets, "<table><tr><td id=\"c\"><ul><li id=\"a\" class=\"k\">one</li><li id=\"b\">two</li></ul></td></tr></table>"},
+    {"the text of two cells made lists",
+     "<table><tr><td id=\"c\">one</td><td><p id=\"p\" class=\"k\">two</p></td></tr></table>", "c", "p", 0, 0,
+     Press::Bullets,
+     "<table><tr><td id=\"c\"><ul><li>one</li></ul></td><td><ul><li id=\"p\" class=\"k\">two</li></ul></td></tr></table>"},
     {"items taken out of their list",
      "<ul class=\"u\"><li id=\"a\" class=\"k\">one <i>i</i></li><li id=\"b\">two</li><li id=\"c\">three</li></ul>", "a",
      "b", 0, 0, Press::Bullets,
@@ -449,6 +453,7 @@ TEST_F(ChapterStructuresTest, EachCommandChangesTheSelectedBlocksOnlyAndTheStore
         stored.Replace("%TABLE%", Table);
         FlowTab* tab = Open(body);
         ASSERT_NE(tab, nullptr);
+        const wxString page = Evaluate(tab, "document.body.innerHTML");
         if (wxString(c.from) == "*") {
             tab->GetWebView()->SelectAll();
         } else if (c.to) {
@@ -472,6 +477,10 @@ TEST_F(ChapterStructuresTest, EachCommandChangesTheSelectedBlocksOnlyAndTheStore
                                 " return ids.indexOf(id) !== i; }))"),
                   "");
         EXPECT_EQ(StoredBody(tab), stored);
+        // One Undo gives the page back as it was.
+        tab->Undo();
+        EXPECT_TRUE(WaitFor([&] { return Evaluate(tab, "document.body.innerHTML") == page; }))
+            << Evaluate(tab, "document.body.innerHTML");
         m_tabs->CloseAllTabs();
     }
 }
