@@ -341,13 +341,10 @@ void MainFrame::OnHeading(wxCommandEvent& event)
     if (!tab) {
         return;
     }
-    // A selection's blocks become headings as they are, links, formatting
-    // and ids included; a bare caret gets an empty heading.
-    if (tab->HasSelection()) {
-        tab->FormatHeading(level);
-        return;
-    }
-    PasteWrapped(wxString::Format("<h%d>", level), wxString::Format("</h%d>", level));
+    // The selection's blocks, or the caret's own block, become headings as
+    // they are, links, formatting and ids included: an empty heading pasted
+    // at a caret would cut its paragraph in two, both halves with its id.
+    tab->FormatHeading(level);
 }
 
 wxString MainFrame::ChooseColour(const wxString& current)

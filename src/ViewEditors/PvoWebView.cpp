@@ -400,8 +400,11 @@ bool PvoWebView::RunBlockScript(const wxString& body, const wxString& engineComm
 
 bool PvoWebView::MakeList(bool ordered)
 {
-    return RunBlockScript(Scripts::MakeList(ordered ? "ol" : "ul"),
-                          ordered ? "InsertOrderedList" : "InsertUnorderedList");
+    // Never the engine's list command: over a table or in a cell it loops
+    // in the page, and it merges the items it takes out of a list.
+    const bool done = CallScriptForTrue(Scripts::MakeList(ordered ? "ol" : "ul"));
+    RefreshSelectionState();
+    return done;
 }
 
 bool PvoWebView::IndentBlocks()

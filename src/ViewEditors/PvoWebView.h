@@ -130,19 +130,23 @@ public:
     /// text being the selection's plain text or, when that is empty, the value.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
     /// A link to the URL over the selection: a selection holding elements
-    /// (bold text, an image) is wrapped as it is, by the engine's link
-    /// command; plain text, or none, goes as WrapSelection puts it.
+    /// (bold text, an image) or lying inside one (a word in bold text) is
+    /// wrapped as it is, by the engine's link command, so every inline
+    /// element stays; plain text, or none, goes as WrapSelection puts it.
     bool InsertLink(const wxString& url);
 
-    /// Turns the blocks the selection covers into headings of the level
-    /// (1 to 6) where they stand, each keeping its children and attributes
-    /// (a list item stays and holds the heading); false when the page holds
-    /// no selection or nothing changed.
+    /// Turns the blocks the selection covers (a caret: its own block) into
+    /// headings of the level (1 to 6) where they stand, each keeping its
+    /// children and attributes; the loose text of an item, cell, definition
+    /// or quote gets the heading inside that element. False when the page
+    /// holds no selection or nothing changed.
     bool FormatHeading(int level);
     /// Makes the selected blocks the items of a new list (numbered when
-    /// ordered), each item keeping its block's attributes and children;
-    /// inside a list the engine's list command runs instead. False when
-    /// nothing changed.
+    /// ordered), each item keeping its block's attributes and children (a
+    /// cell's blocks inside the cell, a table between the blocks left whole);
+    /// selected items of such a list become paragraphs with their attributes
+    /// again, and a list of the other kind changes its element only. False
+    /// when nothing changed.
     bool MakeList(bool ordered);
     /// Puts each run of selected sibling blocks into a blockquote inside
     /// their own parent (the engine's command inside a list); false when

@@ -95,9 +95,161 @@ var Q = {
   },
   inList: function (b) {
     for (var e = b; e && e !== document.body; e = e.parentNode) {
-      if (/^(li|ol|ul|dl|dt|dd|td|th)$/.test(e.localName)) { return true; }
+      if (/^(li|ol|ul|dl|dt|dd)$/.test(e.localName)) { return true; }
     }
     return false;
+  },
+  // Elements that stand on lines of their own; anything else is inline.
+  isBlock: function (n) {
+    return n.nodeType === 1 && /^(p|h[1-6]|div|pre|address|li|dt|dd|dl|ul|ol|blockquote|table|caption|thead|tbody|tfoot|tr|td|th|hr|form|fieldset|center|noscript|body)$/.test(n.localName);
+  },
+  holdsBlocks: function (e) {
+    for (var c = e.firstElementChild; c; c = c.nextElementSibling) { if (Q.isBlock(c)) { return true; } }
+    return false;
+  },
+  // Text, or something shown in its place (an image, a rule).
+  holdsContent: function (e) {
+    return /\S/.test(e.textContent) || !!e.querySelector('img, svg, object, video, audio, hr, iframe, embed, math');
+  },
+  // What a block command works on, in document order: each block the range
+  // covers text of that holds no blocks ({block: b}), and each run of loose
+  // text and inline elements that a container (the body, an item, a cell, a
+  // definition, a quote, a div among blocks) holds ({box: c, run: [nodes]}).
+  // A caret gives the one it is in. Text merely touched at an edge of the
+  // range (the next paragraph after a triple click) does not count.
+  units: function (r) {
+    var boxes = /^(body|li|dd|td|th|blockquote|div|form|fieldset|center|noscript)$/;
+    var seen = new Map(); var found = [];
+    var blank = function (n) {
+      return n.nodeType === 8 || (n.nodeType === 3 && !/\S/.test(n.data));
+    };
+    var whole = function (b) {
+      if (!seen.has(b)) { seen.set(b, { block: b }); }
+      return seen.get(b);
+    };
+    var unitOf = function (n) {
+      while (n.nodeType === 1 && Q.isBlock(n)) {
+        if (/^(hr|table|thead|tbody|tfoot|tr|ul|ol|dl)$/.test(n.localName)) { return null; }
+        if (!boxes.test(n.localName) || (n.localName === 'div' && !Q.holdsBlocks(n))) { return whole(n); }
+        if (!n.firstChild) { return null; }
+        n = n.firstChild;
+      }
+      var child = n; var e = n.parentNode;
+      while (e && e.nodeType === 1 && !Q.isBlock(e)) { child = e; e = e.parentNode; }
+      if (!e || e.nodeType !== 1) { return null; }
+      if (!boxes.test(e.localName)) {
+        // Loose text between a table's rows or a list's items is no unit.
+        return /^(table|thead|tbody|tfoot|tr|ul|ol|dl)$/.test(e.localName) ? null : whole(e);
+      }
+      if (e.localName === 'div' && !Q.holdsBlocks(e)) { return whole(e); }
+      if (seen.has(child)) { return seen.get(child); }
+      var first = child; var last = child;
+      while (first.previousSibling && !Q.isBlock(first.previousSibling)) { first = first.previousSibling; }
+      while (last.nextSibling && !Q.isBlock(last.nextSibling)) { last = last.nextSibling; }
+      while (first !== last && blank(first)) { first = first.nextSibling; }
+      while (last !== first && blank(last)) { last = last.previousSibling; }
+      var run = [];
+      for (var c = first; ; c = c.nextSibling) { run.push(c); if (c === last) { break; } }
+      var u = run.some(function (c) { return c.nodeType === 3 ? /\S/.test(c.data) : c.nodeType === 1; })
+              ? { box: e, run: run } : null;
+      for (var s = first.previousSibling; s && !Q.isBlock(s); s = s.previousSibling) { seen.set(s, u); }
+      for (var t = last.nextSibling; t && !Q.isBlock(t); t = t.nextSibling) { seen.set(t, u); }
+      run.forEach(function (c) { seen.set(c, u); });
+      return u;
+    };
+    var taken = new Set();
+    var add = function (n) {
+      var u = n ? unitOf(n) : null;
+      if (u && !taken.has(u)) { taken.add(u); found.push(u); }
+    };
+    if (r.collapsed) {
+      var at = r.startContainer;
+      if (at.nodeType === 1) { at = at.childNodes[r.startOffset] || at.childNodes[r.startOffset - 1] || at; }
+      add(at); return found;
+    }
+    var root = r.commonAncestorContainer;
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (var n = root; n; n = walker.nextNode()) {
+      if (!r.intersectsNode(n)) { continue; }
+      if (n.nodeType === 3) {
+        if (!/\S/.test(n.data)) { continue; }
+        if (r.endContainer === n && r.endOffset === 0) { continue; }
+        if (r.startContainer === n && r.startOffset === n.data.length) { continue; }
+        add(n);
+      } else if (/^(img|br|hr|svg|object|video|audio)$/.test(n.localName)) {
+        add(n);
+      }
+    }
+    if (!found.length) { add(r.startContainer); }
+    // A block that holds another unit is not itself converted.
+    return found.filter(function (u) {
+      return !u.block || !Q.holdsBlocks(u.block) ||
+             !found.some(function (o) { return o !== u && u.block.contains(o.block || o.box); });
+    });
+  },
+  // The list item a unit belongs to: the nearest item of a list outside any
+  // table cell between them; null when it is in none.
+  itemOf: function (u) {
+    for (var e = u.block || u.box; e && e !== document.body; e = e.parentNode) {
+      if (/^(td|th|caption)$/.test(e.localName)) { return null; }
+      if (e.localName === 'li' && e.parentNode && /^(ul|ol)$/.test(e.parentNode.localName)) { return e; }
+    }
+    return null;
+  },
+  // Takes the item out of its list to where it stood: the items after it
+  // go into a list of their own (the id stays with the first part), and the
+  // item becomes a paragraph with its attributes; an item that holds blocks
+  // gives them as they are, its loose text in paragraphs. Answers the nodes put in its place.
+  unlist: function (item, change) {
+    var list = item.parentNode; var parent = list.parentNode;
+    change.touch(list); change.touch(parent); change.touch(item);
+    var after = null;
+    if (item.nextElementSibling) {
+      after = list.cloneNode(false); after.removeAttribute('id'); change.touch(after);
+      while (item.nextSibling) { after.appendChild(item.nextSibling); } }
+    var out = []; var loose = null;
+    if (!Q.holdsBlocks(item)) {
+      loose = Q.make(item, 'p'); change.touch(loose); Q.copyAttributes(item, loose);
+      while (item.firstChild) { loose.appendChild(item.firstChild); }
+      out.push(loose);
+    } else {
+      var first = null;
+      while (item.firstChild) {
+        var c = item.firstChild;
+        if (Q.isBlock(c)) { out.push(c); loose = null; item.removeChild(c); continue; }
+        if (!loose) {
+          if (c.nodeType !== 1 && !(c.nodeType === 3 && /\S/.test(c.data))) { item.removeChild(c); continue; }
+          loose = Q.make(item, 'p'); change.touch(loose); out.push(loose);
+          if (!first) { first = loose; Q.copyAttributes(item, loose); } }
+        loose.appendChild(c);
+      }
+      if (!first && item.attributes.length) {
+        // Blocks alone: a div keeps the item's id for the links to it.
+        var box = Q.make(item, 'div'); change.touch(box); Q.copyAttributes(item, box);
+        out.forEach(function (b) { box.appendChild(b); }); out = [box];
+      }
+    }
+    var at = list.nextSibling;
+    list.removeChild(item);
+    out.forEach(function (n) { parent.insertBefore(n, at); });
+    if (after) { parent.insertBefore(after, at); }
+    if (!list.firstElementChild && !/\S/.test(list.textContent)) { parent.removeChild(list); }
+    return out;
+  },
+  copyAttributes: function (from, to) {
+    Array.prototype.forEach.call(from.attributes, function (a) { to.setAttributeNS(a.namespaceURI, a.name, a.value); });
+  },
+  // An id held by more than one element stays with the first that holds
+  // content (the half of a split paragraph that has its text) and leaves the others.
+  uniqueIds: function (root) {
+    var all = new Map();
+    root.querySelectorAll('[id]').forEach(function (e) {
+      var id = e.getAttribute('id'); if (!all.has(id)) { all.set(id, []); } all.get(id).push(e); });
+    all.forEach(function (list) {
+      if (list.length < 2) { return; }
+      var keep = list.filter(Q.holdsContent)[0] || list[0];
+      list.forEach(function (e) { if (e !== keep) { e.removeAttribute('id'); } });
+    });
   },
   selectAcross: function (first, last) {
     var s = window.getSelection(); var r = document.createRange();
@@ -340,6 +492,12 @@ wxString StateReporter()
            " window.quilleryStateReporter = true;"
            " window.quilleryBodyStyle = document.body ? document.body.getAttribute('style') : null;" +
            wxString::FromUTF8(Helpers) +
+           // Enter splits a block into two that both carry its id: the id
+           // stays with the half that holds the block's first text. This
+           // listener comes before the history's, so that the mend is part of
+           // the Enter's own step and one Undo takes both back.
+           " document.addEventListener('input', function (e) {"
+           "   if (e.inputType === 'insertParagraph') { try { Q.uniqueIds(document); } catch (x) {} } }, true);"
            // Watching starts before the page's first edit, ahead of the
            // reports below, so that each report knows the edit it follows.
            " Q.history();"
@@ -373,15 +531,17 @@ wxString PageSource()
     // An editable page gets wrapping and space-keeping declarations on its
     // body from the engine; they are not the book's, so the copy drops those
     // the body did not have when the page was loaded.
-    return "var root = document.documentElement; if (!root) { return ''; }"
-           " var copy = root.cloneNode(true);"
+    // An id held twice (a copied block, an old split) is kept once, so that
+    // the stored chapter names each place once.
+    return WithHelpers("var root = document.documentElement; if (!root) { return ''; }"
+           " var copy = root.cloneNode(true); Q.uniqueIds(copy);"
            " var body = copy.getElementsByTagName('body')[0];"
            " if (body && window.quilleryBodyStyle !== undefined) {"
            "   var had = window.quilleryBodyStyle || '';"
            "   ['overflow-wrap', '-webkit-nbsp-mode', 'line-break'].forEach(function (p) {"
            "     if (had.indexOf(p) < 0) { body.style.removeProperty(p); } });"
            "   if (!body.getAttribute('style')) { body.removeAttribute('style'); } }"
-           " return copy.outerHTML;";
+           " return copy.outerHTML;");
 }
 
 wxString HasParserError()
@@ -450,10 +610,15 @@ wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup)
 
 wxString SelectionHasMarkup()
 {
+    // Text inside bold or any other inline element of its block counts: its
+    // own text alone would leave that element out of the link.
     return WithHelpers("var r = Q.range(); if (!r || r.collapsed) { return '0'; }"
                        " var f = r.cloneContents();"
                        " for (var n = f.firstChild; n; n = n.nextSibling) { if (n.nodeType === 1) { return '1'; } }"
-                       " return f.querySelector && f.querySelector('*') ? '1' : '0';");
+                       " if (f.querySelector && f.querySelector('*')) { return '1'; }"
+                       " for (var e = r.commonAncestorContainer; e && e !== document.body; e = e.parentNode) {"
+                       "   if (e.nodeType === 1) { return Q.isBlock(e) ? '0' : '1'; } }"
+                       " return '0';");
 }
 
 wxString CreateLink(const wxString& url)
@@ -465,27 +630,24 @@ wxString CreateLink(const wxString& url)
 wxString FormatHeading(int level)
 {
     // Each block is replaced where it stands by a heading that takes its
-    // attributes (id, class, ...) and its children as they are; a list item
-    // keeps its place in the list and gets the heading inside it. Done by
-    // the view, not the engine's block command, so that the change is one
-    // step of the view's record whatever the number of blocks.
+    // attributes (id, class, ...) and its children as they are, inside a
+    // list item, a cell or a definition as well; the loose text of such a
+    // container gets a heading around it inside the container, which stays.
+    // Done by the view, not the engine's block command, so that the change
+    // is one step of the view's record whatever the number of blocks.
     return WithHelpers(wxString::Format(
         "var r = Q.range(); if (!r) { return '0'; }"
         " var tag = 'h%d'; var made = []; var h = Q.history(); var change = h.begin();"
-        " Q.blocks(r).forEach(function (b) {"
-        "   if ((Q.inList(b) && b.localName !== 'li') || b.localName === 'caption') { return; }"
-        "   if (b.localName === tag) { made.push(b); return; }"
-        "   if (b.localName === 'li' && b.children.length === 1 && b.firstElementChild.localName === tag &&"
-        "       !/\\S/.test(b.textContent.replace(b.firstElementChild.textContent, ''))) {"
-        "     made.push(b.firstElementChild); return; }"
-        "   var head = Q.make(b, tag); change.touch(head);"
-        "   if (b.localName === 'li') {"
-        "     change.touch(b);"
-        "     while (b.firstChild) { head.appendChild(b.firstChild); }"
-        "     b.appendChild(head); made.push(head); return; }"
+        " Q.units(r).forEach(function (u) {"
+        "   var b = u.block;"
+        "   if (b && /^(dt|caption)$/.test(b.localName)) { return; }"
+        "   if (b && b.localName === tag) { made.push(b); return; }"
+        "   var head = Q.make(b || u.box, tag); change.touch(head);"
+        "   if (!b) {"
+        "     change.touch(u.box); u.box.insertBefore(head, u.run[0]);"
+        "     u.run.forEach(function (c) { head.appendChild(c); }); made.push(head); return; }"
         "   change.touch(b.parentNode); change.touch(b);"
-        "   Array.prototype.forEach.call(b.attributes, function (a) {"
-        "     head.setAttributeNS(a.namespaceURI, a.name, a.value); });"
+        "   Q.copyAttributes(b, head);"
         "   while (b.firstChild) { head.appendChild(b.firstChild); }"
         "   b.parentNode.replaceChild(head, b); made.push(head); });"
         " if (!made.length) { return '0'; }"
@@ -499,37 +661,71 @@ wxString MakeList(const wxString& listName)
     // Each selected block becomes one item of a list put where the first of
     // its run of sibling blocks stood; the item takes the block's attributes
     // (its id above all: other chapters link to it) and children, and the
-    // block goes. Inside a list, the engine's own command toggles or changes it.
+    // block goes. The loose text of a container becomes an item inside it.
+    // A cell's blocks are taken only when the selection lies in its table
+    // (each cell then gets lists of its own): across a table the lists are
+    // made around it and the table stays whole.
+    // When every selected block is in a list of this kind already, the
+    // command takes those items out of their lists again; a list of the
+    // other kind is changed into this kind.
     return WithHelpers(
         "var r = Q.range(); if (!r) { return '0'; }"
-        " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
-        " if (blocks.some(function (b) { return Q.inList(b) || b.localName === 'blockquote'; })) {"
-        "   return 'engine'; }"
-        " var h = Q.history(); var change = h.begin();"
-        " var items = []; var list = null; var last = null;"
-        " blocks.forEach(function (b) {"
-        "   change.touch(b.parentNode); change.touch(b);"
-        "   var next = last ? last.nextElementSibling : null;"
-        "   if (!list || b.parentNode !== list.parentNode || next !== b) {"
-        "     list = Q.make(b, " + JsString(listName) + "); change.touch(list);"
-        "     b.parentNode.insertBefore(list, b); }"
-        "   var li = Q.make(b, 'li'); change.touch(li);"
-        "   Array.prototype.forEach.call(b.attributes, function (a) {"
-        "     li.setAttributeNS(a.namespaceURI, a.name, a.value); });"
-        "   while (b.firstChild) { li.appendChild(b.firstChild); }"
-        "   list.appendChild(li); b.parentNode.removeChild(b); items.push(li); last = list; });"
-        " Q.selectAcross(items[0], items[items.length - 1]); h.commit(change); return '1';");
+        " var name = " + JsString(listName) + ";"
+        " var units = Q.units(r).filter(function (u) {"
+        "   var e = u.block || u.box;"
+        "   if (/^(dt|caption)$/.test(e.localName)) { return false; }"
+        "   for (; e && e !== document.body; e = e.parentNode) {"
+        "     if (/^(td|th)$/.test(e.localName)) {"
+        "       for (var t = e; t && t.localName !== 'table'; t = t.parentNode) {}"
+        "       return (t || e).contains(r.commonAncestorContainer); } }"
+        "   return true; });"
+        " if (!units.length) { return '0'; }"
+        " var items = units.map(Q.itemOf);"
+        " var h = Q.history(); var change = h.begin(); var made = [];"
+        " if (items.every(function (it) { return it && it.parentNode.localName === name; })) {"
+        "   items.filter(function (it, i) { return items.indexOf(it) === i; }).forEach(function (it) {"
+        "     made = made.concat(Q.unlist(it, change)); });"
+        " } else {"
+        "   var lists = [];"
+        "   items.forEach(function (it) {"
+        "     if (it && it.parentNode.localName !== name && lists.indexOf(it.parentNode) < 0) { lists.push(it.parentNode); } });"
+        "   lists.forEach(function (old) {"
+        "     var fresh = Q.make(old, name); change.touch(fresh); change.touch(old.parentNode); change.touch(old);"
+        "     Q.copyAttributes(old, fresh);"
+        "     while (old.firstChild) { fresh.appendChild(old.firstChild); }"
+        "     old.parentNode.replaceChild(fresh, old); });"
+        "   var list = null;"
+        "   units.forEach(function (u, i) {"
+        "     if (items[i]) { made.push(items[i]); return; }"
+        "     var b = u.block; var parent = b ? b.parentNode : u.box; var first = b || u.run[0];"
+        "     change.touch(parent); if (b) { change.touch(b); }"
+        "     var prev = first.previousSibling;"
+        "     while (prev && (prev.nodeType === 8 || (prev.nodeType === 3 && !/\\S/.test(prev.data)))) { prev = prev.previousSibling; }"
+        "     if (!list || list.parentNode !== parent || prev !== list) {"
+        "       list = Q.make(parent, name); change.touch(list); parent.insertBefore(list, first); }"
+        "     var li = Q.make(parent, 'li'); change.touch(li);"
+        "     if (b) {"
+        "       Q.copyAttributes(b, li);"
+        "       while (b.firstChild) { li.appendChild(b.firstChild); }"
+        "       parent.removeChild(b);"
+        "     } else { u.run.forEach(function (c) { li.appendChild(c); }); }"
+        "     list.appendChild(li); made.push(li); });"
+        " }"
+        " if (!made.length) { return '0'; }"
+        " Q.selectAcross(made[0], made[made.length - 1]); h.commit(change); return '1';");
 }
 
 wxString Indent()
 {
     // A blockquote around each run of selected sibling blocks, inside their
     // own parent: no ancestor is split, so the block stays in its container.
-    // Within a list the engine nests the items as lists do.
+    // Within a list the engine nests the items as lists do; a cell's own
+    // text is the engine's too, as a quote cannot stand in a row.
     return WithHelpers(
         "var r = Q.range(); if (!r) { return '0'; }"
         " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
-        " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " if (blocks.some(function (b) { return Q.inList(b) || /^(td|th|caption)$/.test(b.localName); })) {"
+        "   return 'engine'; }"
         " var h = Q.history(); var change = h.begin();"
         " var quote = null; var moved = [];"
         " blocks.forEach(function (b) {"
@@ -550,7 +746,8 @@ wxString Outdent()
     return WithHelpers(
         "var r = Q.range(); if (!r) { return '0'; }"
         " var blocks = Q.blocks(r); if (!blocks.length) { return '0'; }"
-        " if (blocks.some(function (b) { return Q.inList(b); })) { return 'engine'; }"
+        " if (blocks.some(function (b) { return Q.inList(b) || /^(td|th|caption)$/.test(b.localName); })) {"
+        "   return 'engine'; }"
         " var h = Q.history(); var change = h.begin();"
         " var moved = [];"
         " blocks.forEach(function (b) {"

@@ -43,14 +43,16 @@ wxString ExecCommand(const wxString& command, const wxString& value, bool withVa
 wxString InsertHtmlAtSelection(const wxString& markup);
 /// The same; without a selection in the page, at the start of the body.
 wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup);
-/// Returns "1" when the selection holds elements (formatting, images), not text alone.
+/// Returns "1" when the selection holds elements (formatting, images) or
+/// lies inside an inline element of its block, not plain text alone.
 wxString SelectionHasMarkup();
 /// Returns "1" when the engine's link command wrapped the selected nodes.
 wxString CreateLink(const wxString& url);
 /// Returns "1" when the selected blocks became headings of the level.
 wxString FormatHeading(int level);
-/// Returns "1" when the selected blocks became items of a new list
-/// ("ol" or "ul"), "engine" when the selection lies in a list already.
+/// Returns "1" when the selected blocks became items of a list ("ol" or
+/// "ul"), when the selected items of such lists became paragraphs again, or
+/// when the selection's lists of the other kind became this kind.
 wxString MakeList(const wxString& listName);
 /// Returns "1" when the selected blocks were indented, "engine" inside a list.
 wxString Indent();

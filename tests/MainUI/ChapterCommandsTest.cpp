@@ -194,6 +194,17 @@ TEST_F(ChapterCommands, AHeadingOverAListItemStaysInsideTheItem)
               "<ul><li id=\"i1\" class=\"k\"><h2>one <b>b</b></h2></li><li id=\"i2\">two</li></ul>");
 }
 
+TEST_F(ChapterCommands, AHeadingAtABareCaretMakesTheCaretsBlockTheHeadingWithoutCuttingIt)
+{
+    Evaluate("document.body.innerHTML = '<p id=\"p\" class=\"k\">Some words</p><p id=\"q\">next</p>';"
+             " var r = document.createRange(); r.setStart(document.getElementById('p').firstChild, 3);"
+             " r.collapse(true); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';");
+    EXPECT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
+    Send(CommandId::Heading3, wxEVT_RIBBONTOOLBAR_CLICKED);
+    EXPECT_EQ(Evaluate("document.body.innerHTML.replace(/ xmlns=\"[^\"]*\"/g, '')"),
+              "<h3 id=\"p\" class=\"k\">Some words</h3><p id=\"q\">next</p>");
+}
+
 TEST_F(ChapterCommands, OutdentTakesAnIndentedBlockBackOutOfItsQuoteOnly)
 {
     Evaluate(wxString("document.body.innerHTML = '") + LinkedParagraphs + "'; 'ok';");

@@ -14,6 +14,7 @@
 #include "Tabs/TabsFixture.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
+#include "support/KeyPress.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -305,4 +306,188 @@ TEST_F(ChapterScriptsTest, AChapterNamingATransformIsShownAndStoredAsItself)
     ASSERT_TRUE(tab->SaveContent());
     EXPECT_TRUE(chapter->GetText().Contains("Words to edit")) << chapter->GetText();
     EXPECT_FALSE(chapter->GetText().Contains("quillery")) << chapter->GetText();
+}
+
+namespace {
+
+/// A chapter of the test's body in a tab, the selection put by the page's
+/// own range calls, and the text the tab stores.
+class ChapterStructuresTest : public TabsFixture
+{
+protected:
+    FlowTab* Open(const wxString& body)
+    {
+        HTMLResource* chapter = m_book->AddNewBlankHtmlFile();
+        chapter->SetText("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Structures</title></head>\n"
+                         "<body>" + body + "</body></html>\n");
+        m_tabs->OpenResource(chapter, false);
+        auto* tab = dynamic_cast<FlowTab*>(m_tabs->GetCurrentTab());
+        if (!tab || !WaitFor([tab] { return tab->IsPageLoaded(); })) {
+            ADD_FAILURE() << "the chapter never loaded";
+            return nullptr;
+        }
+        return tab;
+    }
+
+    wxString Evaluate(FlowTab* tab, const wxString& script)
+    {
+        wxString result;
+        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
+        return result;
+    }
+
+    /// From the start of one element to the end of another.
+    void SelectBlocks(FlowTab* tab, const wxString& from, const wxString& to)
+    {
+        EXPECT_EQ(Evaluate(tab, "var r = document.createRange(); r.setStart(document.getElementById('" + from +
+                                    "'), 0); var e = document.getElementById('" + to +
+                                    "'); r.setEnd(e, e.childNodes.length); var s = window.getSelection();"
+                                    " s.removeAllRanges(); s.addRange(r); 'ok';"),
+                  "ok");
+    }
+
+    /// Between two places of the element's first text (a caret when they
+    /// are the same; -1 is the text's end).
+    void SelectText(FlowTab* tab, const wxString& id, int start, int end)
+    {
+        EXPECT_EQ(Evaluate(tab, wxString::Format(
+                                    "var t = document.createTreeWalker(document.getElementById('%s'),"
+                                    " NodeFilter.SHOW_TEXT).nextNode(); var r = document.createRange();"
+                                    " var at = function (o) { return o < 0 ? t.data.length : o; };"
+                                    " r.setStart(t, at(%d)); r.setEnd(t, at(%d)); var s = window.getSelection();"
+                                    " s.removeAllRanges(); s.addRange(r); 'ok';",
+                                    id, start, end)),
+                  "ok");
+    }
+
+    /// The stored chapter's body, the cleaner's line breaks between tags left out.
+    static wxString StoredBody(FlowTab* tab)
+    {
+        if (!tab->SaveContent()) {
+            return "(not stored)";
+        }
+        wxString stored = dynamic_cast<HTMLResource*>(tab->GetResource())->GetText();
+        wxRegEx("^.*<body>", wxRE_ADVANCED).Replace(&stored, "");
+        wxRegEx("</body>.*$", wxRE_ADVANCED).Replace(&stored, "");
+        wxRegEx(">[ \t]*\n[ \t\n]*<", wxRE_ADVANCED).Replace(&stored, "><");
+        return stored.Trim().Trim(false);
+    }
+};
+
+enum class Press { Heading2, Bullets, Numbers, Link, Enter };
+
+struct StructureCase
+{
+    const char* what;
+    const char* body;
+    const char* from; // the selection: from the start of this element ("*": the whole page, as Ctrl+A)
+    const char* to;   // to the end of this one; null: inside from's first text, start to end
+    int start;
+    int end;
+    Press press;
+    const char* stored; // the stored body
+};
+
+const char* const Table = "<table><tr><td id=\"c1\">x</td><td><p id=\"c2\">y</p></td></tr></table>";
+
+const StructureCase StructureCases[] = {
+    {"a paragraph in an item made a heading", "<ul><li id=\"i\"><p id=\"p\" class=\"k\">one <b>b</b></p><p id=\"q\">two</p></li></ul>",
+     "p", "p", 0, 0, Press::Heading2,
+     "<ul><li id=\"i\"><h2 id=\"p\" class=\"k\">one <b>b</b></h2><p id=\"q\">two</p></li></ul>"},
+    {"a paragraph in a cell made a heading", "<table><tr><td id=\"c\"><p id=\"p\" class=\"k\">cell</p></td><td>other</td></tr></table>",
+     "p", "p", 0, 0, Press::Heading2,
+     "<table><tr><td id=\"c\"><h2 id=\"p\" class=\"k\">cell</h2></td><td>other</td></tr></table>"},
+    {"a paragraph in a definition made a heading", "<dl><dt>term</dt><dd id=\"d\"><p id=\"p\">meaning</p></dd></dl>",
+     "p", "p", 0, 0, Press::Heading2,
+     "<dl><dt>term</dt><dd id=\"d\"><h2 id=\"p\">meaning</h2></dd></dl>"},
+    {"loose text in a quote made a heading", "<blockquote id=\"q\"><b>loose</b> text<p id=\"p\">kept</p></blockquote>",
+     "q", nullptr, 1, 3, Press::Heading2,
+     "<blockquote id=\"q\"><h2><b>loose</b> text</h2><p id=\"p\">kept</p></blockquote>"},
+    {"a cell's own text made a heading", "<table><tr><td id=\"c\">cell <i>text</i></td></tr></table>",
+     "c", nullptr, 0, 2, Press::Heading2, "<table><tr><td id=\"c\"><h2>cell <i>text</i></h2></td></tr></table>"},
+    {"a whole item holding a nested list made a heading",
+     "<ul><li id=\"o\">one<ul><li id=\"n\">two</li></ul></li></ul>", "o", "o", 0, 0, Press::Heading2,
+     "<ul><li id=\"o\"><h2>one</h2><ul><li id=\"n\"><h2>two</h2></li></ul></li></ul>"},
+    {"a bare caret made a heading", "<p id=\"p\" class=\"k\">Some words here</p><p id=\"q\">next</p>",
+     "p", nullptr, 6, 6, Press::Heading2, "<h2 id=\"p\" class=\"k\">Some words here</h2><p id=\"q\">next</p>"},
+    {"two paragraphs in a cell made a list",
+     "<table><tr><td id=\"c\"><p id=\"a\" class=\"k\">one</p><p id=\"b\">two</p></td></tr></table>", "a", "b", 0, 0,
+     Press::Bullets, "<table><tr><td id=\"c\"><ul><li id=\"a\" class=\"k\">one</li><li id=\"b\">two</li></ul></td></tr></table>"},
+    {"the text of two cells made lists",
+     "<table><tr><td id=\"c\">one</td><td><p id=\"p\" class=\"k\">two</p></td></tr></table>", "c", "p", 0, 0,
+     Press::Bullets,
+     "<table><tr><td id=\"c\"><ul><li>one</li></ul></td><td><ul><li id=\"p\" class=\"k\">two</li></ul></td></tr></table>"},
+    {"items taken out of their list",
+     "<ul class=\"u\"><li id=\"a\" class=\"k\">one <i>i</i></li><li id=\"b\">two</li><li id=\"c\">three</li></ul>", "a",
+     "b", 0, 0, Press::Bullets,
+     "<p id=\"a\" class=\"k\">one <i>i</i></p><p id=\"b\">two</p><ul class=\"u\"><li id=\"c\">three</li></ul>"},
+    {"an item holding blocks taken out of its list",
+     "<ol id=\"l\"><li id=\"a\">one</li><li id=\"b\">loose<p id=\"p\">block</p><ul><li id=\"n\">nested</li></ul></li></ol>",
+     "b", nullptr, 0, 2, Press::Numbers,
+     "<ol id=\"l\"><li id=\"a\">one</li></ol><p id=\"b\">loose</p><p id=\"p\">block</p><ul><li id=\"n\">nested</li></ul>"},
+    {"a bulleted list switched to numbers", "<ul id=\"l\" class=\"u\"><li id=\"a\">one</li><li id=\"b\">two</li></ul>", "a",
+     nullptr, 0, 0, Press::Numbers, "<ol id=\"l\" class=\"u\"><li id=\"a\">one</li><li id=\"b\">two</li></ol>"},
+    {"a selection across a table made a list", "<p id=\"a\" class=\"k\">before</p>%TABLE%<p id=\"b\">after</p>", "*",
+     nullptr, 0, 0, Press::Bullets,
+     "<ul><li id=\"a\" class=\"k\">before</li></ul>%TABLE%<ul><li id=\"b\">after</li></ul>"},
+    {"a word inside bold text linked", "<p id=\"p\">a <b id=\"b\">stretch</b> here</p>", "b", nullptr, 0, -1, Press::Link,
+     "<p id=\"p\">a <b id=\"b\"><a href=\"x.xhtml\">stretch</a></b> here</p>"},
+    {"Enter at the start of a paragraph with an id", "<p id=\"p\" class=\"k\">First words</p>", "p", nullptr, 0, 0,
+     Press::Enter, "<p class=\"k\"><br /></p><p id=\"p\" class=\"k\">First words</p>"},
+    {"Enter in the middle of a paragraph with an id", "<p id=\"p\" class=\"k\">First words</p>", "p", nullptr, 5, 5,
+     Press::Enter, "<p id=\"p\" class=\"k\">First</p><p class=\"k\">&nbsp;words</p>"},
+    {"Enter at the end of a paragraph with an id", "<p id=\"p\" class=\"k\">First words</p>", "p", nullptr, -1, -1,
+     Press::Enter, "<p id=\"p\" class=\"k\">First words</p><p class=\"k\"><br /></p>"},
+};
+
+} // namespace
+
+TEST_F(ChapterStructuresTest, EachCommandChangesTheSelectedBlocksOnlyAndTheStoredChapterKeepsEveryIdOnce)
+{
+    for (const StructureCase& c : StructureCases) {
+        SCOPED_TRACE(c.what);
+        wxString body = c.body;
+        wxString stored = c.stored;
+        body.Replace("%TABLE%", Table);
+        stored.Replace("%TABLE%", Table);
+        FlowTab* tab = Open(body);
+        ASSERT_NE(tab, nullptr);
+        const wxString page = Evaluate(tab, "document.body.innerHTML");
+        if (wxString(c.from) == "*") {
+            tab->GetWebView()->SelectAll();
+        } else if (c.to) {
+            SelectBlocks(tab, c.from, c.to);
+        } else {
+            SelectText(tab, c.from, c.start, c.end);
+        }
+        switch (c.press) {
+        case Press::Heading2: EXPECT_TRUE(tab->FormatHeading(2)); break;
+        case Press::Bullets: tab->ExecInsertUnorderedList(); break;
+        case Press::Numbers: tab->ExecInsertOrderedList(); break;
+        case Press::Link: EXPECT_TRUE(tab->InsertHyperlink("x.xhtml")); break;
+        case Press::Enter:
+            TestSupport::PressKey(tab->GetWebView(), GDK_KEY_Return);
+            EXPECT_TRUE(WaitFor([&] { return Evaluate(tab, "String(document.body.children.length)") == "2"; }));
+            break;
+        }
+        // The page itself, not only the stored text, names each place once.
+        EXPECT_EQ(Evaluate(tab, "var ids = Array.prototype.map.call(document.querySelectorAll('[id]'),"
+                                " function (e) { return e.id; }); String(ids.filter(function (id, i) {"
+                                " return ids.indexOf(id) !== i; }))"),
+                  "");
+        EXPECT_EQ(StoredBody(tab), stored);
+        // One Undo gives the page back as it was.
+        tab->Undo();
+        EXPECT_TRUE(WaitFor([&] { return Evaluate(tab, "document.body.innerHTML") == page; }))
+            << Evaluate(tab, "document.body.innerHTML");
+        m_tabs->CloseAllTabs();
+    }
+}
+
+TEST_F(ChapterStructuresTest, AnIdTheChapterHoldsTwiceIsStoredOnceOnTheFirstElementWithText)
+{
+    FlowTab* tab = Open("<p id=\"d\"><br/></p><p id=\"d\" class=\"k\">one</p><p id=\"d\">two</p><p id=\"e\">three</p>");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(StoredBody(tab), "<p><br /></p><p id=\"d\" class=\"k\">one</p><p>two</p><p id=\"e\">three</p>");
 }

@@ -259,6 +259,49 @@ TEST_F(PvoWebViewTest, LinkKeepsTheSelectedNodesOrTakesTheSelectionsTextOrElseIt
     EXPECT_TRUE(source.Contains("&lt;b&gt;injected&lt;/b&gt;")) << source;
 }
 
+TEST_F(PvoWebViewTest, ALinkOverTextInsideInlineElementsKeepsEachOfThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* paragraph; // the text node to select from is the first inside the element "from"
+        int start;
+        int end;
+        const char* linked; // the text the link must hold
+        const char* kept;   // the inline element that must still hold the whole word
+    };
+    const Case cases[] = {
+        {"a word in bold", "a <b id=\"from\">stretch</b> here", 0, 7, "stretch", "b"},
+        {"a word in italic bold", "a <i><b id=\"from\">stretch</b></i> here", 0, 7, "stretch", "b"},
+        {"part of a word in bold", "a <b id=\"from\">stretch</b> here", 2, 5, "ret", "b"},
+        {"a word in a classed span", "a <span id=\"from\" class=\"term\">stretch</span> here", 0, 7, "stretch", "span.term"},
+    };
+    LoadEditableChapter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_view->RunScript(
+            wxString("document.body.innerHTML = '<p id=\"p\">") + c.paragraph + "</p>';"
+            " var t = document.getElementById('from').firstChild; var r = document.createRange();" +
+            wxString::Format(" r.setStart(t, %d); r.setEnd(t, %d);", c.start, c.end) +
+            " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';"));
+        const wxString kept = c.kept;
+        ASSERT_TRUE(m_view->InsertLink("x.xhtml"));
+        wxString answer;
+        // The link holds the selected text, and the inline element still
+        // holds all of its own.
+        ASSERT_TRUE(m_view->RunScript(
+            "var p = document.getElementById('p'); var text = function (list) {"
+            " return Array.prototype.map.call(list, function (e) { return e.textContent; }).join(''); };"
+            " text(p.querySelectorAll('a[href=\"x.xhtml\"]')) + '|' + text(p.querySelectorAll('" + kept +
+            "')) + '|' + p.textContent", &answer));
+        EXPECT_EQ(answer, wxString(c.linked) + "|stretch|a stretch here") << m_view->PageSource();
+        if (wxString(c.paragraph).Contains("<i>")) {
+            EXPECT_TRUE(m_view->PageSource().Contains("<i><b id=\"from\"><a href=\"x.xhtml\">stretch</a></b></i>"))
+                << m_view->PageSource();
+        }
+    }
+}
+
 TEST_F(PvoWebViewTest, NativeUndoRevertsAnEdit)
 {
     LoadEditableChapter();
