@@ -1,7 +1,6 @@
 #include "Exporters/EpubPackageView.h"
 
 #include <algorithm>
-#include <iconv.h>
 #include <memory>
 #include <wx/log.h>
 #include <wx/regex.h>
@@ -11,6 +10,7 @@
 
 #include "Util/UriText.h"
 #include "Zip/ZipReadBack.h"
+#include "support/TestSupport.h"
 
 namespace EpubPackageView {
 
@@ -42,27 +42,11 @@ const wxXmlNode* FirstChild(const wxXmlNode& parent, const wxString& localName)
     return children.empty() ? nullptr : children.front();
 }
 
-// The bytes in the encoding given, as UTF-8, by the C library's iconv;
-// false when it knows no such encoding or the bytes are not text in it.
+// The bytes in the encoding given, as UTF-8; false when iconv knows no
+// such encoding or the bytes are not text in it.
 bool IconvToUtf8(const std::string& bytes, const std::string& encoding, std::string& utf8)
 {
-    iconv_t conversion = iconv_open("UTF-8", encoding.c_str());
-    if (conversion == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* at = &out[0];
-    size_t outLeft = out.size();
-    const bool converted = iconv(conversion, &in, &inLeft, &at, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(conversion);
-    if (!converted) {
-        return false;
-    }
-    out.resize(out.size() - outLeft);
-    utf8.swap(out);
-    return true;
+    return TestSupport::Reencode(bytes, encoding.c_str(), "UTF-8", utf8);
 }
 
 // An XML file's bytes as UTF-8 whose declaration says so, decoded as a

@@ -3,7 +3,6 @@
 // escaped markup, an entity that stands for markup) open and save: the
 // saved book has the chapters, reading order, table of contents and
 // metadata a reader finds in the source, decoded by the C library's iconv.
-#include <iconv.h>
 #include <gtest/gtest.h>
 
 #include "Exporters/EpubPackageView.h"
@@ -18,20 +17,9 @@ namespace {
 /// UTF-8 text in another encoding, by iconv; fails the test when it cannot be converted.
 std::string Encoded(const std::string& utf8, const char* encoding)
 {
-    iconv_t conversion = iconv_open(encoding, "UTF-8");
-    EXPECT_NE(conversion, reinterpret_cast<iconv_t>(-1)) << encoding;
-    if (conversion == reinterpret_cast<iconv_t>(-1)) {
-        return std::string();
-    }
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* at = &out[0];
-    size_t outLeft = out.size();
-    EXPECT_NE(iconv(conversion, &in, &inLeft, &at, &outLeft), static_cast<size_t>(-1)) << encoding;
-    iconv_close(conversion);
-    out.resize(out.size() - outLeft);
-    return out;
+    std::string bytes;
+    EXPECT_TRUE(TestSupport::Reencode(utf8, "UTF-8", encoding, bytes)) << encoding;
+    return bytes;
 }
 
 /// An XML file given in UTF-8, written in the encoding its declaration then names.

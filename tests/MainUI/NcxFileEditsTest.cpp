@@ -195,6 +195,28 @@ TEST(NcxXmlFile, TheWrittenDocumentKeepsItsPrologAndEscapesWhatItMust)
               "</ncx>\n");
 }
 
+TEST(NcxXmlFile, AFileInAMultiByteEncodingIsReadAsItsCharactersAndWrittenAsUtf8)
+{
+    const std::string label = "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0"; // 第一章, UTF-8
+    for (const char* encoding : {"Shift_JIS", "EUC-JP"}) {
+        SCOPED_TRACE(encoding);
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+            "\"?>\n<ncx><docTitle><text>" + label + "</text></docTitle></ncx>\n";
+        std::string bytes;
+        ASSERT_TRUE(TestSupport::Reencode(text, "UTF-8", encoding, bytes));
+        TestSupport::ScopedTempDir dir;
+        TestSupport::WriteBytes(dir.Join("toc.ncx"), bytes);
+        wxXmlDocument document;
+
+        ASSERT_TRUE(NcxXmlFile::Load(document, dir.Join("toc.ncx")));
+
+        EXPECT_EQ(document.GetRoot()->GetChildren()->GetChildren()->GetNodeContent(), wxString::FromUTF8(label));
+        const std::string written = NcxXmlFile::Serialize(document);
+        EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << written;
+        EXPECT_NE(written.find("<text>" + label + "</text>"), std::string::npos) << written;
+    }
+}
+
 TEST_F(NcxFileEditsTest, AnNcxWhoseLabelTheReaderWouldTakeMinutesOverDoesNotLoad)
 {
     // 900 KB cut by a reference every 11 characters: each piece is added to the text so far.

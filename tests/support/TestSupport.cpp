@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <iconv.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -61,6 +62,28 @@ bool PathExists(const wxString& path)
 wxString SharedPath(const wxString& relative)
 {
     return wxString::FromUTF8(QUILLERY_SHARED_DIR) + "/" + relative;
+}
+
+bool Reencode(const std::string& bytes, const char* from, const char* to, std::string& converted)
+{
+    iconv_t conversion = iconv_open(to, from);
+    if (conversion == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    // No encoding read here takes more than four bytes for one byte of another.
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* at = &out[0];
+    size_t outLeft = out.size();
+    const bool done = iconv(conversion, &in, &inLeft, &at, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(conversion);
+    if (!done) {
+        return false;
+    }
+    out.resize(out.size() - outLeft);
+    converted.swap(out);
+    return true;
 }
 
 } // namespace TestSupport

@@ -33,6 +33,10 @@ std::string ReadBytes(const wxString& path);
 bool PathExists(const wxString& path);
 /// A path inside the shared corpus or data folder beside the project.
 wxString SharedPath(const wxString& relative);
+/// The bytes, text in one encoding, in another, converted by the C
+/// library's iconv (a decoder independent of the program's); false when
+/// iconv knows either encoding not or the bytes are no text in the first.
+bool Reencode(const std::string& bytes, const char* from, const char* to, std::string& converted);
 
 } // namespace TestSupport
 
