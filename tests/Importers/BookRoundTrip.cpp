@@ -1,7 +1,6 @@
 #include "Importers/BookRoundTrip.h"
 
 #include <cstring>
-#include <iconv.h>
 #include <regex>
 #include <set>
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
 #include "Zip/ZipReadBack.h"
+#include "support/TestSupport.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;
@@ -193,25 +193,12 @@ void CollectAttributesAsText(const wxString& markup, std::vector<std::pair<wxStr
 
 wxString DecodedByIconv(const char* encoding, const std::string& bytes)
 {
-    iconv_t converter = iconv_open("UTF-8", encoding);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        ADD_FAILURE() << "no converter for " << encoding;
-        return wxString();
-    }
-    std::string in = bytes;
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* inAt = &in[0];
-    size_t inLeft = in.size();
-    char* outAt = &out[0];
-    size_t outLeft = out.size();
-    const bool whole = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-    iconv_close(converter);
-    if (!whole) {
+    std::string utf8;
+    if (!TestSupport::Reencode(bytes, encoding, "UTF-8", utf8)) {
         ADD_FAILURE() << encoding << " cannot read the bytes";
         return wxString();
     }
-    out.resize(out.size() - outLeft);
-    return wxString::FromUTF8(out);
+    return wxString::FromUTF8(utf8);
 }
 
 Entries EntriesOf(const wxString& archive)
