@@ -148,13 +148,32 @@ bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
 }
 
 /// The text encoded as UTF-8, byte for byte as wxString::utf8_str writes
-/// it, in one pass; the library's conversion is used for a text holding a
-/// character it treats apart (a lone surrogate, a number beyond Unicode).
+/// it; the library's conversion is used for a text holding a character it
+/// treats apart (a lone surrogate, a number beyond Unicode). The bytes are
+/// counted first and written into a string of that size: a chapter's
+/// string four times its size, cleared and cut down, cost more than the
+/// encoding itself.
 std::string EncodedUtf8(const wxString& text)
 {
     const wchar_t* const characters = text.wc_str();
     const size_t length = text.length();
-    std::string bytes(length * 4, '\0');
+    size_t size = 0;
+    for (size_t at = 0; at < length; ++at) {
+        const auto code = static_cast<unsigned long>(characters[at]);
+        if (code < 0x80) {
+            size += 1;
+        } else if (code < 0x800) {
+            size += 2;
+        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+            size += 3;
+        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+            size += 4;
+        } else {
+            const wxScopedCharBuffer converted = text.utf8_str();
+            return std::string(converted.data(), converted.length());
+        }
+    }
+    std::string bytes(size, '\0');
     char* out = &bytes[0];
     for (size_t at = 0; at < length; ++at) {
         const auto code = static_cast<unsigned long>(characters[at]);
@@ -163,37 +182,46 @@ std::string EncodedUtf8(const wxString& text)
         } else if (code < 0x800) {
             *out++ = static_cast<char>(0xC0 | (code >> 6));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+        } else if (code < 0x10000) {
             *out++ = static_cast<char>(0xE0 | (code >> 12));
             *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+        } else {
             *out++ = static_cast<char>(0xF0 | (code >> 18));
             *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
             *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            const wxScopedCharBuffer converted = text.utf8_str();
-            return std::string(converted.data(), converted.length());
         }
     }
-    bytes.resize(static_cast<size_t>(out - bytes.data()));
     return bytes;
 }
 
-/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them, in one
-/// pass; the library's conversion is used for bytes it would refuse.
+/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them; the
+/// library's conversion is used for bytes it would refuse. The text is
+/// made at its size and filled a piece at a time from a small buffer, so
+/// that no second copy of the whole text is made.
 wxString DecodedUtf8(const std::string& bytes)
 {
     if (!Utf8::IsDecodable(bytes.data(), bytes.size())) {
         return wxString::FromUTF8(bytes);
     }
-    std::wstring characters(bytes.size(), L'\0');
-    wchar_t* out = &characters[0];
+    size_t characterCount = 0;
+    for (const char byte : bytes) {
+        characterCount += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    wxString text;
+    text.reserve(characterCount);
+    const size_t PieceLength = 4096;
+    wchar_t piece[PieceLength];
+    size_t filled = 0;
     for (size_t at = 0; at < bytes.size();) {
+        if (filled == PieceLength) {
+            text.append(piece, filled);
+            filled = 0;
+        }
         const auto lead = static_cast<unsigned char>(bytes[at]);
         if (lead < 0x80) {
-            *out++ = static_cast<wchar_t>(lead);
+            piece[filled++] = static_cast<wchar_t>(lead);
             ++at;
             continue;
         }
@@ -202,10 +230,11 @@ wxString DecodedUtf8(const std::string& bytes)
         for (size_t next = 1; next < length; ++next) {
             code = (code << 6) | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
         }
-        *out++ = static_cast<wchar_t>(code);
+        piece[filled++] = static_cast<wchar_t>(code);
         at += length;
     }
-    return wxString(characters.data(), static_cast<size_t>(out - characters.data()));
+    text.append(piece, filled);
+    return text;
 }
 
 bool IsAsciiDigit(char c)
