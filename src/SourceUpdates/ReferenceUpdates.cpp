@@ -158,7 +158,11 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
             refusal = wxString::Format(DeepChapterMessage, chapter->GetFilename(), breach.Describe());
             return false;
         }
-        text = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
+        // The bounds found above hold for the text Tidy reads when no
+        // non-breaking space was respelled: it is the same text.
+        wxString normalized = HtmlCleaner::NormalizeNbsp(text);
+        text = normalized == text ? HtmlCleaner::Clean(text, chapter->CleanedMapNames(), breach)
+                                  : HtmlCleaner::Clean(normalized, chapter->CleanedMapNames());
         if (!DomUtil::IsWellFormed(text)) {
             return false;
         }

@@ -491,19 +491,30 @@ namespace {
 const size_t MaxIndentedDepth = 64;
 
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames = MapNames::ToId);
+                     MapNames mapNames = MapNames::ToId, const MarkupBounds::Breach* knownBounds = nullptr);
 
-} // namespace
-
-wxString Clean(const wxString& text, MapNames mapNames)
+wxString CleanWithBounds(const wxString& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds)
 {
     // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
     const std::string source = EncodedUtf8(text);
     const std::string fixed = Utf8::FixSvgPrefixes(source);
     if (fixed == source) {
-        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames);
+        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames, htmlBounds);
     }
+    // Prefixes taken off can make names that nest otherwise: scanned anew.
     return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true, mapNames);
+}
+
+} // namespace
+
+wxString Clean(const wxString& text, MapNames mapNames)
+{
+    return CleanWithBounds(text, mapNames, nullptr);
+}
+
+wxString Clean(const wxString& text, MapNames mapNames, const MarkupBounds::Breach& htmlBounds)
+{
+    return CleanWithBounds(text, mapNames, &htmlBounds);
 }
 
 wxString TidyAsXml(const wxString& text)
@@ -520,7 +531,7 @@ namespace {
 
 /// RunTidy of the text, whose UTF-8 bytes the source is.
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames)
+                     MapNames mapNames, const MarkupBounds::Breach* knownBounds)
 {
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
     // indented output grows with the square of the depth: a text nested
@@ -528,8 +539,10 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     if (text.empty()) {
         return wxString();
     }
-    const MarkupBounds::Breach bounds = MarkupBounds::CheckUtf8(
-        source, mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
+    const MarkupBounds::Breach bounds = knownBounds != nullptr
+        ? *knownBounds
+        : MarkupBounds::CheckUtf8(source,
+                                  mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
     if (bounds) {
         return text;
     }
@@ -599,7 +612,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, source, mode, false, mapNames);
+            return RunTidyPass(text, source, mode, false, mapNames, &bounds);
         }
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
