@@ -551,9 +551,8 @@ void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
             static_cast<HTMLResource*>(resource)->SetText(DomUtil::DeclareUndeclaredPrefix(
                 ReadBookText(resource->GetFullPath(), sourcePath), "epub", OpsNamespace));
         } else if (resource->Type() == Resource::CSSResourceType) {
-            // The reference update reads the sheet itself; read here, its
-            // text only tells whether something was left out.
-            ReadBookText(resource->GetFullPath(), sourcePath);
+            // Read once: the reference update starts from this text.
+            static_cast<TextResource*>(resource)->SetText(ReadBookText(resource->GetFullPath(), sourcePath));
         }
     }
 }

@@ -184,11 +184,15 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
 void UpdateCssFileReferences(TextResource* styleSheet, const ReferenceUpdateMap& cssUpdates,
                              const wxString& originalPath)
 {
-    // The sheet's cached text may not have been loaded yet; the copied file is the source.
-    if (styleSheet == nullptr || !IsFileReadable(styleSheet->GetFullPath())) {
+    if (styleSheet == nullptr) {
         return;
     }
-    const wxString text = ReadUtf8TextFile(styleSheet->GetFullPath());
+    // A sheet whose text the import has read starts from it; one whose text
+    // was never loaded from the copied file.
+    if (!styleSheet->IsTextSet() && !IsFileReadable(styleSheet->GetFullPath())) {
+        return;
+    }
+    const wxString text = styleSheet->IsTextSet() ? styleSheet->GetText() : ReadUtf8TextFile(styleSheet->GetFullPath());
     styleSheet->SetText(CssReferenceUpdater(text, cssUpdates, originalPath).Apply());
 }
 

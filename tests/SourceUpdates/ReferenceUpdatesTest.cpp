@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+#include <wx/filefn.h>
 
 #include "ResourceObjects/CSSResource.h"
 #include "ResourceObjects/HTMLResource.h"
@@ -193,6 +194,17 @@ TEST(UpdateReferencesInBookTest, NullAndUnreadableFilesAreLeftAlone)
     CSSResource missing(book.dir.Path(), book.Path("OEBPS/Styles/missing.css"));
     UpdateCssFileReferences(&missing, book.updates, "/src/OEBPS/styles/missing.css");
     EXPECT_FALSE(missing.IsTextSet()) << "an unreadable sheet must not be emptied";
+}
+
+TEST(UpdateReferencesInBookTest, AStyleSheetWhoseTextWasReadIsUpdatedFromThatText)
+{
+    // The import reads each sheet once, for what it left out; the update
+    // must start from that text, also when the file is gone since.
+    ImportedBook book;
+    book.sheet->SetText("p { background: url(../images/a/pic.png) }\n");
+    ASSERT_TRUE(wxRemoveFile(book.sheet->GetFullPath()));
+    UpdateCssFileReferences(book.sheet.get(), SplitReferenceUpdates(book.updates).css, "/src/OEBPS/styles/main.css");
+    EXPECT_EQ(book.sheet->GetText(), "p { background: url(../Images/pic.png) }\n");
 }
 
 TEST(UpdateReferencesInBookTest, XmlFilesOfMiscPointAtTheNewPlacesAndOtherFilesStayByteForByte)
