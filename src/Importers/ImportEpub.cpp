@@ -576,7 +576,8 @@ void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
             static_cast<HTMLResource*>(resource)->SetText(DomUtil::DeclareUndeclaredPrefix(
                 ReadBookText(resource->GetFullPath(), sourcePath), "epub", OpsNamespace));
         } else if (resource->Type() == Resource::CSSResourceType) {
-            // The reference update reads the sheet itself; read here, its
+            // The reference update reads the sheet itself, from its bytes,
+            // so that a sheet it leaves unchanged keeps them; read here, its
             // text only tells whether something was left out.
             ReadBookText(resource->GetFullPath(), sourcePath);
         }

@@ -378,6 +378,8 @@ void FillStatus(const struct stat& info, FileStatus& status)
     status.accessTime = static_cast<std::int64_t>(info.st_atime);
     status.modificationTime = static_cast<std::int64_t>(info.st_mtime);
     status.changeTime = static_cast<std::int64_t>(info.st_ctime);
+    status.modificationNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
 }
 
 } // namespace

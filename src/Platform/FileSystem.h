@@ -70,6 +70,10 @@ struct FileStatus
     std::int64_t accessTime = 0;
     std::int64_t modificationTime = 0;
     std::int64_t changeTime = 0;
+    /// The nanoseconds of the last modification beyond its second, and the
+    /// file's inode: with the size, they tell a file that was written since.
+    std::int64_t modificationNanoseconds = 0;
+    std::uint64_t inode = 0;
 };
 
 /// The status of the file at the path; false when there is none.

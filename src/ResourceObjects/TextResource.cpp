@@ -203,8 +203,21 @@ bool TextResource::SaveToDisk(bool)
     if (!m_textSet) {
         return true;
     }
+    const wxString path = GetFullPath();
+    const std::uint64_t version = m_textVersion;
+    Platform::FileStatus status;
+    if (m_written && version == m_writtenVersion && path == m_writtenPath && Platform::GetFileStatus(path, status) &&
+        !status.folder && status.size == m_writtenStatus.size && status.inode == m_writtenStatus.inode &&
+        status.modificationTime == m_writtenStatus.modificationTime &&
+        status.modificationNanoseconds == m_writtenStatus.modificationNanoseconds) {
+        return true;
+    }
     const StoredText& text = Current();
-    return text.isUtf8 ? WriteUtf8Bytes(text.utf8, GetFullPath()) : WriteUtf8TextFile(text.unencodable, GetFullPath());
+    const bool written = text.isUtf8 ? WriteUtf8Bytes(text.utf8, path) : WriteUtf8TextFile(text.unencodable, path);
+    m_written = written && Platform::GetFileStatus(path, m_writtenStatus);
+    m_writtenVersion = version;
+    m_writtenPath = path;
+    return written;
 }
 
 bool TextResource::LoadFromDisk()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/FileSystem.h"
 #include "ResourceObjects/Resource.h"
 #include "Xml/DomUtil.h"
 
@@ -15,7 +16,8 @@ public:
 
     ResourceType Type() const override;
     /// Writes the text as UTF-8 once it has been set; before that, nothing.
-    /// False when the file could not be written.
+    /// A file that still holds what the last write of this text left there
+    /// is not written again. False when the file could not be written.
     bool SaveToDisk(bool bookWideSave = false) override;
     bool LoadFromDisk() override;
     /// Reads the file into memory when the text is still empty.
@@ -61,4 +63,12 @@ private:
     mutable wxMutex m_cacheMutex{wxMUTEX_RECURSIVE};
     StoredText m_text;
     std::uint64_t m_textVersion = 0;
+
+    /// What the last write left: the text's version, the path, and the
+    /// file's status just after. A book's first save would otherwise write
+    /// every chapter that its import had just written.
+    bool m_written = false;
+    std::uint64_t m_writtenVersion = 0;
+    wxString m_writtenPath;
+    Platform::FileStatus m_writtenStatus;
 };

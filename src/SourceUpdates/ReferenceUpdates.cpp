@@ -145,7 +145,11 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
             refusal = wxString::Format(DeepChapterMessage, chapter->GetFilename(), breach.Describe());
             return false;
         }
-        const wxString cleaned = HtmlCleaner::Clean(HtmlCleaner::NormalizeNbsp(text), chapter->CleanedMapNames());
+        // The bounds found above hold for the text Tidy reads when no
+        // non-breaking space was respelled: it is the same text.
+        const wxString normalized = HtmlCleaner::NormalizeNbsp(text);
+        const wxString cleaned = normalized == text ? HtmlCleaner::Clean(text, chapter->CleanedMapNames(), breach)
+                                                    : HtmlCleaner::Clean(normalized, chapter->CleanedMapNames());
         // A chapter that came well formed but that the cleaning broke still
         // has its references updated, on its own text, which it keeps uncleaned.
         const bool clean = DomUtil::IsWellFormed(cleaned);

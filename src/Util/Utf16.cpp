@@ -8,8 +8,10 @@ std::u16string ToUtf16(const wxString& text)
 {
     std::u16string units;
     units.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        char32_t c = static_cast<char32_t>((*it).GetValue());
+    const wchar_t* const characters = text.wc_str();
+    const std::size_t length = text.length();
+    for (std::size_t at = 0; at < length; ++at) {
+        char32_t c = static_cast<char32_t>(static_cast<wxUint32>(characters[at]));
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             c = ReplacementCharacter;
         }
@@ -31,7 +33,25 @@ wxString FromUtf16(const char16_t* units, std::size_t length)
         return text;
     }
     text.reserve(length);
+    AppendUtf16(text, units, length);
+    return text;
+}
+
+void AppendUtf16(wxString& text, const char16_t* units, std::size_t length)
+{
+    if (units == nullptr) {
+        return;
+    }
+    // Gathered a piece at a time and appended: a serialised chapter is
+    // large, and one character appended at a time cost more than the rest.
+    const std::size_t PieceLength = 4096;
+    wchar_t piece[PieceLength];
+    std::size_t filled = 0;
     for (std::size_t i = 0; i < length; ++i) {
+        if (filled == PieceLength) {
+            text.append(piece, filled);
+            filled = 0;
+        }
         char32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF) {
             if (i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
@@ -43,9 +63,9 @@ wxString FromUtf16(const char16_t* units, std::size_t length)
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             c = ReplacementCharacter;
         }
-        text += wxUniChar(static_cast<wxUint32>(c));
+        piece[filled++] = static_cast<wchar_t>(c);
     }
-    return text;
+    text.append(piece, filled);
 }
 
 wxString FromUtf16(const char16_t* units)

@@ -13,5 +13,8 @@ std::u16string ToUtf16(const wxString& text);
 /// The text of `length` UTF-16 code units; a lone surrogate becomes U+FFFD.
 wxString FromUtf16(const char16_t* units, std::size_t length);
 
+/// Appends the text of `length` UTF-16 code units, as FromUtf16 makes it, to `text`.
+void AppendUtf16(wxString& text, const char16_t* units, std::size_t length);
+
 /// The text of a zero-terminated UTF-16 string; empty for a null pointer.
 wxString FromUtf16(const char16_t* units);

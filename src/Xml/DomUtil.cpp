@@ -1,5 +1,8 @@
 #include "Xml/DomUtil.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
@@ -81,6 +84,16 @@ wxString SetLeadingEncodingToUtf8(wxString xml)
     return xml;
 }
 
+// The units the parsers read: the text without a standalone declaration.
+// The declaration can only stand among the first characters; a text without
+// the word there is encoded as it is, without a copy of it made first.
+std::u16string ParserUnits(const wxString& text)
+{
+    const size_t StandaloneSearchLength = 150;
+    const wxString head(text.wc_str(), std::min(text.length(), StandaloneSearchLength));
+    return ToUtf16(head.Contains("standalone") ? RemoveStandaloneDecl(text) : text);
+}
+
 WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& results)
 {
     for (const Driftwatch::ValidationResult& result : results) {
@@ -138,7 +151,7 @@ DomDocumentPtr ParseText(const wxString& text)
     parser.setSecurityManager(&securityManager);
     parser.setErrorHandler(&raiseFatalErrors);
 
-    const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
+    const std::u16string units = ParserUnits(text);
     const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
     parser.parse(*input);
     return WrapDocument(parser.adoptDocument());
@@ -210,31 +223,63 @@ void ExpandEntityReferences(xercesc::DOMNode& node)
     }
 }
 
-wxString SerializeNode(const xercesc::DOMNode& node)
+namespace {
+
+using SerializedUnits = std::unique_ptr<XMLCh, XmlStringRelease>;
+
+// The node as the serializer writes it in UTF-16, and the length of what
+// follows its byte-order mark (set aside rather than erased from the text).
+SerializedUnits SerializeUnits(const xercesc::DOMNode& node, const XMLCh*& units, size_t& length)
 {
+    units = nullptr;
+    length = 0;
     xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
     if (implementation == nullptr) {
-        return wxString();
+        return SerializedUnits();
     }
     std::unique_ptr<xercesc::DOMLSSerializer, SerializerRelease> serializer(implementation->createLSSerializer());
     xercesc::DOMConfiguration* configuration = serializer->getDomConfig();
     configuration->setParameter(xercesc::XMLUni::fgDOMWRTDiscardDefaultContent, false);
     configuration->setParameter(xercesc::XMLUni::fgDOMWRTBOM, true);
 
-    std::unique_ptr<XMLCh, XmlStringRelease> written(
-        serializer->writeToString(&node, xercesc::XMLPlatformUtils::fgMemoryManager));
-    wxString text = FromUtf16(written.get());
+    SerializedUnits written(serializer->writeToString(&node, xercesc::XMLPlatformUtils::fgMemoryManager));
+    units = written.get();
+    length = units == nullptr ? 0 : std::char_traits<char16_t>::length(units);
     // Text in memory carries no byte-order mark, whatever the serializer's
     // setting for files.
-    if (!text.empty() && text[0] == ByteOrderMark) {
-        text.erase(0, 1);
+    if (length > 0 && units[0] == static_cast<XMLCh>(ByteOrderMark.GetValue())) {
+        ++units;
+        --length;
     }
-    return text;
+    return written;
+}
+
+} // namespace
+
+wxString SerializeNode(const xercesc::DOMNode& node)
+{
+    const XMLCh* units = nullptr;
+    size_t length = 0;
+    const SerializedUnits written = SerializeUnits(node, units, length);
+    return FromUtf16(units, length);
 }
 
 wxString GetDomAsString(const xercesc::DOMDocument& document)
 {
-    return SetLeadingEncodingToUtf8(SerializeNode(document));
+    const XMLCh* units = nullptr;
+    size_t length = 0;
+    const SerializedUnits written = SerializeUnits(document, units, length);
+    // The declaration is set to UTF-8 on its own and the rest of the text
+    // decoded after it: replaced in the whole text, it moved the whole text.
+    const std::u16string_view whole(units == nullptr ? u"" : units, length);
+    const size_t declarationEnd = whole.compare(0, 5, u"<?xml") == 0 ? whole.find(u"?>") : std::u16string_view::npos;
+    if (declarationEnd == std::u16string_view::npos) {
+        return SetLeadingEncodingToUtf8(FromUtf16(units, length));
+    }
+    wxString text = SetLeadingEncodingToUtf8(FromUtf16(units, declarationEnd + 2));
+    text.reserve(text.length() + length - declarationEnd - 2);
+    AppendUtf16(text, units + declarationEnd + 2, length - declarationEnd - 2);
+    return text;
 }
 
 WellFormedError GetWellFormedError(const wxString& text)
@@ -247,7 +292,7 @@ WellFormedError GetWellFormedError(const wxString& text)
     // The reader validates (keeping only undeclared entities of all validity
     // problems), so validation is not switched off here.
     XercesExt::WellFormednessReader reader(xercesc::XMLPlatformUtils::fgMemoryManager, EmbeddedGrammarPool::Get());
-    const std::u16string units = ToUtf16(RemoveStandaloneDecl(text));
+    const std::u16string units = ParserUnits(text);
     try {
         reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
         reader.setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);

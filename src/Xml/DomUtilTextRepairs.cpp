@@ -81,26 +81,65 @@ bool ReplaceEntityReferences(wxString& text, const std::map<wxString, wxString>&
     return true;
 }
 
-// The prefix as a literal part of a pattern: a name may hold ".".
-wxString PrefixPattern(const wxString& prefix)
+// A blank as "[[:space:]]" reads it: the ASCII blanks only.
+bool IsAsciiBlank(wxUniChar c)
 {
-    wxString escaped = prefix;
-    escaped.Replace(".", "\\.");
-    return escaped;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+bool IsAsciiLetter(wxUniChar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Found by scanning from each occurrence of "prefix:" rather than by a
+// regular expression over the whole chapter, which cost more than the
+// chapter's parse.
 bool UsesPrefix(const wxString& text, const wxString& prefix)
 {
     // An element name, or an attribute name followed by its "=".
-    const wxString name = PrefixPattern(prefix) + ":[A-Za-z_][-A-Za-z0-9._]*";
-    wxRegEx use("<" + name + "|[[:space:]]" + name + "[[:space:]]*=");
-    return use.IsValid() && use.Matches(text);
+    const wxString qualified = prefix + ":";
+    const size_t length = text.length();
+    for (size_t at = text.find(qualified, 1); at != wxString::npos; at = text.find(qualified, at + 1)) {
+        size_t end = at + qualified.length();
+        if (end >= length || !(IsAsciiLetter(text[end]) || text[end] == '_')) {
+            continue;
+        }
+        const wxUniChar before = text[at - 1];
+        if (before == '<') {
+            return true;
+        }
+        if (!IsAsciiBlank(before)) {
+            continue;
+        }
+        while (end < length && (IsAsciiLetter(text[end]) || (text[end] >= '0' && text[end] <= '9') ||
+                                text[end] == '-' || text[end] == '.' || text[end] == '_')) {
+            ++end;
+        }
+        while (end < length && IsAsciiBlank(text[end])) {
+            ++end;
+        }
+        if (end < length && text[end] == '=') {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DeclaresPrefix(const wxString& text, const wxString& prefix)
 {
-    wxRegEx declaration("xmlns:" + PrefixPattern(prefix) + "[[:space:]]*=");
-    return !declaration.IsValid() || declaration.Matches(text);
+    const wxString declaration = "xmlns:" + prefix;
+    const size_t length = text.length();
+    for (size_t at = text.find(declaration); at != wxString::npos; at = text.find(declaration, at + 1)) {
+        size_t end = at + declaration.length();
+        while (end < length && IsAsciiBlank(text[end])) {
+            ++end;
+        }
+        if (end < length && text[end] == '=') {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Where the root element's name ends in the text; wxString::npos when the

@@ -148,13 +148,32 @@ bool ApplyOption(TidyDoc document, const TidyOptionRow& row)
 }
 
 /// The text encoded as UTF-8, byte for byte as wxString::utf8_str writes
-/// it, in one pass; the library's conversion is used for a text holding a
-/// character it treats apart (a lone surrogate, a number beyond Unicode).
+/// it; the library's conversion is used for a text holding a character it
+/// treats apart (a lone surrogate, a number beyond Unicode). The bytes are
+/// counted first and written into a string of that size: a chapter's
+/// string four times its size, cleared and cut down, cost more than the
+/// encoding itself.
 std::string EncodedUtf8(const wxString& text)
 {
     const wchar_t* const characters = text.wc_str();
     const size_t length = text.length();
-    std::string bytes(length * 4, '\0');
+    size_t size = 0;
+    for (size_t at = 0; at < length; ++at) {
+        const auto code = static_cast<unsigned long>(characters[at]);
+        if (code < 0x80) {
+            size += 1;
+        } else if (code < 0x800) {
+            size += 2;
+        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+            size += 3;
+        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+            size += 4;
+        } else {
+            const wxScopedCharBuffer converted = text.utf8_str();
+            return std::string(converted.data(), converted.length());
+        }
+    }
+    std::string bytes(size, '\0');
     char* out = &bytes[0];
     for (size_t at = 0; at < length; ++at) {
         const auto code = static_cast<unsigned long>(characters[at]);
@@ -163,37 +182,46 @@ std::string EncodedUtf8(const wxString& text)
         } else if (code < 0x800) {
             *out++ = static_cast<char>(0xC0 | (code >> 6));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0xD800 || (code >= 0xE000 && code < 0x10000)) {
+        } else if (code < 0x10000) {
             *out++ = static_cast<char>(0xE0 | (code >> 12));
             *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code >= 0x10000 && code <= 0x10FFFF) {
+        } else {
             *out++ = static_cast<char>(0xF0 | (code >> 18));
             *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
             *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            const wxScopedCharBuffer converted = text.utf8_str();
-            return std::string(converted.data(), converted.length());
         }
     }
-    bytes.resize(static_cast<size_t>(out - bytes.data()));
     return bytes;
 }
 
-/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them, in one
-/// pass; the library's conversion is used for bytes it would refuse.
+/// The UTF-8 bytes decoded, as wxString::FromUTF8 decodes them; the
+/// library's conversion is used for bytes it would refuse. The text is
+/// made at its size and filled a piece at a time from a small buffer, so
+/// that no second copy of the whole text is made.
 wxString DecodedUtf8(const std::string& bytes)
 {
     if (!Utf8::IsDecodable(bytes.data(), bytes.size())) {
         return wxString::FromUTF8(bytes);
     }
-    std::wstring characters(bytes.size(), L'\0');
-    wchar_t* out = &characters[0];
+    size_t characterCount = 0;
+    for (const char byte : bytes) {
+        characterCount += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    wxString text;
+    text.reserve(characterCount);
+    const size_t PieceLength = 4096;
+    wchar_t piece[PieceLength];
+    size_t filled = 0;
     for (size_t at = 0; at < bytes.size();) {
+        if (filled == PieceLength) {
+            text.append(piece, filled);
+            filled = 0;
+        }
         const auto lead = static_cast<unsigned char>(bytes[at]);
         if (lead < 0x80) {
-            *out++ = static_cast<wchar_t>(lead);
+            piece[filled++] = static_cast<wchar_t>(lead);
             ++at;
             continue;
         }
@@ -202,10 +230,11 @@ wxString DecodedUtf8(const std::string& bytes)
         for (size_t next = 1; next < length; ++next) {
             code = (code << 6) | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
         }
-        *out++ = static_cast<wchar_t>(code);
+        piece[filled++] = static_cast<wchar_t>(code);
         at += length;
     }
-    return wxString(characters.data(), static_cast<size_t>(out - characters.data()));
+    text.append(piece, filled);
+    return text;
 }
 
 bool IsAsciiDigit(char c)
@@ -462,19 +491,31 @@ namespace {
 const size_t MaxIndentedDepth = 64;
 
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames = MapNames::ToId, bool islandsAside = true);
+                     MapNames mapNames = MapNames::ToId, const MarkupBounds::Breach* knownBounds = nullptr,
+                     bool islandsAside = true);
 
-} // namespace
-
-wxString Clean(const wxString& text, MapNames mapNames)
+wxString CleanWithBounds(const wxString& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds)
 {
     // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
     const std::string source = EncodedUtf8(text);
     const std::string fixed = Utf8::FixSvgPrefixes(source);
     if (fixed == source) {
-        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames);
+        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames, htmlBounds);
     }
+    // Prefixes taken off can make names that nest otherwise: scanned anew.
     return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true, mapNames);
+}
+
+} // namespace
+
+wxString Clean(const wxString& text, MapNames mapNames)
+{
+    return CleanWithBounds(text, mapNames, nullptr);
+}
+
+wxString Clean(const wxString& text, MapNames mapNames, const MarkupBounds::Breach& htmlBounds)
+{
+    return CleanWithBounds(text, mapNames, &htmlBounds);
 }
 
 wxString TidyAsXml(const wxString& text)
@@ -491,7 +532,7 @@ namespace {
 
 /// RunTidy of the text, whose UTF-8 bytes the source is.
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames, bool islandsAside)
+                     MapNames mapNames, const MarkupBounds::Breach* knownBounds, bool islandsAside)
 {
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
     // indented output grows with the square of the depth: a text nested
@@ -499,8 +540,10 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     if (text.empty()) {
         return wxString();
     }
-    const MarkupBounds::Breach bounds = MarkupBounds::CheckUtf8(
-        source, mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
+    const MarkupBounds::Breach bounds = knownBounds != nullptr
+        ? *knownBounds
+        : MarkupBounds::CheckUtf8(source,
+                                  mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
     if (bounds) {
         return text;
     }
@@ -579,7 +622,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, source, mode, false, mapNames, islandsAside);
+            return RunTidyPass(text, source, mode, false, mapNames, &bounds, islandsAside);
         }
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
@@ -587,7 +630,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
         if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
             // Tidy dropped the place of one, inside an element it dropped:
             // the chapter is cleaned with that markup left to Tidy.
-            return RunTidyPass(text, source, mode, scriptsAside, mapNames, false);
+            return RunTidyPass(text, source, mode, scriptsAside, mapNames, &bounds, false);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
     }

@@ -8,6 +8,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "Xml/MarkupBounds.h"
+
 /// The HTML Tidy wrapper that turns chapter markup into clean XHTML and
 /// package text into tidy XML, with the small text repairs that go with it.
 /// Stateless free functions; each call makes and frees its own Tidy document.
@@ -61,6 +63,11 @@ enum class MapNames
 /// text nested deeper than MarkupBounds::MaxDepth comes back unchanged, and
 /// one nested deeper than 64 levels is written without indentation.
 wxString Clean(const wxString& text, MapNames mapNames = MapNames::ToId);
+
+/// Clean of a text whose bounds the caller has just found (MarkupBounds::Check
+/// in the HTML dialect): when nothing before Tidy changes the markup, the
+/// text is not scanned a second time.
+wxString Clean(const wxString& text, MapNames mapNames, const MarkupBounds::Breach& htmlBounds);
 
 /// Tidies an XML document (such as the package document) in Tidy's XML mode.
 /// Empty in, empty out; the text comes back unchanged when Tidy finds no node

@@ -146,7 +146,8 @@ wxString EditOutsideLiterals(const wxString& text, Edit edit)
 {
     wxString edited;
     size_t copied = 0;
-    for (size_t open = text.find("<"); open != wxString::npos; open = text.find("<", open + 1)) {
+    // A character, not a text, to look for: no conversion for each "<" of a chapter.
+    for (size_t open = text.find('<'); open != wxString::npos; open = text.find('<', open + 1)) {
         const size_t end = LiteralEnd(text, open);
         if (end == wxString::npos) {
             continue;
@@ -367,6 +368,18 @@ wxString NormalizeNbspInRun(const wxString& text)
 
 wxString NormalizeNbsp(const wxString& text)
 {
+    // Most chapters hold none of the spellings: one look over the text
+    // settles them, without splitting it around its literals.
+    const wchar_t* const characters = text.wc_str();
+    const size_t length = text.length();
+    bool spelled = std::char_traits<wchar_t>::find(characters, length, 0x00A0) != nullptr;
+    for (const wchar_t* amp = std::char_traits<wchar_t>::find(characters, length, L'&'); !spelled && amp != nullptr;
+         amp = std::char_traits<wchar_t>::find(amp + 1, length - static_cast<size_t>(amp + 1 - characters), L'&')) {
+        spelled = amp + 1 < characters + length && amp[1] == L'#';
+    }
+    if (!spelled) {
+        return text;
+    }
     // A script's string in a CDATA section, a comment or an instruction
     // means its characters as written: "&#160;" there is six characters.
     return EditOutsideLiterals(text, NormalizeNbspInRun);

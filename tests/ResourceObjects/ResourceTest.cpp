@@ -1,7 +1,10 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+#include <wx/filefn.h>
 
 #include "ResourceObjects/AudioResource.h"
 #include "ResourceObjects/CSSResource.h"
@@ -180,6 +183,39 @@ TEST(TextResource, EveryTextComesBackAsSetAndIsSavedAsItsUtf8)
     EXPECT_TRUE(sheet.GetText() == beyond);
     sheet.SetText("b");
     EXPECT_EQ(sheet.GetText(), "b");
+}
+
+TEST(TextResource, ASaveWritesWhatTheFileNoLongerHolds)
+{
+    // A save passes over a file that still holds what the resource last
+    // wrote; whatever changed it since, the text is written again.
+    BookFolder book;
+    const wxString path = book.Path("OEBPS/Styles/a.css");
+    WriteBytes(path, "p {}");
+    CSSResource css(book.dir.Path(), path);
+    css.SetText("p { color: red }");
+    ASSERT_TRUE(css.SaveToDisk());
+    ASSERT_TRUE(css.SaveToDisk(true));
+    EXPECT_EQ(ReadBytes(path), "p { color: red }");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"cut short", [&] { WriteBytes(path, "p {"); }},
+        {"removed", [&] { ASSERT_TRUE(wxRemoveFile(path)); }},
+        {"replaced by another file", [&] {
+             WriteBytes(path + ".new", "p { color: blu }");
+             ASSERT_TRUE(wxRenameFile(path + ".new", path, true));
+         }},
+        {"the text set again", [&] { css.SetText("p { color: red }"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        ASSERT_TRUE(css.SaveToDisk(true));
+        EXPECT_EQ(ReadBytes(path), "p { color: red }");
+    }
+    css.SetText("p { color: green }");
+    ASSERT_TRUE(css.SaveToDisk(true));
+    EXPECT_EQ(ReadBytes(path), "p { color: green }");
 }
 
 TEST(TextResource, LoadTextIfEmptyReadsTheFileOnce)
