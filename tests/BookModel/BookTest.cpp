@@ -127,6 +127,9 @@ TEST(Book, SavingAnImportedBookFixesItsNcxLinks)
         {"<navMap><content src=\"Images/page2.jpg\"/><content src=\"ch1.html\"/></navMap></ncx>",
          "<navMap><content src=\"Images/page2.jpg\"/><content src=\"Text/ch1.html\"/></navMap></ncx>",
          {"page2.jpg", "ch1.html"}},
+        // The value is read as XML writes it: a character reference hides a file name's ampersand.
+        {"<navMap><content src=\"Images/a&amp;b.svg\"/></navMap></ncx>",
+         "<navMap><content src=\"Images/a&amp;b.svg\"/></navMap></ncx>", {"a&b.svg"}},
     };
     for (const Case& c : cases) {
         Book book;
