@@ -6,6 +6,7 @@
 // with its CDATA section written twice, which no XML parser reads.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerLiterals.h"
 
 #include <set>
 #include <string>
@@ -57,13 +58,6 @@ std::string LocalLowered(const std::string& name)
 {
     const size_t colon = name.rfind(':');
     return Lowered(colon == std::string::npos ? name : name.substr(colon + 1));
-}
-
-/// The position after `closing` from `from` on; the end of the text when it never comes.
-size_t After(const std::string& text, size_t from, const char* closing)
-{
-    const size_t found = text.find(closing, from);
-    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(closing);
 }
 
 /// One start tag: its name as written, its attributes and where it ends.
@@ -197,9 +191,9 @@ size_t ElementEnd(const std::string& text, const std::string& name, size_t from)
     size_t at = from;
     while ((at = text.find('<', at)) != std::string::npos) {
         if (text.compare(at, 4, "<!--") == 0) {
-            at = After(text, at + 4, "-->");
+            at = Literals::After(text, at + 4, "-->");
         } else if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = After(text, at + 9, "]]>");
+            at = Literals::After(text, at + 9, "]]>");
         } else if (text.compare(at, 2, "</") == 0) {
             const bool named = text.compare(at + 2, name.size(), name) == 0 &&
                 (at + 2 + name.size() >= text.size() || !IsNameChar(text[at + 2 + name.size()]));
@@ -312,20 +306,8 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     size_t svgDepth = 0;
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string::npos) {
-        if (text.compare(at, 4, "<!--") == 0) {
-            at = After(text, at + 4, "-->");
-            continue;
-        }
-        if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = After(text, at + 9, "]]>");
-            continue;
-        }
-        if (text.compare(at, 2, "<?") == 0) {
-            at = After(text, at + 2, "?>");
-            continue;
-        }
-        if (text.compare(at, 2, "<!") == 0) {
-            at = After(text, at + 2, ">");
+        if (const size_t literalEnd = Literals::LiteralEnd(text, at); literalEnd != std::string::npos) {
+            at = literalEnd;
             continue;
         }
         if (text.compare(at, 2, "</") == 0) {
