@@ -124,6 +124,32 @@ StartTag ReadStartTag(const std::string& text, size_t lt)
     return tag;
 }
 
+/// Reads the quoted value assigned from `from` on (blanks, "=", blanks, a
+/// value in quotes) into `value`; false when no such value stands there.
+bool ReadAssignedValue(const std::string& text, size_t from, std::string& value)
+{
+    size_t p = from;
+    while (p < text.size() && IsBlank(text[p])) {
+        ++p;
+    }
+    if (p >= text.size() || text[p] != '=') {
+        return false;
+    }
+    ++p;
+    while (p < text.size() && IsBlank(text[p])) {
+        ++p;
+    }
+    if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
+        return false;
+    }
+    const size_t close = text.find(text[p], p + 1);
+    if (close == std::string::npos) {
+        return false;
+    }
+    value = text.substr(p + 1, close - p - 1);
+    return true;
+}
+
 /// The prefixes that the text binds to a namespace other than those the
 /// cleaner knows, and to no known one. An unbound prefix (Word's "o:p") is
 /// not among them: such an element is no XML, and Tidy's dropping it mends
@@ -142,24 +168,10 @@ std::set<std::string> ForeignPrefixes(const std::string& text)
         while (p < text.size() && IsNameChar(text[p]) && text[p] != ':') {
             prefix += text[p++];
         }
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (prefix.empty() || p >= text.size() || text[p] != '=') {
+        std::string uri;
+        if (prefix.empty() || !ReadAssignedValue(text, p, uri)) {
             continue;
         }
-        ++p;
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
-            continue;
-        }
-        const size_t close = text.find(text[p], p + 1);
-        if (close == std::string::npos) {
-            continue;
-        }
-        const std::string uri = text.substr(p + 1, close - p - 1);
         (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
     }
     for (const std::string& prefix : known) {
@@ -244,25 +256,10 @@ bool DeclaresUnknownDefaultNamespace(const std::string& text)
 {
     const std::string declaration = "xmlns";
     for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
-        size_t p = at + declaration.size();
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || text[p] != '=') {
+        std::string uri;
+        if (!ReadAssignedValue(text, at + declaration.size(), uri)) {
             continue;
         }
-        ++p;
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
-            continue;
-        }
-        const size_t close = text.find(text[p], p + 1);
-        if (close == std::string::npos) {
-            continue;
-        }
-        const std::string uri = text.substr(p + 1, close - p - 1);
         if (!uri.empty() && !IsKnownNamespace(uri)) {
             return true;
         }
