@@ -281,6 +281,24 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
 
 } // namespace
 
+bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size, wxString& text)
+{
+    if (size == 0) {
+        text.clear();
+        return true;
+    }
+    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
+    if (length == wxCONV_FAILED) {
+        return false;
+    }
+    std::wstring characters(length, L'\0');
+    if (conversion.ToWChar(&characters[0], length, data, size) == wxCONV_FAILED) {
+        return false;
+    }
+    text = wxString(characters.data(), length);
+    return true;
+}
+
 bool IsMultiByteEncoding(const std::string& name)
 {
     return FindLabel(name) != nullptr;
@@ -306,19 +324,8 @@ bool Decode(const char* data, std::size_t size, const std::string& name, wxUint3
     if (!conversion.IsOk()) {
         return false;
     }
-    if (size == 0) {
-        text.clear();
+    if (ConvertWhole(conversion, data, size, text)) {
         return true;
-    }
-    // Most texts are whole: one conversion reads them.
-    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
-    if (length != wxCONV_FAILED) {
-        out.resize(length);
-        if (conversion.ToWChar(&out[0], length, data, size) != wxCONV_FAILED) {
-            text = wxString(out.data(), length);
-            return true;
-        }
-        out.clear();
     }
     DecodeBySequence(label->family, data, size, conversion, strayBase, out, strayBytes);
     text = wxString(out.data(), out.size());
