@@ -127,6 +127,20 @@ std::unique_ptr<ShiftJisTable> BuildShiftJisTable()
     return table;
 }
 
+/// Writes a stray byte as `base` plus its value and counts it.
+struct StrayWriter
+{
+    std::wstring& out;
+    wxUint32 base;
+    std::size_t& count;
+
+    void operator()(unsigned char byte) const
+    {
+        out += static_cast<wchar_t>(base + byte);
+        ++count;
+    }
+};
+
 const ShiftJisTable* GetShiftJisTable()
 {
     static const std::unique_ptr<ShiftJisTable> table = BuildShiftJisTable();
@@ -140,10 +154,7 @@ bool DecodeShiftJis(const unsigned char* bytes, std::size_t size, wxUint32 stray
     if (table == nullptr) {
         return false;
     }
-    auto stray = [&](unsigned char byte) {
-        out += static_cast<wchar_t>(strayBase + byte);
-        ++strayBytes;
-    };
+    const StrayWriter stray{out, strayBase, strayBytes};
     std::size_t at = 0;
     while (at < size) {
         const unsigned char byte = bytes[at];
@@ -232,10 +243,7 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     // A book repeats its characters: each sequence is converted once.
     std::unordered_map<std::uint64_t, std::wstring> converted;
-    auto stray = [&](unsigned char byte) {
-        out += static_cast<wchar_t>(strayBase + byte);
-        ++strayBytes;
-    };
+    const StrayWriter stray{out, strayBase, strayBytes};
     std::size_t at = 0;
     while (at < size) {
         const unsigned char lead = bytes[at];
