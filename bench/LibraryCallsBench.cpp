@@ -62,20 +62,13 @@
 #include "Xml/XercesPlatformGuard.h"
 #include "Zip/ZipArchive.h"
 
+#include "BenchTiming.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+using BenchTiming::Clock;
+using BenchTiming::Median;
+using BenchTiming::Seconds;
 
 double PeakMegabytes()
 {

@@ -30,20 +30,13 @@
 #include "MainUI/MainFrame.h"
 #include "Xml/XercesPlatformGuard.h"
 
+#include "BenchTiming.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+using BenchTiming::Clock;
+using BenchTiming::Median;
+using BenchTiming::Seconds;
 
 /// Answers No to every question (save the book first?) and OK to the rest.
 class NoAnswerer : public wxModalDialogHook

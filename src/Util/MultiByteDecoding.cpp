@@ -127,6 +127,20 @@ std::unique_ptr<ShiftJisTable> BuildShiftJisTable()
     return table;
 }
 
+/// Writes a stray byte as `base` plus its value and counts it.
+struct StrayWriter
+{
+    std::wstring& out;
+    wxUint32 base;
+    std::size_t& count;
+
+    void operator()(unsigned char byte) const
+    {
+        out += static_cast<wchar_t>(base + byte);
+        ++count;
+    }
+};
+
 const ShiftJisTable* GetShiftJisTable()
 {
     static const std::unique_ptr<ShiftJisTable> table = BuildShiftJisTable();
@@ -140,10 +154,7 @@ bool DecodeShiftJis(const unsigned char* bytes, std::size_t size, wxUint32 stray
     if (table == nullptr) {
         return false;
     }
-    auto stray = [&](unsigned char byte) {
-        out += static_cast<wchar_t>(strayBase + byte);
-        ++strayBytes;
-    };
+    const StrayWriter stray{out, strayBase, strayBytes};
     std::size_t at = 0;
     while (at < size) {
         const unsigned char byte = bytes[at];
@@ -232,10 +243,7 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     // A book repeats its characters: each sequence is converted once.
     std::unordered_map<std::uint64_t, std::wstring> converted;
-    auto stray = [&](unsigned char byte) {
-        out += static_cast<wchar_t>(strayBase + byte);
-        ++strayBytes;
-    };
+    const StrayWriter stray{out, strayBase, strayBytes};
     std::size_t at = 0;
     while (at < size) {
         const unsigned char lead = bytes[at];
@@ -281,6 +289,24 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
 
 } // namespace
 
+bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size, wxString& text)
+{
+    if (size == 0) {
+        text.clear();
+        return true;
+    }
+    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
+    if (length == wxCONV_FAILED) {
+        return false;
+    }
+    std::wstring characters(length, L'\0');
+    if (conversion.ToWChar(&characters[0], length, data, size) == wxCONV_FAILED) {
+        return false;
+    }
+    text = wxString(characters.data(), length);
+    return true;
+}
+
 bool IsMultiByteEncoding(const std::string& name)
 {
     return FindLabel(name) != nullptr;
@@ -306,19 +332,8 @@ bool Decode(const char* data, std::size_t size, const std::string& name, wxUint3
     if (!conversion.IsOk()) {
         return false;
     }
-    if (size == 0) {
-        text.clear();
+    if (ConvertWhole(conversion, data, size, text)) {
         return true;
-    }
-    // Most texts are whole: one conversion reads them.
-    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
-    if (length != wxCONV_FAILED) {
-        out.resize(length);
-        if (conversion.ToWChar(&out[0], length, data, size) != wxCONV_FAILED) {
-            text = wxString(out.data(), length);
-            return true;
-        }
-        out.clear();
     }
     DecodeBySequence(label->family, data, size, conversion, strayBase, out, strayBytes);
     text = wxString(out.data(), out.size());

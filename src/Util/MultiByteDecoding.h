@@ -4,6 +4,8 @@
 #include <string>
 #include <wx/string.h>
 
+class wxMBConv;
+
 // The East Asian encodings that write a character in one to four bytes
 // (Shift_JIS, EUC-JP, the GB family, Big5, EUC-KR), read one sequence at a
 // time: a byte that starts no sequence of the encoding, or a sequence the
@@ -22,5 +24,10 @@ bool IsMultiByteEncoding(const std::string& name);
 /// when the toolkit cannot convert the encoding at all.
 bool Decode(const char* data, std::size_t size, const std::string& name, wxUint32 strayBase, wxString& text,
             std::size_t& strayBytes);
+
+/// The bytes as text through `conversion` in one call, when it reads them
+/// all (most texts are whole); false, and `text` untouched, when some byte
+/// is no character of its encoding.
+bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size, wxString& text);
 
 } // namespace MultiByteDecoding

@@ -217,17 +217,8 @@ bool DecodeNamed(const char* data, std::size_t size, const std::string& name, wx
     if (!conversion.IsOk()) {
         return false;
     }
-    if (size == 0) {
-        text.clear();
+    if (MultiByteDecoding::ConvertWhole(conversion, data, size, text)) {
         return true;
-    }
-    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
-    if (length != wxCONV_FAILED) {
-        std::wstring characters(length, L'\0');
-        if (conversion.ToWChar(&characters[0], length, data, size) != wxCONV_FAILED) {
-            text = wxString(characters.data(), length);
-            return true;
-        }
     }
     // Each byte on its own, which only an encoding of one byte per
     // character allows: one that reads a pair of bytes as one character

@@ -58,6 +58,27 @@ var Q = {
     s += 'v\tChanges\t' + (h ? h.count : 0) + '\n';
     return s;
   },
+  // The nodes a range covers, in document order: each text of it that
+  // holds more than blanks and each element shown in place of text (an
+  // image, a break). Text merely touched at an edge of the range (the next
+  // paragraph after a triple click) does not count.
+  covered: function (r) {
+    var nodes = [];
+    var root = r.commonAncestorContainer;
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (var n = root; n; n = walker.nextNode()) {
+      if (!r.intersectsNode(n)) { continue; }
+      if (n.nodeType === 3) {
+        if (!/\S/.test(n.data)) { continue; }
+        if (r.endContainer === n && r.endOffset === 0) { continue; }
+        if (r.startContainer === n && r.startOffset === n.data.length) { continue; }
+        nodes.push(n);
+      } else if (/^(img|br|hr|svg|object|video|audio)$/.test(n.localName)) {
+        nodes.push(n);
+      }
+    }
+    return nodes;
+  },
   // The innermost blocks that the range covers text of, in document order;
   // a caret gives the block it is in. Text merely touched at an edge of the
   // range (the next paragraph after a triple click) does not count.
@@ -74,19 +95,7 @@ var Q = {
     var found = [];
     var add = function (b) { if (b && found.indexOf(b) < 0) { found.push(b); } };
     if (r.collapsed) { add(blockOf(r.startContainer)); return found; }
-    var root = r.commonAncestorContainer;
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-    for (var n = root; n; n = walker.nextNode()) {
-      if (!r.intersectsNode(n)) { continue; }
-      if (n.nodeType === 3) {
-        if (!/\S/.test(n.data)) { continue; }
-        if (r.endContainer === n && r.endOffset === 0) { continue; }
-        if (r.startContainer === n && r.startOffset === n.data.length) { continue; }
-        add(blockOf(n));
-      } else if (/^(img|br|hr|svg|object|video|audio)$/.test(n.localName)) {
-        add(blockOf(n.parentNode));
-      }
-    }
+    Q.covered(r).forEach(function (n) { add(blockOf(n.nodeType === 3 ? n : n.parentNode)); });
     if (!found.length) { add(blockOf(r.startContainer)); }
     // Only the innermost: a div that holds a selected paragraph is not itself converted.
     return found.filter(function (b) {
@@ -167,19 +176,7 @@ var Q = {
       if (at.nodeType === 1) { at = at.childNodes[r.startOffset] || at.childNodes[r.startOffset - 1] || at; }
       add(at); return found;
     }
-    var root = r.commonAncestorContainer;
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-    for (var n = root; n; n = walker.nextNode()) {
-      if (!r.intersectsNode(n)) { continue; }
-      if (n.nodeType === 3) {
-        if (!/\S/.test(n.data)) { continue; }
-        if (r.endContainer === n && r.endOffset === 0) { continue; }
-        if (r.startContainer === n && r.startOffset === n.data.length) { continue; }
-        add(n);
-      } else if (/^(img|br|hr|svg|object|video|audio)$/.test(n.localName)) {
-        add(n);
-      }
-    }
+    Q.covered(r).forEach(function (n) { add(n); });
     if (!found.length) { add(r.startContainer); }
     // A block that holds another unit is not itself converted.
     return found.filter(function (u) {

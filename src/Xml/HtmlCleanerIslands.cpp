@@ -6,6 +6,7 @@
 // with its CDATA section written twice, which no XML parser reads.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerLiterals.h"
 
 #include <set>
 #include <string>
@@ -57,13 +58,6 @@ std::string LocalLowered(const std::string& name)
 {
     const size_t colon = name.rfind(':');
     return Lowered(colon == std::string::npos ? name : name.substr(colon + 1));
-}
-
-/// The position after `closing` from `from` on; the end of the text when it never comes.
-size_t After(const std::string& text, size_t from, const char* closing)
-{
-    const size_t found = text.find(closing, from);
-    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(closing);
 }
 
 /// One start tag: its name as written, its attributes and where it ends.
@@ -130,6 +124,32 @@ StartTag ReadStartTag(const std::string& text, size_t lt)
     return tag;
 }
 
+/// Reads the quoted value assigned from `from` on (blanks, "=", blanks, a
+/// value in quotes) into `value`; false when no such value stands there.
+bool ReadAssignedValue(const std::string& text, size_t from, std::string& value)
+{
+    size_t p = from;
+    while (p < text.size() && IsBlank(text[p])) {
+        ++p;
+    }
+    if (p >= text.size() || text[p] != '=') {
+        return false;
+    }
+    ++p;
+    while (p < text.size() && IsBlank(text[p])) {
+        ++p;
+    }
+    if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
+        return false;
+    }
+    const size_t close = text.find(text[p], p + 1);
+    if (close == std::string::npos) {
+        return false;
+    }
+    value = text.substr(p + 1, close - p - 1);
+    return true;
+}
+
 /// The prefixes that the text binds to a namespace other than those the
 /// cleaner knows, and to no known one. An unbound prefix (Word's "o:p") is
 /// not among them: such an element is no XML, and Tidy's dropping it mends
@@ -148,24 +168,10 @@ std::set<std::string> ForeignPrefixes(const std::string& text)
         while (p < text.size() && IsNameChar(text[p]) && text[p] != ':') {
             prefix += text[p++];
         }
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (prefix.empty() || p >= text.size() || text[p] != '=') {
+        std::string uri;
+        if (prefix.empty() || !ReadAssignedValue(text, p, uri)) {
             continue;
         }
-        ++p;
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
-            continue;
-        }
-        const size_t close = text.find(text[p], p + 1);
-        if (close == std::string::npos) {
-            continue;
-        }
-        const std::string uri = text.substr(p + 1, close - p - 1);
         (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
     }
     for (const std::string& prefix : known) {
@@ -197,9 +203,9 @@ size_t ElementEnd(const std::string& text, const std::string& name, size_t from)
     size_t at = from;
     while ((at = text.find('<', at)) != std::string::npos) {
         if (text.compare(at, 4, "<!--") == 0) {
-            at = After(text, at + 4, "-->");
+            at = Literals::After(text, at + 4, "-->");
         } else if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = After(text, at + 9, "]]>");
+            at = Literals::After(text, at + 9, "]]>");
         } else if (text.compare(at, 2, "</") == 0) {
             const bool named = text.compare(at + 2, name.size(), name) == 0 &&
                 (at + 2 + name.size() >= text.size() || !IsNameChar(text[at + 2 + name.size()]));
@@ -250,25 +256,10 @@ bool DeclaresUnknownDefaultNamespace(const std::string& text)
 {
     const std::string declaration = "xmlns";
     for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
-        size_t p = at + declaration.size();
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || text[p] != '=') {
+        std::string uri;
+        if (!ReadAssignedValue(text, at + declaration.size(), uri)) {
             continue;
         }
-        ++p;
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
-            continue;
-        }
-        const size_t close = text.find(text[p], p + 1);
-        if (close == std::string::npos) {
-            continue;
-        }
-        const std::string uri = text.substr(p + 1, close - p - 1);
         if (!uri.empty() && !IsKnownNamespace(uri)) {
             return true;
         }
@@ -312,20 +303,8 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     size_t svgDepth = 0;
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string::npos) {
-        if (text.compare(at, 4, "<!--") == 0) {
-            at = After(text, at + 4, "-->");
-            continue;
-        }
-        if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = After(text, at + 9, "]]>");
-            continue;
-        }
-        if (text.compare(at, 2, "<?") == 0) {
-            at = After(text, at + 2, "?>");
-            continue;
-        }
-        if (text.compare(at, 2, "<!") == 0) {
-            at = After(text, at + 2, ">");
+        if (const size_t literalEnd = Literals::LiteralEnd(text, at); literalEnd != std::string::npos) {
+            at = literalEnd;
             continue;
         }
         if (text.compare(at, 2, "</") == 0) {

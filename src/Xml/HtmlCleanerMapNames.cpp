@@ -5,6 +5,7 @@
 // renamed to a marker that Tidy keeps as it is, and named back after the run.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerLiterals.h"
 
 #include <string>
 
@@ -26,13 +27,6 @@ bool IsTagNameChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
         c == '-' || c == '.';
-}
-
-/// The position after `close` from `from` on; the end of the text when it never comes.
-size_t After(const std::string& text, size_t from, const char* close)
-{
-    const size_t found = text.find(close, from);
-    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(close);
 }
 
 /// The first "</name" (name in lower case, compared without regard to case) from `from` on; the end when none.
@@ -83,20 +77,8 @@ bool SetMapNamesAside(const std::string& text, const std::string& marker, std::s
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string::npos) {
         // Comments, CDATA sections, instructions and declarations hold no start tag.
-        if (text.compare(at, 4, "<!--") == 0) {
-            at = After(text, at + 4, "-->");
-            continue;
-        }
-        if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = After(text, at + 9, "]]>");
-            continue;
-        }
-        if (text.compare(at, 2, "<?") == 0) {
-            at = After(text, at + 2, "?>");
-            continue;
-        }
-        if (text.compare(at, 2, "<!") == 0) {
-            at = After(text, at + 2, ">");
+        if (const size_t literalEnd = Literals::LiteralEnd(text, at); literalEnd != std::string::npos) {
+            at = literalEnd;
             continue;
         }
         size_t nameEnd = at + 1;

@@ -239,35 +239,28 @@ std::vector<Row> Rows()
         rows.push_back(row);
     }
     const std::pair<const char*, const char*> moved = {"url(../pic.png)", "url(../Images/pic.png)"};
-    {
-        Row row = StandardRow("Latin-1 style sheet whose references move");
+    // A style sheet beside a picture that moves: it is saved as UTF-8, its
+    // @charset rule saying so, and its reference follows the picture.
+    const auto movedSheet = [&](const char* label, const std::string& sheet, const char* iconvName,
+                                const char* quotedCharset) {
+        Row row = StandardRow(label);
         row.files = WithPictureBesideThePackage(row.files);
-        const std::string sheet = "@charset \"ISO-8859-1\";\n/* caf\xE9 */\nbody { background-image: url(../pic.png); }\n";
         row.files.Set("OEBPS/Styles/style.css", sheet);
         row.texts = {{"OEBPS/Styles/style.css",
-                      Replaced(DecodedByIconv("ISO-8859-1", sheet), {{"\"ISO-8859-1\"", "\"UTF-8\""}, moved})}};
+                      Replaced(DecodedByIconv(iconvName, sheet), {{quotedCharset, "\"UTF-8\""}, moved})}};
         rows.push_back(row);
-    }
-    {
-        Row row = StandardRow("Shift_JIS style sheet whose references move");
-        row.files = WithPictureBesideThePackage(row.files);
-        const std::string sheet = "@charset \"Shift_JIS\";\n/* \x88\x9F ~ \\ */\n"
-                                  "body { background-image: url(../pic.png); }\np::before { content: \"\x87\x40\"; }\n";
-        row.files.Set("OEBPS/Styles/style.css", sheet);
-        row.texts = {{"OEBPS/Styles/style.css",
-                      Replaced(DecodedByIconv("CP932", sheet), {{"\"Shift_JIS\"", "\"UTF-8\""}, moved})}};
-        rows.push_back(row);
-    }
-    {
-        Row row = StandardRow("UTF-16 style sheet whose references move");
-        row.files = WithPictureBesideThePackage(row.files);
-        const std::string sheet = AsUtf16(
-            "@charset \"UTF-16\";\n/* caf\xC3\xA9 */\nbody { background-image: url(../pic.png); }\n", Encoding::Utf16Be);
-        row.files.Set("OEBPS/Styles/style.css", sheet);
-        row.texts = {{"OEBPS/Styles/style.css",
-                      Replaced(DecodedByIconv("UTF-16", sheet), {{"\"UTF-16\"", "\"UTF-8\""}, moved})}};
-        rows.push_back(row);
-    }
+    };
+    movedSheet("Latin-1 style sheet whose references move",
+               "@charset \"ISO-8859-1\";\n/* caf\xE9 */\nbody { background-image: url(../pic.png); }\n", "ISO-8859-1",
+               "\"ISO-8859-1\"");
+    movedSheet("Shift_JIS style sheet whose references move",
+               "@charset \"Shift_JIS\";\n/* \x88\x9F ~ \\ */\n"
+               "body { background-image: url(../pic.png); }\np::before { content: \"\x87\x40\"; }\n",
+               "CP932", "\"Shift_JIS\"");
+    movedSheet("UTF-16 style sheet whose references move",
+               AsUtf16("@charset \"UTF-16\";\n/* caf\xC3\xA9 */\nbody { background-image: url(../pic.png); }\n",
+                       Encoding::Utf16Be),
+               "UTF-16", "\"UTF-16\"");
     {
         Row row = StandardRow("overlong NUL in a chapter");
         row.files.Set("OEBPS/Text/ch2.xhtml",

@@ -177,13 +177,6 @@ protected:
         return tab;
     }
 
-    wxString Evaluate(FlowTab* tab, const wxString& script)
-    {
-        wxString result;
-        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
-        return result;
-    }
-
     // The page asks the listener itself after everything the chapter would
     // do at load time: once that request arrives, anything earlier has too.
     void WaitForControlRequest(FlowTab* tab, const wxString& name)
@@ -328,13 +321,6 @@ protected:
             return nullptr;
         }
         return tab;
-    }
-
-    wxString Evaluate(FlowTab* tab, const wxString& script)
-    {
-        wxString result;
-        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
-        return result;
     }
 
     /// From the start of one element to the end of another.

@@ -71,13 +71,6 @@ protected:
                           "); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'done';");
     }
 
-    wxString Evaluate(FlowTab* tab, const wxString& script)
-    {
-        wxString result;
-        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
-        return result;
-    }
-
 };
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <wx/sizer.h>
 
 #include "BookModel/Book.h"
+#include "Tabs/FlowTab.h"
 #include "Tabs/TabManager.h"
+#include "ViewEditors/PvoWebView.h"
 
 /// A shown frame holding a tab manager, and a new book whose chapters the tests open.
 class TabsFixture : public ::testing::Test
@@ -28,6 +30,14 @@ protected:
         m_frame->Destroy();
         wxTheApp->Yield(true);
         m_book.reset();
+    }
+
+    /// What the script gives in the tab's page; a script that fails fails the test.
+    wxString Evaluate(FlowTab* tab, const wxString& script)
+    {
+        wxString result;
+        EXPECT_TRUE(tab->GetWebView()->RunScript(script, &result)) << script;
+        return result;
     }
 
     BookPtr m_book;

@@ -44,6 +44,25 @@ std::string Utf16Bytes(const std::u16string& units, bool bigEndian)
 
 const wxUint32 P = TextDecoding::StrayBytePrivateUse;
 
+/// One text's bytes and what reading them by their declared encoding gives.
+struct DecodedCase
+{
+    const char* label;
+    std::string bytes;
+    wxString text;
+    const char* encoding;
+    bool declarationChanged;
+    std::size_t strayBytes;
+};
+
+void ExpectDecoded(const TextDecoding::DecodedText& decoded, const DecodedCase& c)
+{
+    EXPECT_EQ(Hex(decoded.text), Hex(c.text)) << c.label;
+    EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
+    EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
+    EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+}
+
 } // namespace
 
 TEST(TextDecodingUtf8, WellFormedSequencesAreCharactersAndEveryOtherByteIsAPrivateUseCharacter)
@@ -227,15 +246,7 @@ TEST(TextDecodingMultiByte, OnlyTheBytesThatAreNoPartOfACharacterTakeThePrivateU
 TEST(TextDecodingFile, AStyleSheetIsReadByItsCharsetRuleWhichThenNamesUtf8)
 {
     const std::u16string utf16 = u"@charset \"UTF-16\";\np::before { content: \"\u00E9\"; }";
-    struct Case
-    {
-        const char* label;
-        std::string bytes;
-        wxString text;
-        const char* encoding;
-        bool declarationChanged;
-        std::size_t strayBytes;
-    };
+    using Case = DecodedCase;
     const Case cases[] = {
         {"Latin-1, read as web readers read it", "@charset \"ISO-8859-1\";\np { content: \"\xE9\x93\"; }",
          "@charset \"UTF-8\";\np { content: \"" + Chars({0xE9, 0x201C}) + "\"; }", "windows-1252", true, 0},
@@ -254,11 +265,7 @@ TEST(TextDecodingFile, AStyleSheetIsReadByItsCharsetRuleWhichThenNamesUtf8)
         {"no rule", "p{}\xE9", "p{}" + Chars({P + 0xE9}), "UTF-8", false, 1},
     };
     for (const Case& c : cases) {
-        const TextDecoding::DecodedText decoded = TextDecoding::DecodeTextBytes(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(Hex(decoded.text), Hex(c.text)) << c.label;
-        EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
-        EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
-        EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+        ExpectDecoded(TextDecoding::DecodeTextBytes(c.bytes.data(), c.bytes.size()), c);
     }
 }
 
@@ -266,15 +273,7 @@ TEST(TextDecodingHtmlPage, APageIsReadByItsMetaCharsetWhenNothingBeforeSaysAndEv
 {
     const std::string title = "<title>Caf\xE9 \x93" "a\x94</title>";
     const wxString decodedTitle = "<title>Caf" + Chars({0xE9, ' ', 0x201C, 'a', 0x201D}) + "</title>";
-    struct Case
-    {
-        const char* label;
-        std::string bytes;
-        wxString text;
-        const char* encoding;
-        bool declarationChanged;
-        std::size_t strayBytes;
-    };
+    using Case = DecodedCase;
     const Case cases[] = {
         {"meta charset", "<html><head><meta charset=\"windows-1252\">" + title + "</head></html>",
          "<html><head><meta charset=\"UTF-8\">" + decodedTitle + "</head></html>", "windows-1252", true, 0},
@@ -306,11 +305,7 @@ TEST(TextDecodingHtmlPage, APageIsReadByItsMetaCharsetWhenNothingBeforeSaysAndEv
          "<html><head><title>Caf" + Chars({P + 0xE9}) + "</title></head></html>", "UTF-8", false, 1},
     };
     for (const Case& c : cases) {
-        const TextDecoding::DecodedText decoded = TextDecoding::DecodeHtmlPageBytes(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(decoded.text, c.text) << c.label;
-        EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
-        EXPECT_EQ(decoded.declarationChanged, c.declarationChanged) << c.label;
-        EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+        ExpectDecoded(TextDecoding::DecodeHtmlPageBytes(c.bytes.data(), c.bytes.size()), c);
     }
     // A book's chapter is XML: a meta element does not decide its encoding.
     const std::string chapter = "<html><head><meta charset=\"windows-1252\"/><title>\xE9</title></head></html>";
