@@ -36,19 +36,6 @@ const wxString PlaceholderText = "PLACEHOLDER";
 const wxString NcxSourceStart = "src=\"";
 const wxString ChapterFolderPrefix = "Text/";
 
-/// The attribute value as the name it stands for: a file name's "&", "<"
-/// or quote is written as a character reference in the NCX's markup.
-wxString UnescapedAttribute(wxString value)
-{
-    value.Replace("&quot;", "\"");
-    value.Replace("&apos;", "'");
-    value.Replace("&#39;", "'");
-    value.Replace("&lt;", "<");
-    value.Replace("&gt;", ">");
-    value.Replace("&amp;", "&");
-    return value;
-}
-
 /// The NCX text with "Text/" put in front of every src value inside its
 /// first navMap element that names no file of the book; empty when it has
 /// no navMap or no value needs the prefix. A value is read up to its closing
@@ -70,7 +57,7 @@ wxString PrefixUnknownNavMapTargets(const wxString& text, const std::set<wxStrin
         at = valueStart;
         const size_t valueEnd = text.find('"', valueStart);
         const wxString value = valueEnd == wxString::npos ? wxString() : text.Mid(valueStart, valueEnd - valueStart);
-        if (bookPaths.count(PercentDecode(UnescapedAttribute(value).BeforeFirst('#'))) == 0) {
+        if (bookPaths.count(PercentDecode(UnescapeAttributeValue(value).BeforeFirst('#'))) == 0) {
             fixed += ChapterFolderPrefix;
             changed = true;
         }

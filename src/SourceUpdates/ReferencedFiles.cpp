@@ -9,22 +9,9 @@
 
 namespace {
 
-// The character references an attribute value may hide a file name's
-// characters behind; the rest of the name is percent-decoded.
-wxString UnescapeAttribute(wxString value)
-{
-    value.Replace("&quot;", "\"");
-    value.Replace("&apos;", "'");
-    value.Replace("&#39;", "'");
-    value.Replace("&lt;", "<");
-    value.Replace("&gt;", ">");
-    value.Replace("&amp;", "&");
-    return value;
-}
-
 void AddResolved(std::set<wxString>& paths, wxString reference, const wxString& referrerFolder)
 {
-    reference = UnescapeAttribute(reference.Strip(wxString::both));
+    reference = UnescapeAttributeValue(reference.Strip(wxString::both));
     reference = reference.BeforeFirst('#').BeforeFirst('?');
     if (reference.empty() || reference.StartsWith("/") || ReferencePaths::CarriesScheme(reference)) {
         return;

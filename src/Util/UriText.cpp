@@ -86,3 +86,15 @@ int HexDigitValue(wxUniChar c)
     }
     return -1;
 }
+
+wxString UnescapeAttributeValue(wxString value)
+{
+    value.Replace("&quot;", "\"");
+    value.Replace("&apos;", "'");
+    value.Replace("&#39;", "'");
+    value.Replace("&lt;", "<");
+    value.Replace("&gt;", ">");
+    // Last, so that "&amp;lt;" reads as the five characters "&lt;".
+    value.Replace("&amp;", "&");
+    return value;
+}

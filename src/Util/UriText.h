@@ -15,5 +15,10 @@ wxString PercentDecode(const wxString& text);
 /// "%", "#", "?", non-ASCII as UTF-8 bytes) is escaped.
 wxString PercentEncodePath(const wxString& path);
 
+/// A reference as it stands in a markup attribute read as the path it names:
+/// the character references a file name's "&", "<", ">" or quotes are
+/// written as are turned back into those characters. Other text stays.
+wxString UnescapeAttributeValue(wxString value);
+
 /// The value of a hexadecimal digit (either case); -1 for any other character.
 int HexDigitValue(wxUniChar c);
