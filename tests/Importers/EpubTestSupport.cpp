@@ -1,6 +1,7 @@
 #include "Importers/EpubTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/regex.h>
 #include <zip.h>
 
 #include "BookModel/FolderKeeper.h"
@@ -274,6 +275,20 @@ wxString ReadText(const wxString& path)
 {
     std::string bytes = TestSupport::ReadBytes(path);
     return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+wxArrayString NcxSources(const wxString& ncx)
+{
+    wxArrayString sources;
+    wxRegEx src("src=\"([^\"]*)\"");
+    for (wxString rest = ncx; src.Matches(rest);) {
+        sources.Add(src.GetMatch(rest, 1));
+        size_t start = 0;
+        size_t length = 0;
+        src.GetMatch(&start, &length, 0);
+        rest = rest.Mid(start + length);
+    }
+    return sources;
 }
 
 } // namespace EpubTest

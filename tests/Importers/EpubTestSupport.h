@@ -111,4 +111,7 @@ wxArrayString ChapterNames(const Book& book);
 /// The file's text (UTF-8); empty when it cannot be read.
 wxString ReadText(const wxString& path);
 
+/// Every src value of the NCX text, as written, in order.
+wxArrayString NcxSources(const wxString& ncx);
+
 } // namespace EpubTest

@@ -11,6 +11,7 @@
 
 using EpubTest::ChapterNames;
 using EpubTest::Import;
+using EpubTest::NcxSources;
 using EpubTest::ReadText;
 
 namespace {
@@ -46,22 +47,6 @@ wxString MetadataValue(const Book& book, const wxString& name)
         }
     }
     return wxString();
-}
-
-// Every src of the NCX's navMap, as written.
-wxArrayString NcxSources(const wxString& ncx)
-{
-    wxArrayString sources;
-    wxRegEx src("src=\"([^\"]*)\"");
-    wxString rest = ncx;
-    while (src.Matches(rest)) {
-        sources.Add(src.GetMatch(rest, 1));
-        size_t start = 0;
-        size_t length = 0;
-        src.GetMatch(&start, &length, 0);
-        rest = rest.Mid(start + length);
-    }
-    return sources;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 using EpubTest::BookFiles;
 using EpubTest::Import;
+using EpubTest::NcxSources;
 using EpubTest::Outcome;
 using EpubTest::ReadText;
 
@@ -52,21 +53,6 @@ wxString NcxUid(const wxString& ncx)
     }
     wxString first = uid.GetMatch(ncx, 1);
     return first.empty() ? uid.GetMatch(ncx, 2) : first;
-}
-
-/// The src of every content element of the NCX text, in order.
-wxArrayString NcxSources(const wxString& ncx)
-{
-    wxArrayString sources;
-    wxRegEx src("src=\"([^\"]*)\"");
-    for (wxString rest = ncx; src.Matches(rest);) {
-        sources.Add(src.GetMatch(rest, 1));
-        size_t start = 0;
-        size_t length = 0;
-        src.GetMatch(&start, &length, 0);
-        rest = rest.Mid(start + length);
-    }
-    return sources;
 }
 
 wxString SpineToc(const wxString& opf)
