@@ -137,25 +137,43 @@ const FolderKeeper::Kind& FolderKeeper::Classify(const wxString& fileName) const
     return kinds[std::size(kinds) - 1];
 }
 
+Resource* FolderKeeper::RegisterUnder(const wxString& sourcePath, FileRole role, const std::set<wxString>* onDisk)
+{
+    wxMutexLocker lock(m_registryMutex);
+    wxString name = MakeUniqueFilename(sourcePath.AfterLast('/'), onDisk);
+    const Kind& kind = Classify(name);
+    if (role == FileRole::NotChapter && kind.folder == &FolderKeeper::m_textPath) {
+        // A text file that is no chapter must never be cleaned or rewritten.
+        return Register(std::make_unique<MiscTextResource>(m_mainFolderPath, m_miscPath + "/" + name));
+    }
+    return Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
+}
+
 Resource* FolderKeeper::CopyIn(const wxString& sourcePath, FileRole role, bool* copied)
 {
-    Resource* resource;
-    {
-        wxMutexLocker lock(m_registryMutex);
-        wxString name = MakeUniqueFilename(sourcePath.AfterLast('/'));
-        const Kind& kind = Classify(name);
-        if (role == FileRole::NotChapter && kind.folder == &FolderKeeper::m_textPath) {
-            // A text file that is no chapter must never be cleaned or rewritten.
-            resource = Register(std::make_unique<MiscTextResource>(m_mainFolderPath, m_miscPath + "/" + name));
-        } else {
-            resource = Register(kind.make(m_mainFolderPath, this->*kind.folder + "/" + name));
-        }
-    }
+    Resource* resource = RegisterUnder(sourcePath, role, nullptr);
     const bool whole = Platform::CopyFileReplacing(sourcePath, resource->GetFullPath());
     if (copied != nullptr) {
         *copied = whole;
     }
     return resource;
+}
+
+std::vector<Resource*> FolderKeeper::AddScratchFiles(const std::vector<ScratchFile>& files, std::vector<bool>& whole)
+{
+    std::set<wxString> onDisk = ListNamesOnDisk();
+    std::vector<Resource*> added;
+    added.reserve(files.size());
+    whole.assign(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        Resource* resource = RegisterUnder(files[i].path, files[i].role, &onDisk);
+        onDisk.insert(resource->GetFilename());
+        // Renamed, the bytes are written once; another file system takes a copy.
+        whole[i] = Platform::RenameNoReplace(files[i].path, resource->GetFullPath()) ||
+            Platform::CopyFileReplacing(files[i].path, resource->GetFullPath());
+        added.push_back(resource);
+    }
+    return added;
 }
 
 Resource* FolderKeeper::AddFile(const wxString& sourcePath, bool addToPackage, const wxString& mediaType,
@@ -196,10 +214,18 @@ Resource* FolderKeeper::RegisterRenamedFile(const wxString& newNamePath, const w
     return renamed;
 }
 
-bool FolderKeeper::ExistsInBook(const wxString& fileName) const
+std::vector<const wxString*> FolderKeeper::ContentFolders() const
 {
-    for (const wxString* folder : {&m_oebpsPath, &m_audioPath, &m_videoPath, &m_imagesPath, &m_fontsPath,
-                                   &m_textPath, &m_stylesPath, &m_miscPath}) {
+    return {&m_oebpsPath, &m_audioPath, &m_videoPath, &m_imagesPath, &m_fontsPath,
+            &m_textPath,  &m_stylesPath, &m_miscPath};
+}
+
+bool FolderKeeper::ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk) const
+{
+    if (onDisk != nullptr) {
+        return onDisk->count(fileName) != 0;
+    }
+    for (const wxString* folder : ContentFolders()) {
         if (wxFileName::Exists(*folder + "/" + fileName, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
             return true;
         }
@@ -207,10 +233,28 @@ bool FolderKeeper::ExistsInBook(const wxString& fileName) const
     return false;
 }
 
+std::set<wxString> FolderKeeper::ListNamesOnDisk() const
+{
+    std::set<wxString> names;
+    for (const wxString* folder : ContentFolders()) {
+        std::vector<Platform::FolderEntry> entries;
+        Platform::ListFolder(*folder, entries);
+        for (const Platform::FolderEntry& entry : entries) {
+            names.insert(entry.name);
+        }
+    }
+    return names;
+}
+
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
 {
-    auto registered = [this](const wxString& name) { return IsRegisteredName(name); };
-    if (!registered(wantedName) && !ExistsInBook(wantedName)) {
+    return MakeUniqueFilename(wantedName, nullptr);
+}
+
+wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const
+{
+    auto taken = [this, onDisk](const wxString& name) { return IsRegisteredName(name) || ExistsInBook(name, onDisk); };
+    if (!taken(wantedName)) {
         return wantedName;
     }
 
@@ -256,7 +300,7 @@ wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
             digits = wxString(width - digits.length(), '0') + digits;
         }
         wxString candidate = base + digits + suffix;
-        if (!registered(candidate) && !ExistsInBook(candidate)) {
+        if (!taken(candidate)) {
             return candidate;
         }
     }

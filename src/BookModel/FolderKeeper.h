@@ -46,6 +46,20 @@ public:
                       FileRole role = FileRole::ByExtension, bool* copied = nullptr);
     /// AddFile for many files, with one edit of the package document for all of them.
     std::vector<Resource*> AddFiles(const wxArrayString& sourcePaths, bool addToPackage);
+
+    /// A file of a scratch folder for AddScratchFiles.
+    struct ScratchFile
+    {
+        wxString path;
+        FileRole role = FileRole::ByExtension;
+    };
+    /// AddFile without package entries for files the caller is done with
+    /// (an unpacked book): each is moved into the book where the file
+    /// system allows and copied where not, so its source may be gone
+    /// afterwards. The book's folders are listed once for the whole batch,
+    /// so nothing else may write into them meanwhile. One resource per
+    /// file, in order; `whole[i]` tells whether file i arrived whole.
+    std::vector<Resource*> AddScratchFiles(const std::vector<ScratchFile>& files, std::vector<bool>& whole);
     /// After a registered file was renamed on disk (its new name is the last
     /// part of `newNamePath`), updates its package-document entry in place.
     /// The renamed resource, or null when no registered file has the new name.
@@ -90,9 +104,18 @@ private:
     Resource* Register(std::unique_ptr<Resource> resource);
     /// True when a registered resource has this file name.
     bool IsRegisteredName(const wxString& name) const;
-    bool ExistsInBook(const wxString& fileName) const;
+    /// True when a file or folder of this name stands in one of the book's
+    /// folders: in `onDisk` when given (a listing the caller keeps), else on disk.
+    bool ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk = nullptr) const;
+    wxString MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const;
+    /// The names of every entry of the book's folders.
+    std::set<wxString> ListNamesOnDisk() const;
     void CreateInfrastructureFiles();
+    /// Registers the file under a unique name; the caller puts its bytes there.
+    Resource* RegisterUnder(const wxString& sourcePath, FileRole role, const std::set<wxString>* onDisk);
     Resource* CopyIn(const wxString& sourcePath, FileRole role, bool* copied = nullptr);
+    /// The book's folders that hold its files, OEBPS first.
+    std::vector<const wxString*> ContentFolders() const;
 
     OPFResource* m_opf = nullptr;
     NCXResource* m_ncx = nullptr;

@@ -41,7 +41,6 @@ using WxXmlNames::NextElementSibling;
 
 const wxString ImportEpub::OpfMediaType = "application/oebps-package+xml";
 const wxString ImportEpub::NcxExtension = "ncx";
-const wxString ImportEpub::ManifestErrorKey = "ERROR";
 const wxString ImportEpub::ContainerXmlFormat =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
@@ -530,38 +529,37 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
 
 bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
+    std::vector<FolderKeeper::ScratchFile> files;
     for (const auto& item : m_manifest) {
-        bool copied = true;
-        std::pair<wxString, wxString> update = LoadManifestFile(item.first, originalPaths, copied);
-        if (!copied) {
+        const auto found = m_manifestPaths.find(item.first);
+        if (found == m_manifestPaths.end() || found->second.empty() || !wxFileName::FileExists(found->second)) {
+            continue;
+        }
+        const wxString& path = found->second;
+        const wxString& mediaType = m_mediaTypes[item.first];
+        // A page map or other XML file that is not XHTML is kept as it is; .html,
+        // .htm and .xhtml files are chapters whatever their media type says.
+        FolderKeeper::FileRole role = LowerCaseExtension(path.AfterLast('/')) == "xml" && mediaType != XhtmlMediaType
+            ? FolderKeeper::FileRole::NotChapter
+            : FolderKeeper::FileRole::ByExtension;
+        files.push_back({path, role});
+    }
+    // The unpacked files are the import's own, read from their new place
+    // from here on: moved into the book, each is written once.
+    std::vector<bool> whole;
+    const std::vector<Resource*> added = GetBook()->GetFolderKeeper().AddScratchFiles(files, whole);
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (!whole[i]) {
             // A book missing a file, or holding a cut one, must not pass for the book that was opened.
             m_refusalReason = wxString::Format("The file \"%s\" could not be copied into the book's working "
                                                "folder; the disk may be full.",
-                                               ExtractedName(update.first));
+                                               ExtractedName(files[i].path));
             return false;
         }
-        updates[update.first] = update.second;
+        originalPaths[added[i]] = files[i].path;
+        updates[files[i].path] = "../" + added[i]->GetBookRelativePath();
     }
-    updates.erase(ManifestErrorKey);
     return true;
-}
-
-std::pair<wxString, wxString> ImportEpub::LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths,
-                                                           bool& copied)
-{
-    const wxString& path = m_manifestPaths[id];
-    if (path.empty() || !wxFileName::FileExists(path)) {
-        return {ManifestErrorKey, ManifestErrorKey};
-    }
-    const wxString& mediaType = m_mediaTypes[id];
-    // A page map or other XML file that is not XHTML is kept as it is; .html,
-    // .htm and .xhtml files are chapters whatever their media type says.
-    FolderKeeper::FileRole role = LowerCaseExtension(path.AfterLast('/')) == "xml" && mediaType != XhtmlMediaType
-        ? FolderKeeper::FileRole::NotChapter
-        : FolderKeeper::FileRole::ByExtension;
-    Resource* resource = GetBook()->GetFolderKeeper().AddFile(path, false, mediaType, role, &copied);
-    originalPaths[resource] = path;
-    return {path, "../" + resource->GetBookRelativePath()};
 }
 
 void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
@@ -659,7 +657,7 @@ void ImportEpub::KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths)
         }
         auto* chapter = static_cast<HTMLResource*>(resource);
         // Every later store of the chapter (its tab, reference updates) keeps it too.
-        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(ReadUtf8TextFile(original->second)));
+        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(chapter->GetText()));
         chapter->SetText(chapter->GetText());
     }
 }

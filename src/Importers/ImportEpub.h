@@ -25,8 +25,6 @@ public:
     static const wxString OpfMediaType;
     /// A manifest item whose href has this extension (lower-cased) is an NCX candidate.
     static const wxString NcxExtension;
-    /// Key and value returned for a manifest file that does not exist.
-    static const wxString ManifestErrorKey;
     /// Text of a repaired container file; "%s" takes the package document's
     /// path relative to the extraction folder.
     static const wxString ContainerXmlFormat;
@@ -77,7 +75,6 @@ private:
     static wxString ReadNcxUid(const wxString& ncxText);
     /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
-    std::pair<wxString, wxString> LoadManifestFile(const wxString& id, OriginalPathMap& originalPaths, bool& copied);
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);

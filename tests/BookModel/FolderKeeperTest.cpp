@@ -353,3 +353,63 @@ TEST(FolderKeeper, AFileThatAppearsInABookFolderBetweenTwoAddsIsNotOverwritten)
     ASSERT_TRUE(wxRemoveFile(styles + "/stray.css"));
     EXPECT_EQ(Add(keeper, source, "stray.css", "again")->GetFilename(), "stray.css");
 }
+
+TEST(FolderKeeper, ScratchFilesAreMovedInUnderUniqueNames)
+{
+    FolderKeeper keeper;
+    ScopedTempDir source;
+    Add(keeper, source, "taken.css", "registered");
+    // A file in the book that no resource stands for, there before the batch.
+    WriteBytes(keeper.GetTextFolderPath() + "/stray.xhtml", "stray");
+    WriteBytes(source.Join("a/ch.xhtml"), "first");
+    WriteBytes(source.Join("b/ch.xhtml"), "second");
+    WriteBytes(source.Join("stray.xhtml"), "chapter");
+    WriteBytes(source.Join("taken.css"), "sheet");
+    WriteBytes(source.Join("page-map.xml"), "<page-map/>");
+    const std::vector<FolderKeeper::ScratchFile> files = {
+        {source.Join("a/ch.xhtml")},
+        {source.Join("b/ch.xhtml")},
+        {source.Join("stray.xhtml")},
+        {source.Join("taken.css")},
+        {source.Join("page-map.xml"), FolderKeeper::FileRole::NotChapter},
+        {source.Join("missing.png")},
+    };
+
+    std::vector<bool> whole;
+    const std::vector<Resource*> added = keeper.AddScratchFiles(files, whole);
+
+    ASSERT_EQ(added.size(), files.size());
+    const std::vector<std::pair<wxString, std::string>> expected = {
+        {"OEBPS/Text/ch.xhtml", "first"},        {"OEBPS/Text/ch0001.xhtml", "second"},
+        {"OEBPS/Text/stray0001.xhtml", "chapter"}, {"OEBPS/Styles/taken0001.css", "sheet"},
+        {"OEBPS/Misc/page-map.xml", "<page-map/>"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first.utf8_string());
+        EXPECT_TRUE(whole[i]);
+        EXPECT_EQ(Relative(keeper, added[i]), expected[i].first);
+        EXPECT_EQ(ReadBytes(added[i]->GetFullPath()), expected[i].second);
+        EXPECT_FALSE(PathExists(files[i].path)) << "moved, not copied";
+    }
+    EXPECT_FALSE(whole.back()) << "a missing source arrives as no file";
+    EXPECT_EQ(ReadBytes(keeper.GetTextFolderPath() + "/stray.xhtml"), "stray");
+    EXPECT_EQ(added[4]->Type(), Resource::MiscTextResourceType);
+}
+
+TEST(FolderKeeper, AScratchFileOnAnotherFileSystemIsCopiedIn)
+{
+    // Memory-backed, so on another file system than the book's folder here.
+    const wxString other = "/dev/shm";
+    if (!wxFileName::DirExists(other) || !wxFileName::IsDirWritable(other)) {
+        GTEST_SKIP() << "no second file system to move from";
+    }
+    FolderKeeper keeper;
+    const wxString path = other + wxString::Format("/quillery-scratch-%lu.css", wxGetProcessId());
+    WriteBytes(path, "sheet");
+    std::vector<bool> whole;
+    const std::vector<Resource*> added = keeper.AddScratchFiles({{path}}, whole);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(whole[0]);
+    EXPECT_EQ(ReadBytes(added[0]->GetFullPath()), "sheet");
+    wxRemoveFile(path);
+}

@@ -166,7 +166,6 @@ TEST(ImportEpubFonts, EachFontIsRestoredOnceAndReferencesToOtherFilesChangeNothi
         "\"/><e:CipherData><e:CipherReference URI=\"OEBPS/Text/ch1.xhtml\"/></e:CipherData>"
         "</e:EncryptedData>\n</encryption>";
     files.Replace("META-INF/encryption.xml", "</encryption>", repeated);
-    const std::string chapter = files.Get("OEBPS/Text/ch1.xhtml");
     files.Write(dir.Join("book.epub"));
 
     EpubTest::Outcome outcome = EpubTest::Import(dir.Join("book.epub"));
@@ -175,8 +174,11 @@ TEST(ImportEpubFonts, EachFontIsRestoredOnceAndReferencesToOtherFilesChangeNothi
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_EQ(FontInBook(*outcome.book, "idpf font.otf"), FontBytes('i'));
     EXPECT_EQ(FontInBook(*outcome.book, "adobe.ttf"), FontBytes('a'));
-    EXPECT_EQ(TestSupport::ReadBytes(outcome.extractionFolder + "/OEBPS/Text/ch1.xhtml"), chapter);
     Resource* ch1 = outcome.book->GetFolderKeeper().FindResourceByFilename("ch1.xhtml");
     ASSERT_NE(ch1, nullptr);
-    EXPECT_TRUE(TestSupport::ReadBytes(ch1->GetFullPath()).find("First") != std::string::npos);
+    // The chapter the encryption list names is read as it was stored, not
+    // run through the font key.
+    EXPECT_NE(TestSupport::ReadBytes(ch1->GetFullPath()).find("<p>First <a href=\"../Text/ch2.xhtml#two\">next</a>"),
+              std::string::npos)
+        << TestSupport::ReadBytes(ch1->GetFullPath());
 }
