@@ -10,6 +10,7 @@
 
 #include "BookModel/FolderKeeper.h"
 #include "BookModel/TempFolder.h"
+#include "Platform/FileSystem.h"
 #include "ResourceObjects/OPFResource.h"
 #include "Util/Log.h"
 #include "Util/TextFiles.h"
@@ -168,14 +169,14 @@ bool ExportEPUB::WriteBook()
 
 bool ExportEPUB::CreatePublication(const wxString& folderPath)
 {
+    m_publicationEntries.clear();
     if (!wxFileName::DirExists(folderPath)) {
         return false;
     }
-    return CopyFolderContents(m_book->GetFolderKeeper().GetMainFolderPath(), folderPath) &&
-           DropEmptyGuide(folderPath);
+    return DropEmptyGuide(folderPath);
 }
 
-bool ExportEPUB::DropEmptyGuide(const wxString& publicationFolder) const
+bool ExportEPUB::DropEmptyGuide(const wxString& publicationFolder)
 {
     // An empty guide is invalid EPUB 2. Only the exported copy loses it: the
     // book's own package document keeps its guide for later references.
@@ -192,7 +193,12 @@ bool ExportEPUB::DropEmptyGuide(const wxString& publicationFolder) const
     }
     guide->getParentNode()->removeChild(guide)->release();
     wxString text = HtmlCleaner::TidyAsXml(DomUtil::GetDomAsString(*document));
-    return WriteUtf8TextFile(text, publicationFolder + "/" + relative);
+    const wxString path = publicationFolder + "/" + relative;
+    if (!Platform::MakeFolderPath(path.BeforeLast('/'), wxS_DIR_DEFAULT) || !WriteUtf8TextFile(text, path)) {
+        return false;
+    }
+    m_publicationEntries.insert(relative);
+    return true;
 }
 
 bool ExportEPUB::WriteMimetypeFile(const wxString& folderPath)
@@ -252,13 +258,19 @@ void ExportEPUB::Log(const wxString& message)
     }
 }
 
-bool ExportEPUB::ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle)
+wxString ExportEPUB::EntrySourcePath(const wxString& publicationFolder, const wxString& entryName) const
+{
+    const bool written = entryName == MimetypeFileName || m_publicationEntries.count(entryName) != 0;
+    return (written ? publicationFolder : m_book->GetFolderKeeper().GetMainFolderPath()) + "/" + entryName;
+}
+
+bool ExportEPUB::ZipFilesToEpub(const wxString& publicationFolder, const wxArrayString& entryNames, ZipHandle* handle)
 {
     // Two lines for every file of the book.
     std::unique_ptr<HeldLog> ownLog(m_log == nullptr ? new HeldLog : nullptr);
     HeldLog& log = m_log != nullptr ? *m_log : *ownLog;
     for (const wxString& name : entryNames) {
-        if (!AddFileToEpub(log, handle, root + "/" + name, name, false)) {
+        if (!AddFileToEpub(log, handle, EntrySourcePath(publicationFolder, name), name, false)) {
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -15,9 +16,12 @@ extern const wxString OpfFileName;
 extern const wxString NcxFileName;
 
 /// Saves a book as an EPUB 2 container: brings the package document up to
-/// date, writes every resource, copies the working folder into a new scratch
-/// folder (the publication folder) and packs the book's files from there,
-/// with a progress line in the day's log before and after each step.
+/// date, writes every resource and packs the book's files from the working
+/// folder, with a progress line in the day's log before and after each step.
+/// The files the container alone gets ("mimetype", a package document
+/// without an empty guide) are written into a new scratch folder, the
+/// publication folder, and packed from there: every other file is read
+/// where it stands, none written twice.
 class ExportEPUB : public Exporter
 {
 public:
@@ -31,9 +35,9 @@ public:
     /// target again untouched.
     bool ExportBook() override;
 
-    /// Copies the working folder into the existing publication folder and
-    /// drops a guide without references from the copy's package document.
-    /// False when the folder is missing or an entry could not be copied.
+    /// Writes into the existing publication folder the package document
+    /// without its guide when that guide has no reference. False when the
+    /// folder is missing or the file could not be written.
     virtual bool CreatePublication(const wxString& folderPath);
 
     /// Writes the 20-byte "mimetype" file into the folder; false when it could not be written.
@@ -45,16 +49,19 @@ public:
     /// with ties in code-point order. False when a resource lies outside the book's folder.
     bool ListEntryNames(wxArrayString& entryNames) const;
 
-    /// Adds the files of the publication folder under the entry names, in
-    /// order, logging each; false at the first that cannot be added.
-    bool ZipFilesToEpub(const wxString& root, const wxArrayString& entryNames, ZipHandle* handle);
+    /// Adds the files under the entry names, in order, logging each: from
+    /// the publication folder those written there, else from the working
+    /// folder. False at the first that cannot be added.
+    bool ZipFilesToEpub(const wxString& publicationFolder, const wxArrayString& entryNames, ZipHandle* handle);
 
     /// The step that stopped the last export; empty after a good one.
     wxString GetFailureReason() const override { return m_failedStep; }
 
 private:
     bool WriteBook();
-    bool DropEmptyGuide(const wxString& publicationFolder) const;
+    bool DropEmptyGuide(const wxString& publicationFolder);
+    /// Where the entry's bytes are read from.
+    wxString EntrySourcePath(const wxString& publicationFolder, const wxString& entryName) const;
     bool WriteContainer(const wxString& publicationFolder, const wxString& archivePath);
     bool RelativeToBookFolder(const wxString& fullPath, wxString& relative) const;
     /// One line of the day's log, through the log held for the save when there is one.
@@ -64,4 +71,6 @@ private:
     BookPtr m_book;
     wxString m_failedStep;
     HeldLog* m_log = nullptr; // while ExportBook runs
+    // The entries CreatePublication wrote into the publication folder.
+    std::set<wxString> m_publicationEntries;
 };

@@ -131,27 +131,6 @@ bool RenameFilePath(const wxString& oldPath, const wxString& newPath)
     return !Platform::RenameNoReplace(oldPath, newPath);
 }
 
-bool CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder)
-{
-    // The listing tells files from folders itself: no test per entry.
-    std::vector<Platform::FolderEntry> entries;
-    if (!Platform::ListFolder(sourceFolder, entries)) {
-        return false;
-    }
-    bool copied = true;
-    for (const Platform::FolderEntry& entry : entries) {
-        wxString source = sourceFolder + "/" + entry.name;
-        wxString target = targetFolder + "/" + entry.name;
-        if (entry.isFolder) {
-            Platform::MakeFolderPath(target, wxS_DIR_DEFAULT);
-            copied = CopyFolderContents(source, target) && copied;
-        } else if (!Platform::CopyFileReplacing(source, target)) {
-            copied = false;
-        }
-    }
-    return copied;
-}
-
 wxArrayString ListFilesRecursive(const wxString& folder)
 {
     wxLogNull quiet;

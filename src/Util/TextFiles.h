@@ -40,11 +40,6 @@ bool DeleteFileIfExists(const wxString& path);
 /// Renames a file. Returns TRUE WHEN THE RENAME FAILED and false when it
 /// succeeded. An existing file at the new path is never replaced: that fails.
 bool RenameFilePath(const wxString& oldPath, const wxString& newPath);
-/// Copies every entry of the source folder (hidden ones too) into the
-/// existing target folder, replacing files there; sub-folders recursively.
-/// False when the source could not be listed or an entry not copied (the
-/// others still are).
-bool CopyFolderContents(const wxString& sourceFolder, const wxString& targetFolder);
 /// Every file below the folder, hidden ones included, as absolute paths
 /// normalised for "." and ".." segments, in listing order.
 wxArrayString ListFilesRecursive(const wxString& folder);

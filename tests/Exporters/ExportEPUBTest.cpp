@@ -243,6 +243,7 @@ TEST_F(ExportEPUBTest, ProgressLinesGoToTodaysLogInOrder)
     ASSERT_GE(messages.size(), 3u);
     const std::string publication = messages[std::find(messages.begin(), messages.end(), "[OK] CreateFile mimetype") -
                                              messages.begin() + 1];
+    const std::string working = book->GetFolderKeeper().GetMainFolderPath().utf8_string();
     std::vector<std::string> expected = {
         "[OK] start MakeCoverToTop.",
         "[OK] end MakeCoverToTop.",
@@ -262,15 +263,18 @@ TEST_F(ExportEPUBTest, ProgressLinesGoToTodaysLogInOrder)
         target.utf8_string(),
         "[ZIP START] " + publication + "/mimetype",
         "[ZIP END]",
-        "[ZIP START] " + publication + "/META-INF/container.xml",
+        // Only what the save writes for the container comes from the
+        // publication folder (the package without its empty guide); every
+        // other file is packed where the book keeps it.
+        "[ZIP START] " + working + "/META-INF/container.xml",
         "[ZIP END]",
         "[ZIP START] " + publication + "/OEBPS/content.opf",
         "[ZIP END]",
-        "[ZIP START] " + publication + "/OEBPS/Images/pic.png",
+        "[ZIP START] " + working + "/OEBPS/Images/pic.png",
         "[ZIP END]",
-        "[ZIP START] " + publication + "/OEBPS/Text/Section0001.html",
+        "[ZIP START] " + working + "/OEBPS/Text/Section0001.html",
         "[ZIP END]",
-        "[ZIP START] " + publication + "/OEBPS/toc.ncx",
+        "[ZIP START] " + working + "/OEBPS/toc.ncx",
         "[ZIP END]",
         "[OK] ZIP_Folder_To_Epub (ZIP Finished!)",
         publication,
@@ -314,11 +318,6 @@ TEST_F(ExportEPUBTest, FailedStepLeavesTheExistingTargetAndNoTemporaryFile)
              wxString chapter = test.WorkingPath("OEBPS/Text/Section0001.html");
              ASSERT_TRUE(wxRemoveFile(chapter));
              ASSERT_TRUE(wxMkdir(chapter));
-         }},
-        {"the working folder cannot be copied whole",
-         [](ExportEPUBTest& test) {
-             // A dangling link in the working folder: the copy of it fails.
-             fs::create_symlink("/nonexistent/target", fs::path(test.WorkingPath("OEBPS/dangling").utf8_string()));
          }},
     };
     for (const Case& c : cases) {

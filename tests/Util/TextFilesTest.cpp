@@ -82,22 +82,6 @@ TEST(DeleteFileIfExists, RemovesOnlyExistingFiles)
     EXPECT_FALSE(DeleteFileIfExists(dir.Join("a.txt")));
 }
 
-TEST(CopyFolderContents, CopiesNestedAndHiddenEntriesOverExistingFiles)
-{
-    ScopedTempDir source;
-    ScopedTempDir target;
-    WriteBytes(source.Join("top.txt"), "new");
-    WriteBytes(source.Join(".hidden"), "h");
-    WriteBytes(source.Join("OEBPS/Text/ch1.xhtml"), "chapter");
-    WriteBytes(target.Join("top.txt"), "old");
-
-    CopyFolderContents(source.Path(), target.Path());
-
-    EXPECT_EQ(ReadBytes(target.Join("top.txt")), "new");
-    EXPECT_EQ(ReadBytes(target.Join(".hidden")), "h");
-    EXPECT_EQ(ReadBytes(target.Join("OEBPS/Text/ch1.xhtml")), "chapter");
-}
-
 TEST(ListFilesRecursive, ListsRealNamesOfEveryFile)
 {
     ScopedTempDir dir;
