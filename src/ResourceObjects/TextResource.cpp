@@ -175,6 +175,18 @@ void TextResource::StoredText::Set(const wxString& text)
     isUtf8 = true;
 }
 
+void TextResource::StoredText::SetUtf8(std::string bytes)
+{
+    std::size_t characters = 0;
+    for (const char byte : bytes) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    utf8 = std::move(bytes);
+    length = characters;
+    unencodable = wxString();
+    isUtf8 = true;
+}
+
 wxString TextResource::StoredText::Get() const
 {
     return isUtf8 ? DecodeUtf8(utf8, length) : unencodable;
@@ -237,10 +249,21 @@ wxString TextResource::GetText() const
     return Current().Get();
 }
 
-void TextResource::SetText(const wxString& text)
+bool TextResource::GetUtf8Text(std::string& utf8) const
+{
+    const StoredText& current = Current();
+    if (!current.isUtf8) {
+        return false;
+    }
+    utf8 = current.utf8;
+    return true;
+}
+
+template <typename Fill>
+void TextResource::Store(const Fill& fill)
 {
     if (wxThread::IsMain()) {
-        m_text.Set(text);
+        fill(m_text);
         ++m_textVersion;
         m_cacheText.Clear();
         m_cacheValid = false;
@@ -248,12 +271,22 @@ void TextResource::SetText(const wxString& text)
         return;
     }
     wxMutexLocker lock(m_cacheMutex);
-    m_cacheText.Set(text);
+    fill(m_cacheText);
     ++m_textVersion;
     if (!m_cacheValid) {
         m_cacheValid = true;
         FlushCache();
     }
+}
+
+void TextResource::SetText(const wxString& text)
+{
+    Store([&text](StoredText& stored) { stored.Set(text); });
+}
+
+void TextResource::SetUtf8Text(std::string utf8)
+{
+    Store([&utf8](StoredText& stored) { stored.SetUtf8(std::move(utf8)); });
 }
 
 void TextResource::FlushCache()

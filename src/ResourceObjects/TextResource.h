@@ -27,6 +27,12 @@ public:
     wxString GetText() const;
     /// Sets the text; from now on every save writes it.
     void SetText(const wxString& text);
+    /// The current text as UTF-8 bytes, read without decoding it; false,
+    /// and `utf8` untouched, when it holds a character UTF-8 cannot.
+    bool GetUtf8Text(std::string& utf8) const;
+    /// SetText of a text given as sound UTF-8 bytes
+    /// (HtmlCleaner::Utf8::IsSound), which are stored as they are.
+    void SetUtf8Text(std::string utf8);
     /// Moves a text handed over from another thread into place.
     void FlushCache();
     /// Serialises the document, tidies it as XML and sets the result as the text.
@@ -49,10 +55,16 @@ private:
         bool isUtf8 = true;
 
         void Set(const wxString& text);
+        void SetUtf8(std::string bytes);
         wxString Get() const;
         bool IsEmpty() const { return isUtf8 ? utf8.empty() : unencodable.empty(); }
         void Clear();
     };
+
+    /// Stores a text through `fill` (given the StoredText to set), in place
+    /// on the main thread, else in the cache that FlushCache moves in.
+    template <typename Fill>
+    void Store(const Fill& fill);
 
     /// The text a save writes: the cache while it is valid, else the stored text.
     const StoredText& Current() const { return m_cacheValid ? m_cacheText : m_text; }

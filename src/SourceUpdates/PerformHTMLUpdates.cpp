@@ -14,6 +14,18 @@ PerformHTMLUpdates::PerformHTMLUpdates(const wxString& text, const ReferenceUpda
                                        const wxString& originalPath, const wxString& newFolder)
     : PerformXMLUpdates(text, updates, originalPath, newFolder, wxSplit(HtmlElementNames, ':', '\\'))
 {
+    AddHtmlAttributeNames();
+}
+
+PerformHTMLUpdates::PerformHTMLUpdates(DomDocumentPtr document, const ReferenceUpdateMap& updates,
+                                       const wxString& originalPath, const wxString& newFolder)
+    : PerformXMLUpdates(std::move(document), updates, originalPath, newFolder, wxSplit(HtmlElementNames, ':', '\\'))
+{
+    AddHtmlAttributeNames();
+}
+
+void PerformHTMLUpdates::AddHtmlAttributeNames()
+{
     for (const char* name : HtmlAttributeNames) {
         AddAttributeName(name);
     }

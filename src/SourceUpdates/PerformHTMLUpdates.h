@@ -14,7 +14,13 @@ public:
     /// `newFolder` the folder it lies in now (ReferenceFolderOf).
     PerformHTMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
                        const wxString& newFolder);
+    /// The same for a chapter parsed already (null when it was malformed).
+    PerformHTMLUpdates(DomDocumentPtr document, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                       const wxString& newFolder);
 
     /// Rewrites the attributes, then the style texts; null when the text was malformed.
     DomDocumentPtr Execute() override;
+
+private:
+    void AddHtmlAttributeNames();
 };

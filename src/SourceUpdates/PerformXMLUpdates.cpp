@@ -30,13 +30,8 @@ bool HoldsStyleText(const xercesc::DOMNode& node)
 PerformXMLUpdates::PerformXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates,
                                      const wxString& originalPath, const wxString& newFolder,
                                      const wxArrayString& elementNames)
-    : m_elementNames(elementNames),
-      m_updates(&updates),
-      m_originalPath(originalPath),
-      m_originalFolder(ReferencePaths::FolderOf(originalPath)),
-      m_newFolder(newFolder)
+    : PerformXMLUpdates(DomDocumentPtr(), updates, originalPath, newFolder, elementNames)
 {
-    AddDefaultAttributeNames();
     // A malformed text leaves the updater without a document; Execute then
     // says so by returning null, and the caller keeps the file's text.
     try {
@@ -46,6 +41,19 @@ PerformXMLUpdates::PerformXMLUpdates(const wxString& text, const ReferenceUpdate
     } catch (const xercesc::DOMException&) {
     } catch (const xercesc::OutOfMemoryException&) {
     }
+}
+
+PerformXMLUpdates::PerformXMLUpdates(DomDocumentPtr document, const ReferenceUpdateMap& updates,
+                                     const wxString& originalPath, const wxString& newFolder,
+                                     const wxArrayString& elementNames)
+    : m_elementNames(elementNames),
+      m_document(std::move(document)),
+      m_updates(&updates),
+      m_originalPath(originalPath),
+      m_originalFolder(ReferencePaths::FolderOf(originalPath)),
+      m_newFolder(newFolder)
+{
+    AddDefaultAttributeNames();
 }
 
 void PerformXMLUpdates::AddDefaultAttributeNames()

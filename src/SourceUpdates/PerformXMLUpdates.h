@@ -36,6 +36,9 @@ protected:
     /// are looked at, compared ignoring case; none stands for every element.
     PerformXMLUpdates(const wxString& text, const ReferenceUpdateMap& updates, const wxString& originalPath,
                       const wxString& newFolder, const wxArrayString& elementNames);
+    /// The same for a document parsed already (null when it was malformed).
+    PerformXMLUpdates(DomDocumentPtr document, const ReferenceUpdateMap& updates, const wxString& originalPath,
+                      const wxString& newFolder, const wxArrayString& elementNames);
 
     /// Rewrites the attributes of every chosen element, in document order.
     void UpdateTargetElements();

@@ -123,6 +123,63 @@ wxString ReferenceFolderOf(const Resource& resource)
     return resource.GetFolderPath().AfterLast('/');
 }
 
+namespace {
+
+enum class ChapterUpdate
+{
+    Updated,
+    Refused,
+    ByDecodedText,
+};
+
+/// The steps of UpdateHtmlSourceReferences below on the chapter's UTF-8
+/// bytes, with no conversion of the whole chapter between them: a chapter
+/// of MathML is megabytes. ByDecodedText, with nothing done, when the
+/// chapter must take the way of its decoded text: it is not held as sound
+/// UTF-8, it may declare entities of its own, or a step would give back
+/// what is not sound UTF-8. Throws what the parse throws.
+ChapterUpdate UpdateChapterBytes(const HTMLResource& chapter, const ReferenceUpdateMap& updates,
+                                 const wxString& originalPath, std::string& updatedText, wxString& refusal)
+{
+    std::string text;
+    if (!chapter.GetUtf8Text(text) || !HtmlCleaner::Utf8::IsSound(text.data(), text.size()) ||
+        text.find("<!ENTITY") != std::string::npos) {
+        return ChapterUpdate::ByDecodedText;
+    }
+    const MarkupBounds::Breach breach = MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html);
+    if (breach) {
+        refusal = wxString::Format(DeepChapterMessage, chapter.GetFilename(), breach.Describe());
+        return ChapterUpdate::Refused;
+    }
+    const std::string normalized = HtmlCleaner::Utf8::NormalizeNbsp(text);
+    const bool respelled = normalized != text;
+    std::string cleaned;
+    if (!HtmlCleaner::Utf8::Clean(respelled ? normalized : text, chapter.CleanedMapNames(),
+                                  respelled ? nullptr : &breach, cleaned)) {
+        return ChapterUpdate::ByDecodedText;
+    }
+    const bool clean = DomUtil::IsWellFormedUtf8(cleaned);
+    if (!clean && !DomUtil::IsWellFormedUtf8(text)) {
+        return ChapterUpdate::Refused;
+    }
+    PerformHTMLUpdates updater(DomUtil::LoadUtf8IntoDocumentWithoutLocations(clean ? cleaned : text), updates,
+                               originalPath, ReferenceFolderOf(chapter));
+    const DomDocumentPtr document = updater.Execute();
+    if (!document) {
+        return ChapterUpdate::Refused;
+    }
+    std::string serialised = DomUtil::GetDomAsUtf8(*document);
+    if (!clean) {
+        updatedText = std::move(serialised);
+        return ChapterUpdate::Updated;
+    }
+    return HtmlCleaner::Utf8::Clean(serialised, chapter.CleanedMapNames(), nullptr, updatedText)
+        ? ChapterUpdate::Updated
+        : ChapterUpdate::ByDecodedText;
+}
+
+} // namespace
+
 wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,
                                     const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath)
 {
@@ -134,8 +191,21 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
     }
     // The text is stored only at the end, so a chapter that fails at any
     // step keeps the text it had.
-    wxString updatedText;
+    std::string updatedBytes;
     wxString refusal;
+    ChapterUpdate byBytes = ChapterUpdate::Refused;
+    const bool updatedAsBytes = RunCatchingXmlErrors([&] {
+        byBytes = UpdateChapterBytes(*chapter, updates, originalPath, updatedBytes, refusal);
+        return byBytes == ChapterUpdate::Updated;
+    });
+    if (updatedAsBytes) {
+        chapter->SetUtf8Text(std::move(updatedBytes));
+        return wxString();
+    }
+    if (byBytes != ChapterUpdate::ByDecodedText) {
+        return refusal.empty() ? NotWellFormed(*chapter) : refusal;
+    }
+    wxString updatedText;
     const bool updated = RunCatchingXmlErrors([&] {
         wxString text = DomUtil::ExpandDoctypeEntities(chapter->GetText());
         // Neither Tidy nor the parse below can take such a chapter in

@@ -16,5 +16,9 @@ wxString FromUtf16(const char16_t* units, std::size_t length);
 /// Appends the text of `length` UTF-16 code units, as FromUtf16 makes it, to `text`.
 void AppendUtf16(wxString& text, const char16_t* units, std::size_t length);
 
+/// Appends the text of `length` UTF-16 code units, as FromUtf16 makes it,
+/// to `bytes` in UTF-8.
+void AppendUtf16AsUtf8(std::string& bytes, const char16_t* units, std::size_t length);
+
 /// The text of a zero-terminated UTF-16 string; empty for a null pointer.
 wxString FromUtf16(const char16_t* units);

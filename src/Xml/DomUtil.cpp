@@ -38,6 +38,7 @@ const XMLSize_t EntityExpansionLimit = 100000;
 // encoding makes the parser ignore whatever the XML declaration claims.
 const XMLCh TextEncoding[] = u"UTF16";
 const XMLCh TextBufferId[] = u"empty";
+const XMLCh Utf8Encoding[] = u"UTF-8";
 
 // The input borrows the code units, which must outlive the parse.
 std::unique_ptr<xercesc::MemBufInputSource> MakeTextInput(const std::u16string& units)
@@ -94,6 +95,44 @@ std::u16string ParserUnits(const wxString& text)
     return ToUtf16(head.Contains("standalone") ? RemoveStandaloneDecl(text) : text);
 }
 
+// The input the parsers read. A text given as UTF-8 bytes is read as it is
+// (the caller holds it for as long as the parse runs) unless it opens with a
+// byte-order mark or may declare itself standalone: it then takes the way of
+// a text, so that both read alike.
+class ParserInput
+{
+public:
+    explicit ParserInput(const wxString& text) : m_units(ParserUnits(text)) {}
+    explicit ParserInput(const std::string& utf8)
+    {
+        // "standalone" stands among the first characters, each at most four bytes.
+        const size_t StandaloneSearchBytes = 600;
+        const bool byteOrderMark = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        if (byteOrderMark || utf8.substr(0, StandaloneSearchBytes).find("standalone") != std::string::npos) {
+            m_units = ParserUnits(wxString::FromUTF8(utf8));
+        } else {
+            m_bytes = &utf8;
+        }
+    }
+    ParserInput(const ParserInput&) = delete;
+    ParserInput& operator=(const ParserInput&) = delete;
+
+    std::unique_ptr<xercesc::MemBufInputSource> Make() const
+    {
+        if (m_bytes == nullptr) {
+            return MakeTextInput(m_units);
+        }
+        std::unique_ptr<xercesc::MemBufInputSource> input(new xercesc::MemBufInputSource(
+            reinterpret_cast<const XMLByte*>(m_bytes->data()), m_bytes->size(), TextBufferId, false));
+        input->setEncoding(Utf8Encoding);
+        return input;
+    }
+
+private:
+    std::u16string m_units;
+    const std::string* m_bytes = nullptr;
+};
+
 WellFormedError FirstProblem(const std::vector<Driftwatch::ValidationResult>& results)
 {
     for (const Driftwatch::ValidationResult& result : results) {
@@ -117,9 +156,20 @@ namespace {
 // The parser builds any depth, but the serializer and the walks over a
 // document take one call per level: a text nested deeper than the bound is
 // refused as the parser refuses a text that is not well formed.
-void RefuseDeepNesting(const wxString& text)
+MarkupBounds::Breach XmlBounds(const wxString& text)
 {
-    const MarkupBounds::Breach breach = MarkupBounds::Check(text, MarkupBounds::Dialect::Xml);
+    return MarkupBounds::Check(text, MarkupBounds::Dialect::Xml);
+}
+
+MarkupBounds::Breach XmlBounds(const std::string& utf8)
+{
+    return MarkupBounds::CheckUtf8(utf8, MarkupBounds::Dialect::Xml);
+}
+
+template <typename Text>
+void RefuseDeepNesting(const Text& text)
+{
+    const MarkupBounds::Breach breach = XmlBounds(text);
     if (breach) {
         const std::u16string message =
             ToUtf16(wxString::Format("the elements are nested more than %zu levels deep", breach.limit));
@@ -127,8 +177,8 @@ void RefuseDeepNesting(const wxString& text)
     }
 }
 
-template <typename Parser>
-DomDocumentPtr ParseText(const wxString& text)
+template <typename Parser, typename Text>
+DomDocumentPtr ParseText(const Text& text)
 {
     RefuseDeepNesting(text);
     // Declared before the parser, so they outlive it.
@@ -151,8 +201,8 @@ DomDocumentPtr ParseText(const wxString& text)
     parser.setSecurityManager(&securityManager);
     parser.setErrorHandler(&raiseFatalErrors);
 
-    const std::u16string units = ParserUnits(text);
-    const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
+    const ParserInput source(text);
+    const std::unique_ptr<xercesc::MemBufInputSource> input = source.Make();
     parser.parse(*input);
     return WrapDocument(parser.adoptDocument());
 }
@@ -170,6 +220,11 @@ DomDocumentPtr LoadTextIntoDocumentWithoutLocations(const wxString& text)
     // to a node is also visited when the document is released, which cost a
     // chapter's update more than its parse.
     return ParseText<xercesc::XercesDOMParser>(text);
+}
+
+DomDocumentPtr LoadUtf8IntoDocumentWithoutLocations(const std::string& utf8)
+{
+    return ParseText<xercesc::XercesDOMParser>(utf8);
 }
 
 DomDocumentPtr WrapDocument(xercesc::DOMDocument* document)
@@ -264,25 +319,52 @@ wxString SerializeNode(const xercesc::DOMNode& node)
     return FromUtf16(units, length);
 }
 
+namespace {
+
+// The serialised document's XML declaration set to UTF-8, and where the
+// text after it starts (0 and no declaration when it has none). The
+// declaration is worked on apart from the text: replaced in the whole text,
+// it moved the whole text.
+wxString Utf8Declaration(const XMLCh* units, size_t length, size_t& restStart)
+{
+    const std::u16string_view whole(units == nullptr ? u"" : units, length);
+    const size_t declarationEnd = whole.compare(0, 5, u"<?xml") == 0 ? whole.find(u"?>") : std::u16string_view::npos;
+    restStart = declarationEnd == std::u16string_view::npos ? 0 : declarationEnd + 2;
+    return restStart == 0 ? wxString() : SetLeadingEncodingToUtf8(FromUtf16(units, restStart));
+}
+
+} // namespace
+
+std::string GetDomAsUtf8(const xercesc::DOMDocument& document)
+{
+    const XMLCh* units = nullptr;
+    size_t length = 0;
+    const SerializedUnits written = SerializeUnits(document, units, length);
+    size_t restStart = 0;
+    // The buffer points into the string, which must outlive it.
+    const wxString declaration = Utf8Declaration(units, length, restStart);
+    const wxScopedCharBuffer head = declaration.utf8_str();
+    std::string text(head.data(), head.length());
+    AppendUtf16AsUtf8(text, units + restStart, length - restStart);
+    return text;
+}
+
 wxString GetDomAsString(const xercesc::DOMDocument& document)
 {
     const XMLCh* units = nullptr;
     size_t length = 0;
     const SerializedUnits written = SerializeUnits(document, units, length);
-    // The declaration is set to UTF-8 on its own and the rest of the text
-    // decoded after it: replaced in the whole text, it moved the whole text.
-    const std::u16string_view whole(units == nullptr ? u"" : units, length);
-    const size_t declarationEnd = whole.compare(0, 5, u"<?xml") == 0 ? whole.find(u"?>") : std::u16string_view::npos;
-    if (declarationEnd == std::u16string_view::npos) {
-        return SetLeadingEncodingToUtf8(FromUtf16(units, length));
-    }
-    wxString text = SetLeadingEncodingToUtf8(FromUtf16(units, declarationEnd + 2));
-    text.reserve(text.length() + length - declarationEnd - 2);
-    AppendUtf16(text, units + declarationEnd + 2, length - declarationEnd - 2);
+    size_t restStart = 0;
+    wxString text = Utf8Declaration(units, length, restStart);
+    text.reserve(text.length() + length - restStart);
+    AppendUtf16(text, units + restStart, length - restStart);
     return text;
 }
 
-WellFormedError GetWellFormedError(const wxString& text)
+namespace {
+
+template <typename Text>
+WellFormedError FirstWellFormedError(const Text& text)
 {
     XercesExt::EmbeddedEntityResolver resolver;
     xercesc::SecurityManager securityManager;
@@ -292,7 +374,7 @@ WellFormedError GetWellFormedError(const wxString& text)
     // The reader validates (keeping only undeclared entities of all validity
     // problems), so validation is not switched off here.
     XercesExt::WellFormednessReader reader(xercesc::XMLPlatformUtils::fgMemoryManager, EmbeddedGrammarPool::Get());
-    const std::u16string units = ParserUnits(text);
+    const ParserInput source(text);
     try {
         reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
         reader.setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
@@ -305,7 +387,7 @@ WellFormedError GetWellFormedError(const wxString& text)
         reader.setXMLEntityResolver(&resolver);
         reader.setErrorHandler(&collector);
 
-        const std::unique_ptr<xercesc::MemBufInputSource> input = MakeTextInput(units);
+        const std::unique_ptr<xercesc::MemBufInputSource> input = source.Make();
         reader.parse(*input);
     } catch (const xercesc::SAXException& exception) {
         collector.AddSAXExceptionResult(exception);
@@ -315,9 +397,21 @@ WellFormedError GetWellFormedError(const wxString& text)
     return FirstProblem(collector.GetResults());
 }
 
+} // namespace
+
+WellFormedError GetWellFormedError(const wxString& text)
+{
+    return FirstWellFormedError(text);
+}
+
 bool IsWellFormed(const wxString& text)
 {
     return GetWellFormedError(text).GetLine() == -1;
+}
+
+bool IsWellFormedUtf8(const std::string& utf8)
+{
+    return FirstWellFormedError(utf8).GetLine() == -1;
 }
 
 bool IsNcName(const wxString& text)

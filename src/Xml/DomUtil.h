@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -30,6 +31,9 @@ DomDocumentPtr LoadTextIntoDocument(const wxString& text);
 /// LoadTextIntoDocument without the LocationInfo records, for callers that
 /// never ask where a node stood: the same document, built and released faster.
 DomDocumentPtr LoadTextIntoDocumentWithoutLocations(const wxString& text);
+/// LoadTextIntoDocumentWithoutLocations of a text given as sound UTF-8
+/// bytes (HtmlCleaner::Utf8::IsSound), read without a conversion.
+DomDocumentPtr LoadUtf8IntoDocumentWithoutLocations(const std::string& utf8);
 
 /// Takes ownership of the document; a null pointer gives an empty pointer.
 DomDocumentPtr WrapDocument(xercesc::DOMDocument* document);
@@ -51,6 +55,8 @@ wxString SerializeNode(const xercesc::DOMNode& node);
 /// The document written out as XML text whose leading XML declaration names
 /// encoding="UTF-8"; the body of the document is never touched.
 wxString GetDomAsString(const xercesc::DOMDocument& document);
+/// GetDomAsString encoded as UTF-8.
+std::string GetDomAsUtf8(const xercesc::DOMDocument& document);
 
 // ---- Searching and reading
 
@@ -126,6 +132,8 @@ WellFormedError GetWellFormedError(const wxString& text);
 
 /// True when GetWellFormedError finds no problem; false for an empty text.
 bool IsWellFormed(const wxString& text);
+/// IsWellFormed of a text given as sound UTF-8 bytes.
+bool IsWellFormedUtf8(const std::string& utf8);
 
 /// True when the text is an XML name without a colon, as an id value must be.
 bool IsNcName(const wxString& text);

@@ -490,20 +490,50 @@ namespace {
 // paragraphs came to 42 MB), so such a text is tidied without indentation.
 const size_t MaxIndentedDepth = 64;
 
-wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames = MapNames::ToId, const MarkupBounds::Breach* knownBounds = nullptr,
-                     bool islandsAside = true);
+/// RunTidy of a text given as its UTF-8 bytes, on those bytes; `asGiven`
+/// tells that the text comes back unchanged (the result is then empty).
+std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scriptsAside, MapNames mapNames,
+                            const MarkupBounds::Breach* knownBounds, bool islandsAside, bool& asGiven);
+
+/// RunTidy of the text, whose UTF-8 bytes the source is.
+wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode,
+                     MapNames mapNames = MapNames::ToId, const MarkupBounds::Breach* knownBounds = nullptr)
+{
+    bool asGiven = false;
+    const std::string tidied = TidyPassOnBytes(source, mode, true, mapNames, knownBounds, true, asGiven);
+    return asGiven ? text : DecodedUtf8(tidied);
+}
+
+/// Clean's steps on the UTF-8 bytes of a chapter: the bytes Tidy is given
+/// (the text with its SVG prefixes fixed) and what comes back of them.
+struct CleanedBytes
+{
+    std::string read;
+    bool prefixesFixed = false;
+    std::string tidied;
+    bool asGiven = false;
+};
+
+CleanedBytes CleanBytes(const std::string& source, MapNames mapNames, const MarkupBounds::Breach* htmlBounds)
+{
+    CleanedBytes cleaned;
+    // The prefixes are fixed on the bytes Tidy reads.
+    cleaned.read = Utf8::FixSvgPrefixes(source);
+    cleaned.prefixesFixed = cleaned.read != source;
+    // Prefixes taken off can make names that nest otherwise: scanned anew.
+    cleaned.tidied = TidyPassOnBytes(cleaned.read, TidyMode::Clean, true, mapNames,
+                                     cleaned.prefixesFixed ? nullptr : htmlBounds, true, cleaned.asGiven);
+    return cleaned;
+}
 
 wxString CleanWithBounds(const wxString& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds)
 {
-    // The text is encoded once: the prefixes are fixed on the bytes Tidy reads.
-    const std::string source = EncodedUtf8(text);
-    const std::string fixed = Utf8::FixSvgPrefixes(source);
-    if (fixed == source) {
-        return RunTidyPass(text, source, TidyMode::Clean, true, mapNames, htmlBounds);
+    // The text is encoded once, and decoded once at the end.
+    const CleanedBytes cleaned = CleanBytes(EncodedUtf8(text), mapNames, htmlBounds);
+    if (!cleaned.asGiven) {
+        return DecodedUtf8(cleaned.tidied);
     }
-    // Prefixes taken off can make names that nest otherwise: scanned anew.
-    return RunTidyPass(DecodedUtf8(fixed), fixed, TidyMode::Clean, true, mapNames);
+    return cleaned.prefixesFixed ? DecodedUtf8(cleaned.read) : text;
 }
 
 } // namespace
@@ -525,27 +555,28 @@ wxString TidyAsXml(const wxString& text)
 
 wxString RunTidy(const wxString& text, TidyMode mode)
 {
-    return RunTidyPass(text, EncodedUtf8(text), mode, true);
+    return RunTidyPass(text, EncodedUtf8(text), mode);
 }
 
 namespace {
 
-/// RunTidy of the text, whose UTF-8 bytes the source is.
-wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode, bool scriptsAside,
-                     MapNames mapNames, const MarkupBounds::Breach* knownBounds, bool islandsAside)
+std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scriptsAside, MapNames mapNames,
+                            const MarkupBounds::Breach* knownBounds, bool islandsAside, bool& asGiven)
 {
+    asGiven = true;
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
     // indented output grows with the square of the depth: a text nested
     // deeper than the bound comes back as it is.
-    if (text.empty()) {
-        return wxString();
+    if (source.empty()) {
+        asGiven = false;
+        return std::string();
     }
     const MarkupBounds::Breach bounds = knownBounds != nullptr
         ? *knownBounds
         : MarkupBounds::CheckUtf8(source,
                                   mode == TidyMode::Clean ? MarkupBounds::Dialect::Html : MarkupBounds::Dialect::Xml);
     if (bounds) {
-        return text;
+        return std::string();
     }
     // Every step before and after Tidy works on the bytes it reads and writes.
     std::vector<std::vector<bool>> used;
@@ -553,7 +584,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     const std::string blockTags = BlockTagTable().Joined(used[0]);
     const std::string inlineTags = InlineTagTable().Joined(used[1]);
     if (mode == TidyMode::Xml && !TidyFindsAnyXmlNode(source, blockTags.c_str(), inlineTags.c_str())) {
-        return text;
+        return std::string();
     }
 
     // 2. and 4. A document with its error buffer; the output buffer.
@@ -613,7 +644,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
     // must never wipe a chapter.
     std::string tidied;
     if (!output.Utf8Bytes(tidied)) {
-        return text;
+        return std::string();
     }
     if (mode == TidyMode::Clean) {
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
@@ -622,7 +653,7 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
             // Tidy dropped a script element it does not know (one in a
             // prefixed XHTML namespace): its text must not come back as the
             // marker, so the chapter is cleaned with its scripts left in place.
-            return RunTidyPass(text, source, mode, false, mapNames, &bounds, islandsAside);
+            return TidyPassOnBytes(source, mode, false, mapNames, &bounds, islandsAside, asGiven);
         }
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
@@ -630,13 +661,14 @@ wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode m
         if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
             // Tidy dropped the place of one, inside an element it dropped:
             // the chapter is cleaned with that markup left to Tidy.
-            return RunTidyPass(text, source, mode, scriptsAside, mapNames, &bounds, false);
+            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, false, asGiven);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
     }
 
     // 7.
-    return DecodedUtf8(Utf8::RemoveMetaCharset(tidied));
+    asGiven = false;
+    return Utf8::RemoveMetaCharset(tidied);
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
@@ -729,7 +761,11 @@ int MaxClassIndex(const wxArrayString& styleTexts)
 
 namespace Utf8 {
 
-bool IsDecodable(const char* bytes, size_t length)
+namespace {
+
+/// IsDecodable, and with `sound` IsSound: the second byte of a sequence
+/// is what tells a longer form, a surrogate or a number beyond U+10FFFF.
+bool ScanUtf8(const char* bytes, size_t length, bool sound)
 {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = at + length;
@@ -765,9 +801,53 @@ bool IsDecodable(const char* bytes, size_t length)
                 return false;
             }
         }
+        if (sound && ((lead == 0xE0 && at[0] < 0xA0) || (lead == 0xED && at[0] >= 0xA0) ||
+                      (lead == 0xF0 && at[0] < 0x90) || (lead == 0xF4 && at[0] >= 0x90))) {
+            return false;
+        }
         at += following;
     }
     return true;
+}
+
+} // namespace
+
+bool IsDecodable(const char* bytes, size_t length)
+{
+    return ScanUtf8(bytes, length, false);
+}
+
+bool IsSound(const char* bytes, size_t length)
+{
+    return ScanUtf8(bytes, length, true);
+}
+
+bool Clean(const std::string& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds,
+           std::string& cleaned)
+{
+    CleanedBytes result = CleanBytes(text, mapNames, htmlBounds);
+    // The bytes given back unchanged are sound, as the text was: fixing
+    // the SVG prefixes changes only ASCII.
+    if (result.asGiven) {
+        cleaned = result.prefixesFixed ? std::move(result.read) : text;
+        return true;
+    }
+    if (!IsSound(result.tidied.data(), result.tidied.size())) {
+        return false;
+    }
+    cleaned = std::move(result.tidied);
+    return true;
+}
+
+std::string NormalizeNbsp(const std::string& text)
+{
+    // Most chapters hold neither U+00A0 nor a character reference.
+    if (text.find("\xC2\xA0") == std::string::npos && text.find("&#") == std::string::npos) {
+        return text;
+    }
+    const wxString decoded = DecodedUtf8(text);
+    const wxString normalized = HtmlCleaner::NormalizeNbsp(decoded);
+    return normalized == decoded ? text : EncodedUtf8(normalized);
 }
 
 } // namespace Utf8

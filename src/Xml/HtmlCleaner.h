@@ -173,6 +173,20 @@ namespace Utf8 {
 /// is a character.
 bool IsDecodable(const char* bytes, size_t length);
 
+/// True when the bytes are UTF-8 as its standard writes it: decodable, with
+/// no longer form than needed, no surrogate and nothing beyond U+10FFFF.
+/// Such bytes come back the same when decoded and encoded again.
+bool IsSound(const char* bytes, size_t length);
+
+/// Clean of a chapter given as sound UTF-8 bytes, the text's own bounds
+/// given when the caller knows them. False when Clean's result would not
+/// be sound UTF-8: the caller then cleans the decoded text instead.
+bool Clean(const std::string& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds,
+           std::string& cleaned);
+
+/// NormalizeNbsp of sound UTF-8 bytes.
+std::string NormalizeNbsp(const std::string& text);
+
 std::string FixSvgPrefixes(const std::string& text);
 
 /// False, and scriptTexts and aside untouched but cleared, when the text

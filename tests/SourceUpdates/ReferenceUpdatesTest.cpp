@@ -292,3 +292,21 @@ TEST(UpdateReferencesInBookTest, ManyChaptersLinkingToEachOtherAreAllUpdated)
         ASSERT_FALSE(text.Contains("href=\"c")) << text;
     }
 }
+
+// Most chapters are updated on the UTF-8 bytes they are held in; one that
+// holds a character UTF-8 cannot carry soundly, or declares entities of its
+// own, takes the way of its decoded text and is updated just the same.
+TEST(UpdateReferencesInBookTest, ChaptersThatCannotGoByTheirBytesAreUpdatedFromTheirText)
+{
+    const std::vector<wxString> odd = {
+        wxString(wxUniChar(0xD800)),
+        wxString(wxUniChar(0x110000)),
+        "<!-- <!ENTITY x \"y\"> -->",
+    };
+    for (const wxString& character : odd) {
+        ImportedBook book;
+        book.ch2->SetText(Chapter("<p>" + character + "<a href=\"ch1.html\">back</a></p>"));
+        EXPECT_TRUE(book.Update().empty());
+        ExpectContains(book.ch2->GetText(), {"<a href=\"../Text/Section0001.html\">back</a>"});
+    }
+}

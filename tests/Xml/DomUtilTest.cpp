@@ -598,3 +598,33 @@ TEST(DomUtilBuild, PrefixedElementAndNoNamespace)
 
     EXPECT_THROW(DomUtil::CreateElementWithAttributes("dc:title", "", *document, {}), xercesc::DOMException);
 }
+
+// A chapter held as UTF-8 is parsed, tested and written from its bytes:
+// each must come out as the same chapter given as text does.
+TEST(DomUtilUtf8, BytesAreReadAndWrittenAsTheTextIs)
+{
+    const wxString grin(wxUniChar(0x1F600));
+    const std::vector<wxString> texts = {
+        Chapter(wxString(L"<p>caf\u00e9 \u00a0\u4e2d</p>") + "<p>" + grin + "&#x1F601;</p>"),
+        // a declaration naming another encoding, and one with standalone
+        wxString(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u00e9</r>"),
+        ChapterWithDoctype(Xhtml11Doctype, wxString(L"<p>\u00e9</p>")),
+        wxString(L"\ufeff<r>\u00e9</r>"),
+        "<r><unclosed></r>",
+        "",
+    };
+    for (const wxString& text : texts) {
+        const wxScopedCharBuffer encoded = text.utf8_str();
+        const std::string bytes(encoded.data(), encoded.length());
+        EXPECT_EQ(DomUtil::IsWellFormed(text), DomUtil::IsWellFormedUtf8(bytes)) << text;
+        if (!DomUtil::IsWellFormed(text)) {
+            EXPECT_THROW(DomUtil::LoadUtf8IntoDocumentWithoutLocations(bytes), xercesc::SAXParseException) << text;
+            continue;
+        }
+        const wxString serialised = DomUtil::GetDomAsString(*DomUtil::LoadTextIntoDocumentWithoutLocations(text));
+        const wxScopedCharBuffer written = serialised.utf8_str();
+        EXPECT_EQ(std::string(written.data(), written.length()),
+                  DomUtil::GetDomAsUtf8(*DomUtil::LoadUtf8IntoDocumentWithoutLocations(bytes)))
+            << text;
+    }
+}

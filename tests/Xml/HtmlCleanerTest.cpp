@@ -799,3 +799,33 @@ TEST(HtmlCleanerIslandsTest, ForeignElementsAndStylesInSvgComeThroughAsWrittenOn
         EXPECT_EQ(cleaned.find("island"), std::string::npos) << cleaned;
     }
 }
+
+// A chapter held as UTF-8 is cleaned from its bytes: what comes back must be
+// the cleaned text, byte for byte, for every shape the steps treat apart.
+TEST(HtmlCleanerUtf8Test, CleaningTheBytesGivesTheCleanedText)
+{
+    wxString deep = "<html><body>";
+    for (int level = 0; level < 3000; ++level) {
+        deep += "<div>";
+    }
+    deep += "deep</body></html>";
+    const std::vector<wxString> chapters = {
+        SmallChapter,
+        wxString(L"<html><body><p>caf\u00e9 \u4e2d \U0001F600 &#160;x\u00a0y</p></body></html>"),
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><map name=\"m\"></map>"
+        "<p>a&#160;b</p></body></html>",
+        "<html><body><svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"><svg:rect width=\"1\"/></svg:svg>"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>if (a < b) go();</script></svg>"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math></body></html>",
+        deep,
+        "",
+    };
+    for (const wxString& chapter : chapters) {
+        for (const HtmlCleaner::MapNames names : {HtmlCleaner::MapNames::ToId, HtmlCleaner::MapNames::Kept}) {
+            std::string cleaned;
+            ASSERT_TRUE(HtmlCleaner::Utf8::Clean(Utf8(chapter), names, nullptr, cleaned)) << chapter;
+            EXPECT_EQ(Utf8(HtmlCleaner::Clean(chapter, names)), cleaned) << chapter;
+        }
+        EXPECT_EQ(Utf8(HtmlCleaner::NormalizeNbsp(chapter)), HtmlCleaner::Utf8::NormalizeNbsp(Utf8(chapter)));
+    }
+}

@@ -202,7 +202,9 @@ TEST(HtmlCleanerTextStepsTest, CssStyleTextsAreThoseOfTheStyleElementsFound)
     }
 }
 
-TEST(HtmlCleanerTextStepsTest, DecodableUtf8IsWhatTheLibraryDecodes)
+// Sound UTF-8 is what the library decodes into characters of Unicode and
+// encodes back into the same bytes: only such a text may stay in its bytes.
+TEST(HtmlCleanerTextStepsTest, DecodableUtf8IsWhatTheLibraryDecodesAndSoundUtf8WhatComesBackTheSame)
 {
     const std::string inputs[] = {
         "",
@@ -236,6 +238,15 @@ TEST(HtmlCleanerTextStepsTest, DecodableUtf8IsWhatTheLibraryDecodes)
     for (const std::string& input : inputs) {
         const bool decoded = input.empty() || !wxString::FromUTF8(input).empty();
         EXPECT_EQ(HtmlCleaner::Utf8::IsDecodable(input.data(), input.size()), decoded) << input;
+        const wxString text = wxString::FromUTF8(input);
+        bool unicode = true;
+        for (const wxUniChar character : text) {
+            unicode = unicode && character.GetValue() <= 0x10FFFF &&
+                      (character.GetValue() < 0xD800 || character.GetValue() > 0xDFFF);
+        }
+        const wxScopedCharBuffer back = text.utf8_str();
+        const bool sound = decoded && unicode && std::string(back.data(), back.length()) == input;
+        EXPECT_EQ(HtmlCleaner::Utf8::IsSound(input.data(), input.size()), sound) << input;
     }
 }
 
