@@ -64,6 +64,15 @@ void HTMLResource::SetText(const wxString& text)
     TextResource::SetText(kept);
 }
 
+void HTMLResource::SetUtf8Text(std::string utf8)
+{
+    if (!m_keepsDoctype || utf8.empty()) {
+        TextResource::SetUtf8Text(std::move(utf8));
+        return;
+    }
+    SetText(wxString::FromUTF8(utf8.data(), utf8.size()));
+}
+
 void HTMLResource::KeepDoctype(const wxString& doctype)
 {
     m_keepsDoctype = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <wx/arrstr.h>
 
 #include "ResourceObjects/XMLResource.h"
@@ -22,6 +23,9 @@ public:
     /// Sets the chapter's text; a chapter that keeps its DOCTYPE gets that
     /// one back in place of the cleaner's, and "&nbsp;" written "&#160;".
     virtual void SetText(const wxString& text);
+    /// SetText of a text given as sound UTF-8 bytes, stored as they are
+    /// unless the chapter keeps its DOCTYPE.
+    void SetUtf8Text(std::string utf8);
     /// From now on every text set keeps this DOCTYPE (none when it is empty):
     /// in an EPUB 3 book the cleaner's XHTML 1.1 DOCTYPE does not belong, and
     /// without an XHTML DTD nothing declares "&nbsp;".

@@ -151,8 +151,8 @@ ChapterUpdate UpdateChapterBytes(const HTMLResource& chapter, const ReferenceUpd
         refusal = wxString::Format(DeepChapterMessage, chapter.GetFilename(), breach.Describe());
         return ChapterUpdate::Refused;
     }
-    const std::string normalized = HtmlCleaner::Utf8::NormalizeNbsp(text);
-    const bool respelled = normalized != text;
+    std::string normalized;
+    const bool respelled = HtmlCleaner::Utf8::NormalizeNbsp(text, normalized);
     std::string cleaned;
     if (!HtmlCleaner::Utf8::Clean(respelled ? normalized : text, chapter.CleanedMapNames(),
                                   respelled ? nullptr : &breach, cleaned)) {

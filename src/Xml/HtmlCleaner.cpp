@@ -839,15 +839,19 @@ bool Clean(const std::string& text, MapNames mapNames, const MarkupBounds::Breac
     return true;
 }
 
-std::string NormalizeNbsp(const std::string& text)
+bool NormalizeNbsp(const std::string& text, std::string& respelled)
 {
     // Most chapters hold neither U+00A0 nor a character reference.
     if (text.find("\xC2\xA0") == std::string::npos && text.find("&#") == std::string::npos) {
-        return text;
+        return false;
     }
     const wxString decoded = DecodedUtf8(text);
     const wxString normalized = HtmlCleaner::NormalizeNbsp(decoded);
-    return normalized == decoded ? text : EncodedUtf8(normalized);
+    if (normalized == decoded) {
+        return false;
+    }
+    respelled = EncodedUtf8(normalized);
+    return true;
 }
 
 } // namespace Utf8

@@ -184,8 +184,10 @@ bool IsSound(const char* bytes, size_t length);
 bool Clean(const std::string& text, MapNames mapNames, const MarkupBounds::Breach* htmlBounds,
            std::string& cleaned);
 
-/// NormalizeNbsp of sound UTF-8 bytes.
-std::string NormalizeNbsp(const std::string& text);
+/// NormalizeNbsp of sound UTF-8 bytes: true, with the new text in
+/// `respelled`, when a spelling was replaced; false, and `respelled`
+/// untouched, when the text stays as it is.
+bool NormalizeNbsp(const std::string& text, std::string& respelled);
 
 std::string FixSvgPrefixes(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "SourceUpdates/ReferenceUpdates.h"
+#include "Xml/HtmlCleaner.h"
 #include "support/TestSupport.h"
 
 using TestSupport::ScopedTempDir;
@@ -308,5 +309,21 @@ TEST(UpdateReferencesInBookTest, ChaptersThatCannotGoByTheirBytesAreUpdatedFromT
         book.ch2->SetText(Chapter("<p>" + character + "<a href=\"ch1.html\">back</a></p>"));
         EXPECT_TRUE(book.Update().empty());
         ExpectContains(book.ch2->GetText(), {"<a href=\"../Text/Section0001.html\">back</a>"});
+    }
+}
+
+// A chapter of an EPUB 3 book keeps its DOCTYPE, or its lack of one, through
+// the update, and its non-breaking spaces are written as references no DTD
+// needs to declare.
+TEST(UpdateReferencesInBookTest, AChapterThatKeepsItsDoctypeHasItAtOnceAfterTheUpdate)
+{
+    for (const wxString& doctype : {wxString("<!DOCTYPE html>"), wxString()}) {
+        ImportedBook book;
+        book.ch2->KeepDoctype(doctype);
+        book.ch2->SetText(Chapter("<p>a&nbsp;b <a href=\"ch1.html\">back</a></p>"));
+        EXPECT_TRUE(book.Update().empty());
+        const wxString text = book.ch2->GetText();
+        ExpectContains(text, {"a&#160;b", "href=\"../Text/Section0001.html\""});
+        EXPECT_EQ(HtmlCleaner::DoctypeOf(text), doctype) << text;
     }
 }

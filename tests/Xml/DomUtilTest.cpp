@@ -610,6 +610,7 @@ TEST(DomUtilUtf8, BytesAreReadAndWrittenAsTheTextIs)
         wxString(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u00e9</r>"),
         ChapterWithDoctype(Xhtml11Doctype, wxString(L"<p>\u00e9</p>")),
         wxString(L"\ufeff<r>\u00e9</r>"),
+        wxString(L"\ufffe<r>\u00e9</r>"),
         "<r><unclosed></r>",
         "",
     };

@@ -826,6 +826,8 @@ TEST(HtmlCleanerUtf8Test, CleaningTheBytesGivesTheCleanedText)
             ASSERT_TRUE(HtmlCleaner::Utf8::Clean(Utf8(chapter), names, nullptr, cleaned)) << chapter;
             EXPECT_EQ(Utf8(HtmlCleaner::Clean(chapter, names)), cleaned) << chapter;
         }
-        EXPECT_EQ(Utf8(HtmlCleaner::NormalizeNbsp(chapter)), HtmlCleaner::Utf8::NormalizeNbsp(Utf8(chapter)));
+        std::string respelled = Utf8(chapter);
+        HtmlCleaner::Utf8::NormalizeNbsp(Utf8(chapter), respelled);
+        EXPECT_EQ(Utf8(HtmlCleaner::NormalizeNbsp(chapter)), respelled) << chapter;
     }
 }
