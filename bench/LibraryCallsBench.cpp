@@ -683,7 +683,7 @@ bool Measure(const wxString& epub, int runs)
     TempFolder scratch;
     std::printf("%s\n", epub.utf8_str().data());
     std::vector<LibraryFigures> library;
-    std::vector<double> libraryTotals, wholes, imports, plains;
+    std::vector<double> libraryTotals, wholes, imports, plains, ratios;
     for (int run = 0; run < runs; ++run) {
         library.push_back(LibraryCalls(epub, scratch.GetPath()));
         libraryTotals.push_back(library.back().Total());
@@ -694,6 +694,9 @@ bool Measure(const wxString& epub, int runs)
             return false;
         }
         wholes.push_back(whole);
+        // The machine's speed drifts between runs: the two measures of one
+        // run, taken one after the other, are the fairest pair.
+        ratios.push_back(whole / libraryTotals.back());
         imports.push_back(importing);
         plains.push_back(UnzipZipSeconds(epub, scratch.GetPath()));
     }
@@ -717,6 +720,10 @@ bool Measure(const wxString& epub, int runs)
     std::printf("  open + save take %.2f times the library calls", whole / calls);
     if (plain > 0) {
         std::printf(", %.1f times unzip -q + zip -qrX (%.3f s)", whole / plain, plain);
+    }
+    if (runs > 1) {
+        std::printf("\n  each run's own ratio: median %.2f, from %.2f to %.2f", Median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
     std::printf("\n  peak memory %.0f MB\n", PeakMegabytes());
     return true;
