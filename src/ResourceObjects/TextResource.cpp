@@ -4,6 +4,7 @@
 #include <cstring>
 #include <wx/filename.h>
 
+#include "Util/CharConversion.h"
 #include "Util/TextFiles.h"
 #include "Xml/HtmlCleaner.h"
 
@@ -75,22 +76,7 @@ void EncodeUtf8(const wchar_t* chars, std::size_t count, char* out)
             i += 4;
             continue;
         }
-        const wxUint32 c = static_cast<wxUint32>(chars[i++]);
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (c >> 18));
-            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out = WriteUtf8(static_cast<char32_t>(static_cast<wxUint32>(chars[i++])), out);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Util/Utf16.h"
 
+#include "Util/CharConversion.h"
+
 namespace {
 const char32_t ReplacementCharacter = 0xFFFD;
 }
@@ -89,9 +91,9 @@ void AppendUtf16AsUtf8(std::string& bytes, const char16_t* units, std::size_t le
             size += 3;
         }
     }
-    std::size_t at = bytes.size();
+    const std::size_t at = bytes.size();
     bytes.resize(at + size);
-    char* const out = &bytes[0];
+    char* out = &bytes[at];
     for (std::size_t i = 0; i < length; ++i) {
         char32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
@@ -100,21 +102,7 @@ void AppendUtf16AsUtf8(std::string& bytes, const char16_t* units, std::size_t le
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = ReplacementCharacter;
         }
-        if (c < 0x80) {
-            out[at++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            out[at++] = static_cast<char>(0xC0 | (c >> 6));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out[at++] = static_cast<char>(0xE0 | (c >> 12));
-            out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out[at++] = static_cast<char>(0xF0 | (c >> 18));
-            out[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out = WriteUtf8(c, out);
     }
 }
 

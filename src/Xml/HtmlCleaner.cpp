@@ -15,6 +15,7 @@
 #include <tidy/tidybuffio.h>
 #include <wx/debug.h>
 
+#include "Util/CharConversion.h"
 #include "Xml/MarkupBounds.h"
 
 namespace HtmlCleaner {
@@ -176,22 +177,7 @@ std::string EncodedUtf8(const wxString& text)
     std::string bytes(size, '\0');
     char* out = &bytes[0];
     for (size_t at = 0; at < length; ++at) {
-        const auto code = static_cast<unsigned long>(characters[at]);
-        if (code < 0x80) {
-            *out++ = static_cast<char>(code);
-        } else if (code < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (code >> 6));
-            *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (code >> 12));
-            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (code >> 18));
-            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        }
+        out = WriteUtf8(static_cast<char32_t>(characters[at]), out);
     }
     return bytes;
 }
