@@ -657,8 +657,9 @@ void ImportEpub::KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths)
         }
         auto* chapter = static_cast<HTMLResource*>(resource);
         // Every later store of the chapter (its tab, reference updates) keeps it too.
-        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(chapter->GetText()));
-        chapter->SetText(chapter->GetText());
+        const wxString text = chapter->GetText();
+        chapter->KeepDoctype(HtmlCleaner::DoctypeOf(text));
+        chapter->SetText(text);
     }
 }
 
