@@ -33,11 +33,13 @@ std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxStri
         wxRE_EXTENDED | wxRE_ICASE);
     static const wxRegEx cssUrl("url\\([[:space:]]*(\"([^\"]*)\"|'([^']*)'|([^)\"']*))[[:space:]]*\\)",
                                 wxRE_EXTENDED | wxRE_ICASE);
+    // A style sheet may take in another by a bare string as well as by url(...).
+    static const wxRegEx cssImport("@import[[:space:]]*(\"([^\"]*)\"|'([^']*)')", wxRE_EXTENDED | wxRE_ICASE);
     std::set<wxString> paths;
     const struct {
         const wxRegEx& pattern;
         size_t groups[3];
-    } searches[] = {{attribute, {4, 5, 0}}, {cssUrl, {2, 3, 4}}};
+    } searches[] = {{attribute, {4, 5, 0}}, {cssUrl, {2, 3, 4}}, {cssImport, {2, 3, 0}}};
     const wxWCharBuffer buffer = text.wc_str();
     const wchar_t* const characters = buffer.data();
     const size_t total = wxWcslen(characters);

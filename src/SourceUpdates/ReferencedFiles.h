@@ -6,7 +6,7 @@
 class TextResource;
 
 // Which book files a text refers to: every src, href, xlink:href, poster and
-// data attribute and every CSS url(...) inside it, resolved the way a reading
+// data attribute, every CSS url(...) and @import "..." inside it, resolved the way a reading
 // system resolves it, so that "a.png" is never taken for "banana.png".
 namespace ReferencedFiles {
 
