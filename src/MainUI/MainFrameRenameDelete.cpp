@@ -66,22 +66,13 @@ bool Refers(const wxString& text, const Resource& referrer, const wxString& book
     return ReferencedFiles::BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
 }
 
-/// Files that chapters, style sheets and SVG files take in or link to by
-/// reference, so that deleting one breaks them.
+/// Whether a chapter, style sheet or SVG file may name the file, so that
+/// deleting it could break them: any file of the book but the package
+/// document and the NCX, a web font or script kept under Misc as much as an
+/// image.
 bool IsUsedByReference(const Resource& resource)
 {
-    switch (resource.Type()) {
-    case Resource::HTMLResourceType:
-    case Resource::ImageResourceType:
-    case Resource::SVGResourceType:
-    case Resource::CSSResourceType:
-    case Resource::FontResourceType:
-    case Resource::AudioResourceType:
-    case Resource::VideoResourceType:
-        return true;
-    default:
-        return false;
-    }
+    return resource.Type() != Resource::OPFResourceType && resource.Type() != Resource::NCXResourceType;
 }
 
 // The chapter's text parsed; nothing when it is not well-formed.
