@@ -214,7 +214,8 @@ std::string RemoveMetaCharset(const std::string& text);
 /// 0; the elements, as written, go into `islands` in that order. Such are an
 /// element of a namespace other than XHTML, SVG and MathML (EPUB's
 /// epub:switch, by a prefix the text binds, or by its own xmlns), with all
-/// it holds, and a style element inside inline SVG. False, and `aside` and
+/// it holds, a style element inside inline SVG, and a picture or object
+/// element with all it holds (its sources, its fallback). False, and `aside` and
 /// `islands` empty, when there is none.
 bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside,
                      std::vector<std::string>& islands);

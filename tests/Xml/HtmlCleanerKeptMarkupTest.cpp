@@ -1,6 +1,7 @@
 // Markup that Tidy alone rearranges, through the cleaner: SVG and MathML
-// written with a prefix. Each comes out with every element, attribute and
-// text where the chapter had it.
+// written with a prefix, a picture whose source has an end tag, an object
+// standing in the body with block fallback. Each comes out with every
+// element, attribute and text where the chapter had it.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ const KeptCase KeptCases[] = {
      "<svg:image width=\"1\" height=\"1\" xlink:href=\"a.png\"/></svg:svg></div><p>after</p>",
      "body(div(svg:svg @height=10 @width=10(svg:switch(svg:foreignObject @height=5 @width=5(p(\"In\" b(\"XHTML\")"
      " \".\")) svg:text @x=1 @y=2(\"fallback\")) svg:image @height=1 @width=1 @xlink:href=a.png)) p(\"after\"))"},
+    {"a picture whose sources are closed by end tags",
+     "<p>A <picture><source srcset=\"a.png 2x, b.png 1x\" media=\"(min-width: 40em)\"></source>"
+     "<source srcset=\"c.png\"></source><img src=\"d.png\" alt=\"d\"/></picture> inline.</p>",
+     "body(p(\"A\" picture(source @media=(min-width: 40em) @srcset=a.png 2x, b.png 1x source @srcset=c.png"
+     " img @alt=d @src=d.png) \"inline.\"))"},
+    {"an object in the body whose fallback is a paragraph",
+     "<object data=\"a.svg\" type=\"image/svg+xml\"><param name=\"n\" value=\"v\"/><p>Fallback "
+     "<img src=\"d.png\" alt=\"d\"/></p></object><p>after</p>",
+     "body(object @data=a.svg @type=image/svg+xml(param @name=n @value=v p(\"Fallback\" img @alt=d @src=d.png))"
+     " p(\"after\"))"},
 };
 
 } // namespace
