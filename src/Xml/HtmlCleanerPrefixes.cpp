@@ -145,7 +145,17 @@ size_t TagEnd(const std::string& text, size_t at)
 /// false when it has none.
 bool OwnDefaultNamespace(const std::string& text, size_t from, size_t to, std::string& uri)
 {
-    for (size_t at = text.find("xmlns", from); at != std::string::npos && at < to; at = text.find("xmlns", at + 5)) {
+    // Within the tag only: a search on through the text for every tag would
+    // cost the square of a long chapter's length.
+    for (size_t at = from; at + 5 <= to; ++at) {
+        if (text[at] == '"' || text[at] == '\'') {
+            const size_t close = text.find(text[at], at + 1);
+            at = close == std::string::npos ? to : close;
+            continue;
+        }
+        if (text.compare(at, 5, "xmlns") != 0) {
+            continue;
+        }
         size_t p = at + 5;
         while (p < to && IsBlank(text[p])) {
             ++p;
