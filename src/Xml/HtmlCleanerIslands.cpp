@@ -6,6 +6,7 @@
 // with its CDATA section written twice, which no XML parser reads.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerKeptElements.h"
 #include "Xml/HtmlCleanerLiterals.h"
 
 #include <set>
@@ -180,44 +181,6 @@ std::set<std::string> ForeignPrefixes(const std::string& text)
     return foreign;
 }
 
-// HTML elements whose content Tidy 5.6 rearranges: it closes a picture at
-// the end tag of a source, before its img, and puts an object that stands
-// in the body into a paragraph, with fallback content that no paragraph may hold.
-const char* const ElementsKeptAsWritten[] = {"picture", "object"};
-
-bool IsKeptAsWritten(const std::string& localLowered)
-{
-    for (const char* kept : ElementsKeptAsWritten) {
-        if (localLowered == kept) {
-            return true;
-        }
-    }
-    return false;
-}
-
-/// True when some start tag of the text opens an element kept as written.
-bool HoldsElementKeptAsWritten(const std::string& text)
-{
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        size_t local = at + 1;
-        size_t end = local;
-        for (; end < text.size() && IsNameChar(text[end]); ++end) {
-            local = text[end] == ':' ? end + 1 : local;
-        }
-        for (const char* kept : ElementsKeptAsWritten) {
-            const size_t length = std::char_traits<char>::length(kept);
-            bool same = end - local == length;
-            for (size_t i = 0; same && i < length; ++i) {
-                same = (text[local + i] | 0x20) == kept[i];
-            }
-            if (same) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool IsForeign(const StartTag& tag, const std::set<std::string>& foreignPrefixes)
 {
     const size_t colon = tag.name.find(':');
@@ -332,9 +295,9 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     aside.clear();
     islands.clear();
     const std::set<std::string> foreignPrefixes = ForeignPrefixes(text);
-    // Without a foreign namespace, SVG, a picture or an object there is nothing to set aside.
+    // Without a foreign namespace, SVG or an element kept as written there is nothing to set aside.
     if (foreignPrefixes.empty() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
-        !HoldsElementKeptAsWritten(text)) {
+        !KeptElements::AnyIn(text)) {
         return false;
     }
     std::string out;
@@ -367,7 +330,7 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
         size_t end = std::string::npos;
         if (svgStyle) {
             end = tag.selfClosing ? tag.end : RawTextEnd(text, "style", tag.end);
-        } else if (IsForeign(tag, foreignPrefixes) || IsKeptAsWritten(local)) {
+        } else if (IsForeign(tag, foreignPrefixes) || KeptElements::IsKeptAsWritten(local)) {
             end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
         }
         if (end != std::string::npos) {
