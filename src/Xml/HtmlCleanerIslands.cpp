@@ -330,8 +330,11 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
         size_t end = std::string::npos;
         if (svgStyle) {
             end = tag.selfClosing ? tag.end : RawTextEnd(text, "style", tag.end);
-        } else if (IsForeign(tag, foreignPrefixes) || KeptElements::IsKeptAsWritten(local)) {
+        } else if (IsForeign(tag, foreignPrefixes)) {
             end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
+        } else if (KeptElements::IsKeptAsWritten(local)) {
+            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
+            end = end != std::string::npos && KeptElements::WrittenAsXml(text, at, end) ? end : std::string::npos;
         }
         if (end != std::string::npos) {
             out.append(text, copied, at - copied);

@@ -113,3 +113,26 @@ TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgAndMathMlTagsOnly)
         EXPECT_EQ(HtmlCleaner::Utf8::FixForeignPrefixes(c.text), c.fixed) << c.what;
     }
 }
+
+// A picture or object written as HTML cannot be put back as written: Tidy
+// mends it, and the chapter comes out well formed with all it held.
+TEST(HtmlCleanerKeptMarkupTest, APictureOrObjectWrittenAsHtmlIsMendedLikeTheRestOfItsChapter)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string outline;
+    } cases[] = {
+        {"an object whose img has no end", "<div><object data=\"a.svg\"><img src=\"b.png\" alt=\"b\"></object></div>",
+         "body(div(object @data=a.svg(img @alt=b @src=b.png)))"},
+        {"a picture whose source has no end and an unquoted value",
+         "<p><picture><source srcset=a.png><img src=\"b.png\" alt=\"b\"/></picture></p>",
+         "body(p(picture(source @srcset=a.png img @alt=b @src=b.png)))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Cleaned("<html><head><title>t</title></head><body>" + c.body + "</body></html>");
+        EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
+    }
+}
