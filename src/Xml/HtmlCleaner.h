@@ -56,10 +56,10 @@ enum class MapNames
     Kept, ///< as HTML5 names a map (a chapter that keeps an HTML5 DOCTYPE or none)
 };
 
-/// Cleans a chapter into XHTML under Tidy's strict rules: SVG prefixes fixed,
-/// Tidy's clean mode run, charset meta elements dropped from the head, the
-/// DOCTYPE written by WithChapterDoctype. Empty in, empty out; when Tidy
-/// writes nothing, the text comes back with only its SVG prefixes fixed; a
+/// Cleans a chapter into XHTML under Tidy's strict rules: SVG and MathML
+/// prefixes fixed, Tidy's clean mode run, charset meta elements dropped from
+/// the head, the DOCTYPE written by WithChapterDoctype. Empty in, empty out;
+/// when Tidy writes nothing, the text comes back with only its prefixes fixed; a
 /// text nested deeper than MarkupBounds::MaxDepth comes back unchanged, and
 /// one nested deeper than 64 levels is written without indentation.
 wxString Clean(const wxString& text, MapNames mapNames = MapNames::ToId);
@@ -191,6 +191,14 @@ bool NormalizeNbsp(const std::string& text, std::string& respelled);
 
 std::string FixSvgPrefixes(const std::string& text);
 
+/// The text with the prefix taken off the start and end tags of SVG and
+/// MathML elements: "svg:" and every prefix the text binds to either
+/// namespace. An element that thereby leaves the default namespace around it
+/// (the outer svg or math, the XHTML inside a foreignObject) gets its own
+/// as an xmlns. Comments, CDATA sections and the text of scripts and style
+/// elements keep what they hold; a text without such prefixes comes back as it is.
+std::string FixForeignPrefixes(const std::string& text);
+
 /// False, and scriptTexts and aside untouched but cleared, when the text
 /// holds no script with text (the text would come back unchanged).
 bool SetScriptTextsAside(const std::string& text, const std::string& marker, std::string& aside,
@@ -206,7 +214,8 @@ std::string RemoveMetaCharset(const std::string& text);
 /// 0; the elements, as written, go into `islands` in that order. Such are an
 /// element of a namespace other than XHTML, SVG and MathML (EPUB's
 /// epub:switch, by a prefix the text binds, or by its own xmlns), with all
-/// it holds, and a style element inside inline SVG. False, and `aside` and
+/// it holds, a style element inside inline SVG, and a picture or object
+/// element with all it holds (its sources, its fallback). False, and `aside` and
 /// `islands` empty, when there is none.
 bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside,
                      std::vector<std::string>& islands);

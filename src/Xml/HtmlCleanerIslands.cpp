@@ -6,6 +6,7 @@
 // with its CDATA section written twice, which no XML parser reads.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerKeptElements.h"
 #include "Xml/HtmlCleanerLiterals.h"
 
 #include <set>
@@ -294,8 +295,9 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     aside.clear();
     islands.clear();
     const std::set<std::string> foreignPrefixes = ForeignPrefixes(text);
-    // Without a foreign namespace and without SVG there is nothing to set aside.
-    if (foreignPrefixes.empty() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text)) {
+    // Without a foreign namespace, SVG or an element kept as written there is nothing to set aside.
+    if (foreignPrefixes.empty() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
+        !KeptElements::AnyIn(text)) {
         return false;
     }
     std::string out;
@@ -330,6 +332,9 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
             end = tag.selfClosing ? tag.end : RawTextEnd(text, "style", tag.end);
         } else if (IsForeign(tag, foreignPrefixes)) {
             end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
+        } else if (KeptElements::IsKeptAsWritten(local)) {
+            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
+            end = end != std::string::npos && KeptElements::WrittenAsXml(text, at, end) ? end : std::string::npos;
         }
         if (end != std::string::npos) {
             out.append(text, copied, at - copied);

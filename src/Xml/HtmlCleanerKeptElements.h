@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// HTML elements that the cleaner keeps as written, since Tidy 5.6
+// rearranges what they hold: it closes a picture at the end tag of a
+// source, before its img, and puts an object that stands in the body into
+// a paragraph, with fallback content that no paragraph may hold. Only
+// markup written as XML is kept so: an element written as HTML (an img
+// without its end, a value without quotes) is left to Tidy, which mends it.
+
+namespace HtmlCleaner {
+namespace KeptElements {
+
+/// True when the local name, lower-cased, is one of the elements kept as written.
+bool IsKeptAsWritten(const std::string& localLowered);
+
+/// True when some start tag of the text opens an element kept as written,
+/// whatever the case and prefix of its name.
+bool AnyIn(const std::string& text);
+
+/// True when the markup from `from` to `to` is written as XML: every
+/// start tag closed by its own end tag or by "/>", in order, every
+/// attribute value quoted, no "<" that opens no tag.
+bool WrittenAsXml(const std::string& text, size_t from, size_t to);
+
+} // namespace KeptElements
+} // namespace HtmlCleaner

@@ -1,0 +1,138 @@
+// Markup that Tidy alone rearranges, through the cleaner: SVG and MathML
+// written with a prefix, a picture whose source has an end tag, an object
+// standing in the body with block fallback. Each comes out with every
+// element, attribute and text where the chapter had it.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Xml/HtmlCleaner.h"
+#include "support/MarkupOutline.h"
+
+namespace {
+
+/// A chapter binding the prefixes that XML workflows use for MathML and SVG.
+std::string PrefixedChapter(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:mml=\"http://www.w3.org/1998/Math/MathML\" "
+           "xmlns:m=\"http://www.w3.org/1998/Math/MathML\" xmlns:svg=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+           "<head>\n<title>t</title>\n</head>\n<body>\n" +
+        body + "\n</body>\n</html>\n";
+}
+
+std::string Cleaned(const std::string& chapter)
+{
+    return HtmlCleaner::Clean(wxString::FromUTF8(chapter)).utf8_string();
+}
+
+struct KeptCase
+{
+    const char* what;
+    std::string body;
+    std::string outline; ///< what the body must hold, written as MarkupOutline writes it
+};
+
+const KeptCase KeptCases[] = {
+    {"MathML under a prefix bound on the root",
+     "<p>Then <mml:math><mml:mi>x</mml:mi><mml:mo>=</mml:mo><mml:mfrac><mml:mn>1</mml:mn><mml:mn>2</mml:mn>"
+     "</mml:mfrac></mml:math> holds.</p>",
+     "body(p(\"Then\" math:math(math:mi(\"x\") math:mo(\"=\") math:mfrac(math:mn(\"1\") math:mn(\"2\")))"
+     " \"holds.\"))"},
+    {"MathML under another prefix, with mixed-case attribute names",
+     "<p><m:math display=\"block\"><m:semantics><m:msup><m:mi>e</m:mi><m:mi mathvariant=\"italic\">x</m:mi>"
+     "</m:msup><m:annotation-xml encoding=\"MathML-Content\" definitionURL=\"http://example.com/e\">"
+     "<m:ci>e</m:ci></m:annotation-xml></m:semantics></m:math></p>",
+     "body(p(math:math @display=block(math:semantics(math:msup(math:mi(\"e\") math:mi @mathvariant=italic(\"x\"))"
+     " math:annotation-xml @definitionURL=http://example.com/e @encoding=MathML-Content(math:ci(\"e\"))))))"},
+    {"SVG under a prefix, a self-closed child and a sentence after it",
+     "<p>Look <svg:svg width=\"10\" height=\"10\" viewBox=\"0 0 10 10\"><svg:rect width=\"5\" height=\"5\"/>"
+     "</svg:svg> and the sentence after.</p>",
+     "body(p(\"Look\" svg:svg @height=10 @viewBox=0 0 10 10 @width=10(svg:rect @height=5 @width=5)"
+     " \"and the sentence after.\"))"},
+    {"an SVG switch under a prefix, XHTML in its foreignObject and a text fallback",
+     "<div><svg:svg width=\"10\" height=\"10\"><svg:switch><svg:foreignObject width=\"5\" height=\"5\">"
+     "<p>In <b>XHTML</b>.</p></svg:foreignObject><svg:text x=\"1\" y=\"2\">fallback</svg:text></svg:switch>"
+     "<svg:image width=\"1\" height=\"1\" xlink:href=\"a.png\"/></svg:svg></div><p>after</p>",
+     "body(div(svg:svg @height=10 @width=10(svg:switch(svg:foreignObject @height=5 @width=5(p(\"In\" b(\"XHTML\")"
+     " \".\")) svg:text @x=1 @y=2(\"fallback\")) svg:image @height=1 @width=1 @xlink:href=a.png)) p(\"after\"))"},
+    {"a picture whose sources are closed by end tags",
+     "<p>A <picture><source srcset=\"a.png 2x, b.png 1x\" media=\"(min-width: 40em)\"></source>"
+     "<source srcset=\"c.png\"></source><img src=\"d.png\" alt=\"d\"/></picture> inline.</p>",
+     "body(p(\"A\" picture(source @media=(min-width: 40em) @srcset=a.png 2x, b.png 1x source @srcset=c.png"
+     " img @alt=d @src=d.png) \"inline.\"))"},
+    {"an object in the body whose fallback is a paragraph",
+     "<object data=\"a.svg\" type=\"image/svg+xml\"><param name=\"n\" value=\"v\"/><p>Fallback "
+     "<img src=\"d.png\" alt=\"d\"/></p></object><p>after</p>",
+     "body(object @data=a.svg @type=image/svg+xml(param @name=n @value=v p(\"Fallback\" img @alt=d @src=d.png))"
+     " p(\"after\"))"},
+};
+
+} // namespace
+
+TEST(HtmlCleanerKeptMarkupTest, EveryElementAttributeAndTextStaysInPlaceAndCleaningAgainChangesNothing)
+{
+    for (const KeptCase& c : KeptCases) {
+        SCOPED_TRACE(c.what);
+        const std::string chapter = PrefixedChapter(c.body);
+        ASSERT_EQ(MarkupOutline::OfBody(chapter), c.outline) << "the row's own source";
+        const std::string cleaned = Cleaned(chapter);
+        EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
+        EXPECT_EQ(Cleaned(cleaned), cleaned);
+    }
+}
+
+// The prefixes come off only where that makes the same element: names of
+// other namespaces, and text that merely spells a prefixed tag, stay.
+TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgAndMathMlTagsOnly)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string fixed;
+    } cases[] = {
+        {"start and end tags, the outer element in its namespace",
+         "<p xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><k:math><k:mi>x</k:mi></k:math></p>",
+         "<p xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><math xmlns=\"http://www.w3.org/1998/Math/MathML\">"
+         "<mi>x</mi></math></p>"},
+        {"XHTML inside a foreignObject keeps its namespace",
+         "<svg:svg><svg:foreignObject><p>a<br/>b</p></svg:foreignObject></svg:svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><foreignObject><p xmlns=\"http://www.w3.org/1999/xhtml\">"
+         "a<br/>b</p></foreignObject></svg>"},
+        {"an outer element declaring its own namespace gets no second one",
+         "<svg:svg xmlns=\"http://www.w3.org/2000/svg\"><svg:g/></svg:svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g/></svg>"},
+        {"a prefix bound elsewhere, comments and scripts",
+         "<p xmlns:x=\"urn:x\"><x:math/><!-- <svg:g/> --><script>var s = '</svg:g>';</script></p>",
+         "<p xmlns:x=\"urn:x\"><x:math/><!-- <svg:g/> --><script>var s = '</svg:g>';</script></p>"},
+        {"nothing prefixed", "<p>a: <b>b</b></p>", "<p>a: <b>b</b></p>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlCleaner::Utf8::FixForeignPrefixes(c.text), c.fixed) << c.what;
+    }
+}
+
+// A picture or object written as HTML cannot be put back as written: Tidy
+// mends it, and the chapter comes out well formed with all it held.
+TEST(HtmlCleanerKeptMarkupTest, APictureOrObjectWrittenAsHtmlIsMendedLikeTheRestOfItsChapter)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string outline;
+    } cases[] = {
+        {"an object whose img has no end", "<div><object data=\"a.svg\"><img src=\"b.png\" alt=\"b\"></object></div>",
+         "body(div(object @data=a.svg(img @alt=b @src=b.png)))"},
+        {"a picture whose source has no end and an unquoted value",
+         "<p><picture><source srcset=a.png><img src=\"b.png\" alt=\"b\"/></picture></p>",
+         "body(p(picture(source @srcset=a.png img @alt=b @src=b.png)))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Cleaned("<html><head><title>t</title></head><body>" + c.body + "</body></html>");
+        EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
+    }
+}
