@@ -633,6 +633,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         return std::string();
     }
     if (mode == TidyMode::Clean) {
+        tidied = Utf8::WithGeneratedRulesDecoded(tidied, classPrefix);
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
         tidied = Utf8::RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
         if (!scriptTexts.empty() && tidied.find(scriptMarker) != std::string::npos) {

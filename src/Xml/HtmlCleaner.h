@@ -227,6 +227,13 @@ std::string WithChapterDoctype(const std::string& tidied, const std::string& sou
 
 wxArrayString CollectCssStyleTexts(const std::string& text);
 
+/// Tidy's clean output with the character references of each rule it made
+/// from a style attribute (a class named classPrefix and a number) written
+/// as the characters the attribute meant: Tidy copies the value as written
+/// into a CDATA section, where "&quot;" is no quote to any reader. "<" and
+/// ">" become CSS escapes. A rule outside a CDATA section is left as it is.
+std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::string& classPrefix);
+
 } // namespace Utf8
 
 } // namespace HtmlCleaner
