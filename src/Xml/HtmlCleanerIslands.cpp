@@ -3,7 +3,7 @@
 // and MathML: an element of any other namespace (EPUB's epub:switch with its
 // cases, a chemistry vocabulary) is unknown to it and dropped with its
 // attributes, and a style element inside inline SVG is moved into the head
-// with its CDATA section written twice, which no XML parser reads. Such an
+// with its CDATA section written twice, which no XML parser reads. A foreign
 // element whose own markup is no XML (HTML inside an epub:default written
 // as HTML) is set aside by its tags alone, so that Tidy mends what it holds.
 
