@@ -16,6 +16,7 @@
 #include <wx/debug.h>
 
 #include "Util/CharConversion.h"
+#include "Xml/DomUtil.h"
 #include "Xml/MarkupBounds.h"
 
 namespace HtmlCleaner {
@@ -589,7 +590,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
     std::string mapsAside;
     bool mapNamesAside = false;
     std::string islandMarker;
-    std::vector<std::string> islands;
+    Utf8::Islands islands;
     std::string islandsText;
     bool islandsSetAside = false;
     if (mode == TidyMode::Clean) {
@@ -634,6 +635,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         return std::string();
     }
     if (mode == TidyMode::Clean) {
+        tidied = Utf8::WithGeneratedRulesDecoded(tidied, classPrefix);
         tidied = RenumberGeneratedClasses(tidied, classPrefix, classStart);
         tidied = Utf8::RepairForeignMarkup(tidied, scriptMarker, scriptTexts);
         if (!scriptTexts.empty() && tidied.find(scriptMarker) != std::string::npos) {
@@ -651,6 +653,12 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
             return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, false, asGiven);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
+        if (islandsSetAside && islands.HasElementsApart() && !DomUtil::IsWellFormedUtf8(tidied)) {
+            // The tags of an element whose markup Tidy mended do not stand
+            // as XML around what they held: the chapter is cleaned with that
+            // markup left to Tidy.
+            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, false, asGiven);
+        }
     }
 
     // 7.

@@ -209,20 +209,45 @@ std::string RepairForeignMarkup(const std::string& tidied, const std::string& ma
 
 std::string RemoveMetaCharset(const std::string& text);
 
+/// What SetIslandsAside set aside, by number.
+struct Islands
+{
+    static constexpr size_t None = static_cast<size_t>(-1);
+
+    /// Each piece of markup: an element as written, or the start or end
+    /// tag of one whose markup is no XML as written.
+    std::vector<std::string> pieces;
+    /// For the start tag of an element set aside by its tags, the number of
+    /// its end tag; None for every other piece.
+    std::vector<size_t> endTagOf;
+
+    /// True when some element was set aside by its tags, around markup
+    /// that Tidy cleaned.
+    bool HasElementsApart() const;
+};
+
 /// The text with each element that must come through cleaning as written
 /// replaced by a comment holding the marker and the element's number, from
 /// 0; the elements, as written, go into `islands` in that order. Such are an
 /// element of a namespace other than XHTML, SVG and MathML (EPUB's
 /// epub:switch, by a prefix the text binds, or by its own xmlns), with all
 /// it holds, a style element inside inline SVG, and a picture or object
-/// element with all it holds (its sources, its fallback). False, and `aside` and
+/// element with all it holds (its sources, its fallback). An element whose
+/// markup is no XML as written (an unclosed "<br>", a stray "</p>", "a<b" in
+/// a script) is, when foreign, set aside by its start and end tags, written
+/// as XML, each under a number of its own, and what it holds is scanned in
+/// turn: Tidy mends the markup between them. A style inside SVG, a picture
+/// or an object that is no XML is left to Tidy. False, and `aside` and
 /// `islands` empty, when there is none.
-bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside,
-                     std::vector<std::string>& islands);
+bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands);
 
 /// The tidied text with each comment of SetIslandsAside replaced by its
-/// element; false, and the text untouched, unless each stands there once.
-bool RestoreIslands(std::string& tidied, const std::string& marker, const std::vector<std::string>& islands);
+/// piece; false, and the text untouched, unless each stands there once.
+/// The tags of an element set aside by its tags go around the nearest
+/// elements of the body that hold both their places when Tidy closed or
+/// opened an element between them, and are dropped, what they held kept,
+/// when no element of the body does.
+bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands);
 
 /// The text with the name attribute of each map start tag (outside comments,
 /// CDATA sections, instructions, scripts and style elements) renamed to
@@ -235,6 +260,13 @@ std::string RestoreMapNames(const std::string& tidied, const std::string& marker
 std::string WithChapterDoctype(const std::string& tidied, const std::string& source);
 
 wxArrayString CollectCssStyleTexts(const std::string& text);
+
+/// Tidy's clean output with the character references of each rule it made
+/// from a style attribute (a class named classPrefix and a number) written
+/// as the characters the attribute meant: Tidy copies the value as written
+/// into a CDATA section, where "&quot;" is no quote to any reader. "<" and
+/// ">" become CSS escapes. A rule outside a CDATA section is left as it is.
+std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::string& classPrefix);
 
 } // namespace Utf8
 

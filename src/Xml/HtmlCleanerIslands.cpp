@@ -3,15 +3,20 @@
 // and MathML: an element of any other namespace (EPUB's epub:switch with its
 // cases, a chemistry vocabulary) is unknown to it and dropped with its
 // attributes, and a style element inside inline SVG is moved into the head
-// with its CDATA section written twice, which no XML parser reads.
+// with its CDATA section written twice, which no XML parser reads. A foreign
+// element whose own markup is no XML (HTML inside an epub:default written
+// as HTML) is set aside by its tags alone, so that Tidy mends what it holds.
 
 #include "Xml/HtmlCleaner.h"
 #include "Xml/HtmlCleanerKeptElements.h"
 #include "Xml/HtmlCleanerLiterals.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "Xml/DomUtil.h"
 
 namespace HtmlCleaner {
 
@@ -151,14 +156,11 @@ bool ReadAssignedValue(const std::string& text, size_t from, std::string& value)
     return true;
 }
 
-/// The prefixes that the text binds to a namespace other than those the
-/// cleaner knows, and to no known one. An unbound prefix (Word's "o:p") is
-/// not among them: such an element is no XML, and Tidy's dropping it mends
-/// the chapter.
-std::set<std::string> ForeignPrefixes(const std::string& text)
+/// Every binding "xmlns:prefix=..." of the text, prefix and namespace, in
+/// the order they stand.
+std::vector<std::pair<std::string, std::string>> PrefixBindings(const std::string& text)
 {
-    std::set<std::string> foreign;
-    std::set<std::string> known;
+    std::vector<std::pair<std::string, std::string>> bindings;
     const std::string declaration = "xmlns:";
     for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
         if (at > 0 && IsNameChar(text[at - 1])) {
@@ -170,9 +172,22 @@ std::set<std::string> ForeignPrefixes(const std::string& text)
             prefix += text[p++];
         }
         std::string uri;
-        if (prefix.empty() || !ReadAssignedValue(text, p, uri)) {
-            continue;
+        if (!prefix.empty() && ReadAssignedValue(text, p, uri)) {
+            bindings.emplace_back(prefix, uri);
         }
+    }
+    return bindings;
+}
+
+/// The prefixes that the text binds to a namespace other than those the
+/// cleaner knows, and to no known one. An unbound prefix (Word's "o:p") is
+/// not among them: such an element is no XML, and Tidy's dropping it mends
+/// the chapter.
+std::set<std::string> ForeignPrefixes(const std::vector<std::pair<std::string, std::string>>& bindings)
+{
+    std::set<std::string> foreign;
+    std::set<std::string> known;
+    for (const auto& [prefix, uri] : bindings) {
         (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
     }
     for (const std::string& prefix : known) {
@@ -196,9 +211,10 @@ bool IsForeign(const StartTag& tag, const std::set<std::string>& foreignPrefixes
 }
 
 /// The position after the end tag that closes the element named `name`
-/// (as written) whose start tag ends at `from`; elements of the same name
-/// inside it nest. npos when it is never closed.
-size_t ElementEnd(const std::string& text, const std::string& name, size_t from)
+/// (as written) whose start tag ends at `from`, and in `endTagStart` where
+/// that end tag starts; elements of the same name inside it nest. npos when
+/// it is never closed.
+size_t ElementEnd(const std::string& text, const std::string& name, size_t from, size_t& endTagStart)
 {
     size_t depth = 1;
     size_t at = from;
@@ -215,6 +231,7 @@ size_t ElementEnd(const std::string& text, const std::string& name, size_t from)
                 return std::string::npos;
             }
             if (named && --depth == 0) {
+                endTagStart = at;
                 return close + 1;
             }
             at = close + 1;
@@ -285,26 +302,128 @@ std::string Placeholder(const std::string& marker, size_t number)
     return "<!--" + marker + std::to_string(number) + "-->";
 }
 
-} // namespace
-
-namespace Utf8 {
-
-bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside,
-                     std::vector<std::string>& islands)
+bool IsNameStart(char c)
 {
-    aside.clear();
-    islands.clear();
-    const std::set<std::string> foreignPrefixes = ForeignPrefixes(text);
-    // Without a foreign namespace, SVG or an element kept as written there is nothing to set aside.
-    if (foreignPrefixes.empty() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
-        !KeptElements::AnyIn(text)) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+/// True when the text from `at` on opens a character or entity reference:
+/// "&#" digits ";", "&#x" hex digits ";" or "&" a name ";".
+bool OpensReference(const std::string& text, size_t at)
+{
+    size_t p = at + 1;
+    if (p < text.size() && text[p] == '#') {
+        ++p;
+        const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
+        p += hex ? 1 : 0;
+        const char* const digits = hex ? "0123456789abcdefABCDEF" : "0123456789";
+        const size_t end = text.find_first_not_of(digits, p);
+        return end != std::string::npos && end > p && text[end] == ';';
+    }
+    if (p >= text.size() || !IsNameStart(text[p])) {
         return false;
     }
-    std::string out;
-    size_t copied = 0;
-    size_t svgDepth = 0;
-    size_t at = 0;
-    while ((at = text.find('<', at)) != std::string::npos) {
+    while (p < text.size() && IsNameChar(text[p]) && text[p] != ':') {
+        ++p;
+    }
+    return p < text.size() && text[p] == ';';
+}
+
+/// An attribute value as XML writes it between double quotes.
+std::string QuotedValue(const std::string& value)
+{
+    std::string quoted = "\"";
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == '"') {
+            quoted += "&quot;";
+        } else if (c == '<') {
+            quoted += "&lt;";
+        } else if (c == '&' && !OpensReference(value, at)) {
+            quoted += "&amp;";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+/// The start tag written as XML: every value in double quotes and escaped,
+/// an attribute written twice or under no XML name once or not at all.
+std::string StartTagAsXml(const StartTag& tag, bool selfClosing)
+{
+    std::string written = "<" + tag.name;
+    std::set<std::string> seen;
+    for (const auto& [name, value] : tag.attributes) {
+        if (!IsNameStart(name[0]) || !seen.insert(name).second) {
+            continue;
+        }
+        written += " " + name + "=" + QuotedValue(value);
+    }
+    return written + (selfClosing ? "/>" : ">");
+}
+
+// Inside elements whose own markup is no XML, elements nest this deep at
+// most before they are left to Tidy: each level is tested on its own.
+const size_t MaxApartDepth = 16;
+
+/// Sets aside the islands of a text: an element whose markup is XML on its
+/// own as it was written, any other by its tags, scanning what it holds.
+class IslandScanner
+{
+public:
+    IslandScanner(const std::string& text, const std::string& marker, Utf8::Islands& islands)
+        : m_text(text), m_marker(marker), m_islands(islands)
+    {
+        const auto bindings = PrefixBindings(text);
+        m_foreignPrefixes = ForeignPrefixes(bindings);
+        std::set<std::string> declared;
+        for (const auto& [prefix, uri] : bindings) {
+            if (declared.insert(prefix).second && uri.find('"') == std::string::npos) {
+                m_bindings += " xmlns:" + prefix + "=\"" + uri + "\"";
+            }
+        }
+    }
+
+    bool HasForeignPrefixes() const { return !m_foreignPrefixes.empty(); }
+
+    /// Appends the text from `from` to `to` with its islands set aside.
+    void SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth, std::string& out);
+
+private:
+    size_t Add(std::string piece)
+    {
+        m_islands.pieces.push_back(std::move(piece));
+        m_islands.endTagOf.push_back(Utf8::Islands::None);
+        return m_islands.pieces.size() - 1;
+    }
+
+    /// True when the markup from `from` to `to` is well-formed XML where it
+    /// stands, with the prefixes the text binds bound.
+    bool IsXmlOnItsOwn(size_t from, size_t to) const
+    {
+        std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD "
+                               "XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"";
+        document += KnownNamespaces[0];
+        document += "\"" + m_bindings + "><body>";
+        document.append(m_text, from, to - from);
+        document += "</body></html>";
+        return DomUtil::IsWellFormedUtf8(document);
+    }
+
+    const std::string& m_text;
+    const std::string& m_marker;
+    Utf8::Islands& m_islands;
+    std::set<std::string> m_foreignPrefixes;
+    std::string m_bindings; ///< " xmlns:p=\"uri\"" for each prefix the text binds
+};
+
+void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth, std::string& out)
+{
+    const std::string& text = m_text;
+    size_t copied = from;
+    size_t at = from;
+    while ((at = text.find('<', at)) != std::string::npos && at < to) {
         if (const size_t literalEnd = Literals::LiteralEnd(text, at); literalEnd != std::string::npos) {
             at = literalEnd;
             continue;
@@ -321,28 +440,48 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
             continue;
         }
         const StartTag tag = ReadStartTag(text, at);
-        if (tag.name.empty() || tag.end == std::string::npos) {
+        if (tag.name.empty() || tag.end == std::string::npos || tag.end > to) {
             ++at;
             continue;
         }
         const std::string local = LocalLowered(tag.name);
         const bool svgStyle = svgDepth > 0 && local == "style";
+        const bool foreign = !svgStyle && apartDepth <= MaxApartDepth && IsForeign(tag, m_foreignPrefixes);
         size_t end = std::string::npos;
+        size_t endTagStart = std::string::npos;
         if (svgStyle) {
             end = tag.selfClosing ? tag.end : RawTextEnd(text, "style", tag.end);
-        } else if (IsForeign(tag, foreignPrefixes)) {
-            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
+        } else if (foreign) {
+            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end, endTagStart);
         } else if (KeptElements::IsKeptAsWritten(local)) {
-            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end);
-            end = end != std::string::npos && KeptElements::WrittenAsXml(text, at, end) ? end : std::string::npos;
+            // A picture or object is kept as written only when its markup is XML
+            // as it stands (checked below); otherwise Tidy mends it with the rest.
+            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end, endTagStart);
         }
-        if (end != std::string::npos) {
-            out.append(text, copied, at - copied);
-            out += Placeholder(marker, islands.size());
-            islands.push_back(text.substr(at, end - at));
-            copied = end;
-            at = end;
-            continue;
+        if (end != std::string::npos && end <= to) {
+            if (IsXmlOnItsOwn(at, end)) {
+                out.append(text, copied, at - copied);
+                out += Placeholder(m_marker, Add(text.substr(at, end - at)));
+                copied = end;
+                at = end;
+                continue;
+            }
+            if (foreign) {
+                // Its own tags, written as XML, stay; Tidy cleans what it holds.
+                out.append(text, copied, at - copied);
+                const size_t start = Add(StartTagAsXml(tag, tag.selfClosing));
+                out += Placeholder(m_marker, start);
+                if (!tag.selfClosing) {
+                    SetAsideIn(tag.end, endTagStart, svgDepth, apartDepth + 1, out);
+                    const size_t endTag = Add("</" + tag.name + ">");
+                    m_islands.endTagOf[start] = endTag;
+                    out += Placeholder(m_marker, endTag);
+                }
+                copied = end;
+                at = end;
+                continue;
+            }
+            // A style that is no XML as written is Tidy's to mend.
         }
         if ((local == "script" || local == "style") && !tag.selfClosing) {
             // Their text is no markup, whatever it spells.
@@ -355,22 +494,150 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
         }
         at = tag.end;
     }
-    if (islands.empty()) {
+    if (copied < to) {
+        out.append(text, copied, to - copied);
+    }
+}
+
+/// Where one placeholder stands in Tidy's output, and inside which elements.
+struct PlacedPiece
+{
+    size_t start = std::string::npos;
+    size_t end = std::string::npos;
+    std::vector<size_t> ancestors; ///< the open elements around it, outermost first
+};
+
+/// One element of Tidy's output: where it starts, where it ends, its name.
+struct TidiedElement
+{
+    size_t start;
+    size_t end;
+    std::string localName;
+};
+
+/// Reads Tidy's output, which is well-formed but for the placeholders, and
+/// notes for each placeholder the elements around it.
+void PlacePieces(const std::string& tidied, const std::string& open, std::vector<PlacedPiece>& pieces,
+                 std::vector<TidiedElement>& elements)
+{
+    std::vector<size_t> stack;
+    size_t at = 0;
+    while ((at = tidied.find('<', at)) != std::string::npos) {
+        if (tidied.compare(at, open.size(), open) == 0) {
+            size_t number = 0;
+            size_t digits = at + open.size();
+            while (digits < tidied.size() && tidied[digits] >= '0' && tidied[digits] <= '9') {
+                number = number * 10 + static_cast<size_t>(tidied[digits++] - '0');
+            }
+            if (number < pieces.size()) {
+                pieces[number].start = at;
+                pieces[number].end = digits + 3;
+                pieces[number].ancestors = stack;
+            }
+            at = digits + 3;
+            continue;
+        }
+        if (const size_t literalEnd = Literals::LiteralEnd(tidied, at); literalEnd != std::string::npos) {
+            at = literalEnd;
+            continue;
+        }
+        if (tidied.compare(at, 2, "</") == 0) {
+            size_t nameEnd = at + 2;
+            while (nameEnd < tidied.size() && IsNameChar(tidied[nameEnd])) {
+                ++nameEnd;
+            }
+            const std::string local = LocalLowered(tidied.substr(at + 2, nameEnd - at - 2));
+            const size_t close = tidied.find('>', nameEnd);
+            const size_t after = close == std::string::npos ? tidied.size() : close + 1;
+            while (!stack.empty()) {
+                TidiedElement& element = elements[stack.back()];
+                stack.pop_back();
+                element.end = after;
+                if (element.localName == local) {
+                    break;
+                }
+            }
+            at = after;
+            continue;
+        }
+        const StartTag tag = ReadStartTag(tidied, at);
+        if (tag.name.empty() || tag.end == std::string::npos) {
+            ++at;
+            continue;
+        }
+        const std::string local = LocalLowered(tag.name);
+        if (tag.selfClosing) {
+            at = tag.end;
+            continue;
+        }
+        if (local == "script" || local == "style") {
+            const size_t rawEnd = RawTextEnd(tidied, local, tag.end);
+            at = rawEnd == std::string::npos ? tidied.size() : rawEnd;
+            elements.push_back(TidiedElement {tag.end, at, local});
+            continue;
+        }
+        stack.push_back(elements.size());
+        elements.push_back(TidiedElement {at, tidied.size(), local});
+        at = tag.end;
+    }
+}
+
+/// One change to Tidy's output: the text from `start` to `end` (none for
+/// an insertion) replaced. At one place, insertions come before a
+/// replacement, end tags before start tags, and each kind in its order.
+struct Edit
+{
+    size_t start;
+    size_t end;
+    int kind; ///< 0 an end tag inserted, 1 a start tag inserted, 2 a placeholder replaced
+    size_t number;
+    const std::string* text;
+
+    bool operator<(const Edit& other) const
+    {
+        if (start != other.start) {
+            return start < other.start;
+        }
+        return kind != other.kind ? kind < other.kind : number < other.number;
+    }
+};
+
+} // namespace
+
+namespace Utf8 {
+
+bool Islands::HasElementsApart() const
+{
+    return std::any_of(endTagOf.begin(), endTagOf.end(), [](size_t endTag) { return endTag != None; });
+}
+
+bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands)
+{
+    aside.clear();
+    islands = Islands();
+    IslandScanner scanner(text, marker, islands);
+    // Without a foreign namespace and without SVG there is nothing to set aside.
+    if (!scanner.HasForeignPrefixes() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
+        !KeptElements::AnyIn(text)) {
         return false;
     }
-    out.append(text, copied, std::string::npos);
+    std::string out;
+    scanner.SetAsideIn(0, text.size(), 0, 0, out);
+    if (islands.pieces.empty()) {
+        return false;
+    }
     aside = std::move(out);
     return true;
 }
 
-bool RestoreIslands(std::string& tidied, const std::string& marker, const std::vector<std::string>& islands)
+bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands)
 {
-    std::string restored;
-    restored.reserve(tidied.size());
-    size_t copied = 0;
-    std::vector<bool> seen(islands.size(), false);
+    const size_t count = islands.pieces.size();
     const std::string open = "<!--" + marker;
-    for (size_t at = tidied.find(open); at != std::string::npos; at = tidied.find(open, copied)) {
+    std::vector<PlacedPiece> placed(count);
+    std::vector<TidiedElement> elements;
+    std::vector<bool> seen(count, false);
+    for (size_t at = tidied.find(open); at != std::string::npos; at = tidied.find(open, at + 1)) {
         size_t digits = at + open.size();
         size_t number = 0;
         bool any = false;
@@ -379,18 +646,78 @@ bool RestoreIslands(std::string& tidied, const std::string& marker, const std::v
             ++digits;
             any = true;
         }
-        if (!any || tidied.compare(digits, 3, "-->") != 0 || number >= islands.size() || seen[number]) {
+        if (!any || tidied.compare(digits, 3, "-->") != 0 || number >= count || seen[number]) {
             return false;
         }
         seen[number] = true;
-        restored.append(tidied, copied, at - copied);
-        restored += islands[number];
-        copied = digits + 3;
+        placed[number].start = at;
+        placed[number].end = digits + 3;
     }
-    for (const bool found : seen) {
-        if (!found) {
-            return false;
+    if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+        return false;
+    }
+    if (islands.HasElementsApart()) {
+        PlacePieces(tidied, open, placed, elements);
+    }
+
+    static const std::string nothing;
+    std::vector<Edit> edits;
+    edits.reserve(count + 2);
+    std::vector<bool> handled(count, false);
+    for (size_t number = 0; number < count; ++number) {
+        const size_t endTag = islands.endTagOf[number];
+        if (endTag == Islands::None) {
+            if (!handled[number]) {
+                edits.push_back(Edit {placed[number].start, placed[number].end, 2, number, &islands.pieces[number]});
+            }
+            continue;
         }
+        // Tidy may have closed or opened an element between the tags of one
+        // set apart (a paragraph it closed at a stray end tag): the tags then
+        // go around the nearest elements that hold both, under the body.
+        handled[endTag] = true;
+        const PlacedPiece& first = placed[number];
+        const PlacedPiece& last = placed[endTag];
+        size_t common = 0;
+        while (common < first.ancestors.size() && common < last.ancestors.size() &&
+               first.ancestors[common] == last.ancestors[common]) {
+            ++common;
+        }
+        bool inBody = false;
+        for (size_t level = 0; level < common; ++level) {
+            inBody = inBody || elements[first.ancestors[level]].localName == "body";
+        }
+        if (!inBody || first.start > last.start) {
+            // No element of the body holds both: the element goes, what it
+            // held stays, as Tidy cleaned it.
+            edits.push_back(Edit {first.start, first.end, 2, number, &nothing});
+            edits.push_back(Edit {last.start, last.end, 2, endTag, &nothing});
+            continue;
+        }
+        if (common == first.ancestors.size()) {
+            edits.push_back(Edit {first.start, first.end, 2, number, &islands.pieces[number]});
+        } else {
+            edits.push_back(Edit {first.start, first.end, 2, number, &nothing});
+            const size_t before = elements[first.ancestors[common]].start;
+            edits.push_back(Edit {before, before, 1, number, &islands.pieces[number]});
+        }
+        if (common == last.ancestors.size()) {
+            edits.push_back(Edit {last.start, last.end, 2, endTag, &islands.pieces[endTag]});
+        } else {
+            edits.push_back(Edit {last.start, last.end, 2, endTag, &nothing});
+            const size_t after = elements[last.ancestors[common]].end;
+            edits.push_back(Edit {after, after, 0, endTag, &islands.pieces[endTag]});
+        }
+    }
+    std::sort(edits.begin(), edits.end());
+
+    std::string restored;
+    restored.reserve(tidied.size());
+    size_t copied = 0;
+    for (const Edit& edit : edits) {
+        restored.append(tidied, copied, edit.start - copied);
+        restored += *edit.text;
+        copied = edit.end;
     }
     restored.append(tidied, copied, std::string::npos);
     tidied = std::move(restored);

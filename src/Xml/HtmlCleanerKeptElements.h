@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // HTML elements that the cleaner keeps as written, since Tidy 5.6
@@ -19,11 +18,6 @@ bool IsKeptAsWritten(const std::string& localLowered);
 /// True when some start tag of the text opens an element kept as written,
 /// whatever the case and prefix of its name.
 bool AnyIn(const std::string& text);
-
-/// True when the markup from `from` to `to` is written as XML: every
-/// start tag closed by its own end tag or by "/>", in order, every
-/// attribute value quoted, no "<" that opens no tag.
-bool WrittenAsXml(const std::string& text, size_t from, size_t to);
 
 } // namespace KeptElements
 } // namespace HtmlCleaner

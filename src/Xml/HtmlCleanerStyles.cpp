@@ -10,6 +10,8 @@
 
 #include <wx/crt.h>
 
+#include "Util/CharConversion.h"
+
 namespace HtmlCleaner {
 
 namespace {
@@ -325,11 +327,139 @@ private:
 
 } // namespace
 
+namespace {
+
+struct NamedReference
+{
+    const char* name;
+    char32_t character;
+};
+
+// XML's own, and the one an author types for a space in a font name.
+const NamedReference RuleReferences[] = {
+    {"quot", U'"'}, {"apos", U'\''}, {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"nbsp", U'\u00A0'},
+};
+
+bool IsXmlCharacter(unsigned long code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+        (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+/// The character that the reference "&...;" from `at` to `end` (its ";")
+/// stands for; false when it is none the rule may hold.
+bool ReferencedCharacter(const std::string& text, size_t at, size_t end, char32_t& character)
+{
+    const std::string name = text.substr(at + 1, end - at - 1);
+    if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8 ||
+            digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
+            return false;
+        }
+        const unsigned long code = std::stoul(digits, nullptr, hex ? 16 : 10);
+        if (!IsXmlCharacter(code)) {
+            return false;
+        }
+        character = static_cast<char32_t>(code);
+        return true;
+    }
+    for (const NamedReference& reference : RuleReferences) {
+        if (name == reference.name) {
+            character = reference.character;
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The declarations of one rule with their references decoded. "<" and ">"
+/// are written as CSS escapes, which mean the same to a style sheet and
+/// can neither end the CDATA section nor, for an HTML reader, the element.
+std::string DecodedDeclarations(const std::string& declarations)
+{
+    std::string decoded;
+    size_t copied = 0;
+    for (size_t at = declarations.find('&'); at != std::string::npos; at = declarations.find('&', at + 1)) {
+        const size_t end = declarations.find(';', at);
+        char32_t character = 0;
+        if (end == std::string::npos || end - at > 12 || !ReferencedCharacter(declarations, at, end, character)) {
+            continue;
+        }
+        decoded.append(declarations, copied, at - copied);
+        if (character == U'<') {
+            decoded += "\\3c ";
+        } else if (character == U'>') {
+            decoded += "\\3e ";
+        } else {
+            char bytes[4];
+            const char* const written = WriteUtf8(character, bytes);
+            decoded.append(bytes, static_cast<size_t>(written - bytes));
+        }
+        copied = end + 1;
+        at = end;
+    }
+    if (copied == 0) {
+        return declarations;
+    }
+    decoded.append(declarations, copied, std::string::npos);
+    return decoded;
+}
+
+bool InsideCdata(const std::string& text, size_t at)
+{
+    const size_t opened = text.rfind("<![CDATA[", at);
+    const size_t closed = text.rfind("]]>", at);
+    return opened != std::string::npos && (closed == std::string::npos || closed < opened);
+}
+
+} // namespace
+
 namespace Utf8 {
 
 wxArrayString CollectCssStyleTexts(const std::string& text)
 {
     return StyleScanner(text).CssTexts();
+}
+
+std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::string& classPrefix)
+{
+    if (classPrefix.empty()) {
+        return tidied;
+    }
+    const std::string selector = "." + classPrefix;
+    std::string result;
+    size_t copied = 0;
+    for (size_t at = tidied.find(selector); at != std::string::npos; at = tidied.find(selector, at + 1)) {
+        // Tidy writes each rule it makes on a line of its own: "p.prefix12 {...}".
+        size_t open = at + selector.size();
+        while (open < tidied.size() && tidied[open] >= '0' && tidied[open] <= '9') {
+            ++open;
+        }
+        if (open == at + selector.size() || tidied.compare(open, 2, " {") != 0) {
+            continue;
+        }
+        open += 2;
+        const size_t lineEnd = std::min(tidied.find('\n', open), tidied.size());
+        const size_t close = tidied.rfind('}', lineEnd - 1);
+        if (close == std::string::npos || close < open || !InsideCdata(tidied, at)) {
+            continue;
+        }
+        const std::string declarations = tidied.substr(open, close - open);
+        const std::string decoded = DecodedDeclarations(declarations);
+        if (decoded != declarations) {
+            result.append(tidied, copied, open - copied);
+            result += decoded;
+            copied = close;
+        }
+        at = close;
+    }
+    if (copied == 0) {
+        return tidied;
+    }
+    result.append(tidied, copied, std::string::npos);
+    return result;
 }
 
 } // namespace Utf8

@@ -1,0 +1,162 @@
+// Markup the cleaner must mend without losing what Tidy does not know: a
+// foreign element whose own markup is HTML rather than XML, and a style
+// attribute whose value holds character references.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+
+#include "Util/Utf16.h"
+#include "Xml/DomUtil.h"
+#include "Xml/HtmlCleaner.h"
+
+namespace {
+
+const char* const Xhtml = "http://www.w3.org/1999/xhtml";
+const char* const Ops = "http://www.idpf.org/2007/ops";
+const char* const Notes = "urn:example:notes";
+
+std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+wxString ChapterWithBody(const std::string& body)
+{
+    return wxString::FromUTF8("<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
+                              "xmlns:n=\"urn:example:notes\"><head><title>t</title></head><body>" +
+                              body + "</body></html>");
+}
+
+struct Named
+{
+    const char* ns;
+    const char* name;
+    size_t count;
+};
+
+/// The text of every element of that name, in document order.
+std::vector<std::string> TextsOf(const xercesc::DOMDocument& document, const char* ns, const char* name)
+{
+    std::vector<std::string> texts;
+    for (xercesc::DOMElement* element : DomUtil::GetElementsByLocalName(document, name, ns)) {
+        texts.push_back(Utf8(FromUtf16(element->getTextContent())));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWellFormedWithItsElements)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<Named> elements; ///< how many of each the cleaned chapter holds
+        std::vector<std::string> present;
+    };
+    const std::string kase = "<epub:case required-namespace=\"urn:example:notes\"><n:note n:kind=\"a\">x y</n:note>"
+                             "</epub:case>";
+    const Case cases[] = {
+        {"an unclosed br in the default of a switch",
+         "<epub:switch id=\"s\">" + kase + "<epub:default><p>x<br>y</p></epub:default></epub:switch><p>after</p>",
+         {{Ops, "switch", 1}, {Ops, "case", 1}, {Ops, "default", 1}, {Notes, "note", 1}, {Xhtml, "br", 1}},
+         {kase, "<epub:switch id=\"s\">"}},
+        {"a stray end tag of a paragraph in the default",
+         "<p>before</p><epub:switch id=\"s\">" + kase +
+             "<epub:default>x</p>y</epub:default></epub:switch><p>after</p>",
+         {{Ops, "switch", 1}, {Ops, "case", 1}, {Ops, "default", 1}, {Notes, "note", 1}},
+         {kase}},
+        {"a script comparing with < in the default",
+         "<epub:switch id=\"s\">" + kase +
+             "<epub:default><script type=\"text/javascript\">if (a<b) go();</script><p>z</p></epub:default>"
+             "</epub:switch>",
+         {{Ops, "switch", 1}, {Ops, "default", 1}, {Xhtml, "script", 1}},
+         {"if (a<b) go();"}},
+        {"an element of another namespace holding a br, inside a paragraph",
+         "<p>See <n:note n:kind=\"b\">a<br>b</n:note> here.</p>",
+         {{Notes, "note", 1}, {Xhtml, "br", 1}},
+         {"<n:note n:kind=\"b\">a<br />"}},
+        {"an element of another namespace that ends in the next paragraph",
+         "<p>a<n:note>b</p><p>c</n:note>d</p>",
+         {{Notes, "note", 1}, {Xhtml, "p", 2}},
+         {"<n:note><p>ab</p>"}},
+        {"a foreign start tag with an unquoted value and a bare ampersand",
+         "<epub:switch id=s title=\"R&D\"><epub:default><p>x</p></epub:default></epub:switch>",
+         {{Ops, "switch", 1}, {Ops, "default", 1}},
+         {"<epub:switch id=\"s\" title=\"R&amp;D\">"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Utf8(HtmlCleaner::Clean(ChapterWithBody(c.body)));
+        ASSERT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(cleaned))) << cleaned;
+        const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(cleaned));
+        for (const Named& named : c.elements) {
+            EXPECT_EQ(DomUtil::GetElementsByLocalName(*document, named.name, named.ns).size(), named.count)
+                << named.ns << " " << named.name << "\n" << cleaned;
+        }
+        for (const std::string& part : c.present) {
+            EXPECT_NE(cleaned.find(part), std::string::npos) << part << "\n" << cleaned;
+        }
+        EXPECT_EQ(cleaned.find("quillery"), std::string::npos) << cleaned;
+        // Cleaned again, the chapter stays as it is.
+        EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString::FromUTF8(cleaned))), cleaned);
+    }
+}
+
+TEST(HtmlCleanerMendedIslandsTest, MendedDefaultStillHoldsItsParagraphs)
+{
+    // Tidy ends the paragraph at the stray end tag and opens another for the
+    // text after it: the default holds both, and the text stays in order.
+    const std::string cleaned = Utf8(HtmlCleaner::Clean(ChapterWithBody(
+        "<p>before</p><epub:switch><epub:default>x</p>y</epub:default></epub:switch><p>after</p>")));
+    ASSERT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(cleaned))) << cleaned;
+    const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(cleaned));
+    const std::vector<std::string> defaults = TextsOf(*document, Ops, "default");
+    ASSERT_EQ(defaults.size(), 1u) << cleaned;
+    std::string joined;
+    for (const char c : defaults[0]) {
+        if (c != ' ' && c != '\n') {
+            joined += c;
+        }
+    }
+    EXPECT_EQ(joined, "xy") << cleaned;
+    const std::vector<std::string> paragraphs = TextsOf(*document, Xhtml, "p");
+    ASSERT_GE(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs.front(), "before");
+    EXPECT_EQ(paragraphs.back(), "after");
+}
+
+TEST(HtmlCleanerStyleAttributesTest, GeneratedRulesHoldTheCharactersTheAttributeMeant)
+{
+    struct Case
+    {
+        const char* style;   ///< as written in the attribute
+        const char* meant;   ///< the declarations the generated rule holds
+    };
+    const Case cases[] = {
+        {"font-family:&quot;Times New Roman&quot;, serif", "font-family:\"Times New Roman\", serif"},
+        {"background:url(&quot;../img/q.png&quot;)", "background:url(\"../img/q.png\")"},
+        {"font-family:&apos;A&amp;B&apos;", "font-family:'A&B'"},
+        {"font-family:&#34;Caf&#233;&#x22;", "font-family:\"Caf\xC3\xA9\""},
+        {"content:&quot;&lt;&gt;&quot;", "content:\"\\3c \\3e \""},
+        {"font-family:\"Plain\"", "font-family:\"Plain\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const std::string cleaned =
+            Utf8(HtmlCleaner::Clean(ChapterWithBody(std::string("<p style='") + c.style + "'>x</p>")));
+        ASSERT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(cleaned))) << cleaned;
+        const DomDocumentPtr document = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(cleaned));
+        std::string styles;
+        for (const std::string& text : TextsOf(*document, Xhtml, "style")) {
+            styles += text;
+        }
+        EXPECT_NE(styles.find(std::string("p.vgc-1 {") + c.meant + "}"), std::string::npos) << cleaned;
+        for (const char* reference : {"&quot;", "&apos;", "&amp;", "&lt;", "&gt;", "&#"}) {
+            EXPECT_EQ(styles.find(reference), std::string::npos) << reference << "\n" << cleaned;
+        }
+    }
+}
