@@ -67,7 +67,8 @@ SaveResult SaveWithin(const BookPtr& book, const wxString& target, const wxStrin
 
 TEST(ExportEPUBPipe, APipeUnderABookFilesNameFailsTheSaveAtOnceAndKeepsTheOldBook)
 {
-    const char* const files[] = {"OEBPS/Images/pic.png", "OEBPS/Styles/style.css", "OEBPS/Text/ch2.xhtml"};
+    const char* const files[] = {"OEBPS/Images/pic.png", "OEBPS/Styles/style.css", "OEBPS/Text/ch2.xhtml",
+                                 "OEBPS/toc.ncx"};
     TestSupport::ScopedTempDir dir;
     const wxString source = dir.Join("book.epub");
     EpubTest::BookFiles::Standard().Write(source);
