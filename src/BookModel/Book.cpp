@@ -188,14 +188,20 @@ bool Book::FixImportedNcx()
     return wxCopyFile(m_sourceNcxPath, bookNcx, true);
 }
 
-bool Book::SaveAllResourcesToDisk()
+bool Book::SaveAllResourcesToDisk(wxArrayString* unsaved)
 {
     std::vector<Resource*> resources = m_folderKeeper->ListResources();
     bool saved = FixImportedNcx();
+    if (!saved && unsaved != nullptr) {
+        unsaved->Add(GetNcxPath());
+    }
     for (Resource* resource : resources) {
         // OEBPS/toc.ncx on disk is the table of contents; the NCX's text in memory is not.
         if (resource->GetFilename() != "toc.ncx" && !resource->SaveToDisk(true)) {
             saved = false;
+            if (unsaved != nullptr) {
+                unsaved->Add(resource->GetFullPath());
+            }
         }
     }
     return saved;

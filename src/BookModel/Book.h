@@ -54,8 +54,9 @@ public:
     /// The renamed resource, or null when none has the new name.
     Resource* ReplaceRenamedFileInOpf(const wxString& newFileName, const wxString& oldFileName);
     /// Writes every resource but the NCX (its file is the table of contents) to
-    /// the working folder. False when a file could not be written (the others still are).
-    bool SaveAllResourcesToDisk();
+    /// the working folder. False when a file could not be written (the others
+    /// still are); the full paths of those files go to `unsaved` when given.
+    bool SaveAllResourcesToDisk(wxArrayString* unsaved = nullptr);
     /// True when a font is to be obfuscated; no font ever is.
     bool HasFontsWithObfuscation() const;
     /// Chapter file name to the element ids and anchor names in it; a chapter

@@ -136,8 +136,10 @@ bool ExportEPUB::WriteBook()
     Log("[OK] end MakeCoverToTop.");
 
     Log("[OK] start SaveAllResourcesToDisk.");
-    if (!m_book->SaveAllResourcesToDisk()) {
-        return Failed("SaveAllResourcesToDisk.");
+    wxArrayString unsaved;
+    if (!m_book->SaveAllResourcesToDisk(&unsaved)) {
+        return Failed(unsaved.empty() ? wxString("SaveAllResourcesToDisk.")
+                                      : "SaveAllResourcesToDisk. (" + wxJoin(unsaved, ',', 0) + ")");
     }
     Log("[OK] end SaveAllResourcesToDisk.");
 

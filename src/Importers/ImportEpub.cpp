@@ -757,6 +757,13 @@ bool ImportEpub::PointNewNcxAtFirstChapter()
     if (!m_ncxRegenerated) {
         return true;
     }
+    // A package made anew from the book's files has an identifier of its
+    // own, made after the NCX was: readers match the two.
+    const wxString identifier = GetBook()->GetOpfResource()->GetMainIdentifierValue();
+    if (!identifier.empty() && !GetBook()->GetNcxResource()->SetUid(identifier)) {
+        AppendWarning(wxString::Format("The NCX \"%s\" could not be given the book's new identifier \"%s\".",
+                                       ExtractedName(m_ncxPath), identifier));
+    }
     // Its entry must name a spine item: a chapter outside the reading order
     // (an EPUB 3 navigation document) is no place for a reader to start.
     wxString first;

@@ -46,6 +46,12 @@ wxString ImportHtml::ReadSource()
 {
     if (m_sourceText.empty()) {
         ReadHtmlPageFile(GetSourcePath(), m_page);
+        // A UTF-8 byte-order mark is read as U+FEFF, which would stand before
+        // the XML declaration or the root element: no parser takes that text.
+        m_pageHasByteOrderMark = !m_page.text.empty() && m_page.text[0] == wxUniChar(0xFEFF);
+        if (m_pageHasByteOrderMark) {
+            m_page.text.erase(0, 1);
+        }
         m_sourceText = HtmlCleaner::NormalizeNbsp(m_page.text);
     }
     return m_sourceText;
@@ -224,8 +230,10 @@ void ImportHtml::NoteStrayBytesRead(const Added& added)
 
 bool ImportHtml::PageIsUtf8OnDisk() const
 {
+    // A copy that opens with a byte-order mark would be read back with it,
+    // and its text would not parse.
     return m_page.encoding == "UTF-8" && !m_page.declarationChanged && m_page.strayBytes == 0 &&
-        m_page.droppedNuls == 0;
+        m_page.droppedNuls == 0 && !m_pageHasByteOrderMark;
 }
 
 void ImportHtml::UpdateReferences(HTMLResource* chapter, Added& added)

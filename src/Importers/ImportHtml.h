@@ -52,7 +52,7 @@ private:
     /// Notes the page and the style sheets it brought that hold bytes not
     /// valid in their encoding.
     void NoteStrayBytesRead(const Added& added);
-    /// True when the page's file is its text as UTF-8, and says so.
+    /// True when the page's file is its text as UTF-8, says so, and has no byte-order mark.
     bool PageIsUtf8OnDisk() const;
     /// Writes the chapter's text over its copy of the page; a failed write
     /// is named with the files that could not be copied.
@@ -62,7 +62,8 @@ private:
 
     bool m_reuseExistingFiles = false;
     bool m_ownBook = true;
-    TextDecoding::DecodedText m_page; ///< the page as read, its declaration naming UTF-8
+    TextDecoding::DecodedText m_page; ///< the page as read, its declaration naming UTF-8, without a byte-order mark
+    bool m_pageHasByteOrderMark = false; ///< the page's file opens with a UTF-8 byte-order mark
     wxString m_sourceText;
     HTMLResource* m_chapter = nullptr;
     wxArrayString m_uncopied; ///< the files a copy into the book's folder left missing or cut

@@ -295,8 +295,11 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
 
 bool WriteWholeFile(const wxString& path, const char* data, std::size_t size)
 {
-    Descriptor out(OpenForWriting(path));
-    if (out.Get() < 0) {
+    // Non-blocking, so that a pipe standing under the name is refused, not
+    // waited on until something reads it; only a regular file is written.
+    Descriptor out(open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+    struct stat info;
+    if (out.Get() < 0 || fstat(out.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
     bool written = WriteAll(out.Get(), data, size);

@@ -57,7 +57,8 @@ bool CopyFileReplacing(const wxString& source, const wxString& target);
 bool ReadWholeFile(const wxString& path, std::string& bytes);
 
 /// Creates or truncates the file (mode 0666 before the umask) and writes
-/// the bytes; false when it cannot be opened, written or closed.
+/// the bytes; false when it cannot be opened, written or closed, or is no
+/// regular file (a pipe is refused without being waited on).
 bool WriteWholeFile(const wxString& path, const char* data, std::size_t size);
 
 /// What the zip writer records of a file; links are followed.

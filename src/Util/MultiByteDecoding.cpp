@@ -28,8 +28,10 @@ struct Label
     const char* converter;
 };
 
-// The names books and pages give these encodings. Korean text under its
-// older names is read as the Windows code page, a superset that readers use too.
+// The names books and pages give these encodings. Korean text under any of
+// its names is read as the Windows code page (Unified Hangul Code), the
+// superset of EUC-KR that readers use too: the system's strict EUC-KR reads
+// the syllables only the superset has as control characters and letters.
 const Label Labels[] = {
     {"shift_jis", Family::ShiftJis, nullptr},
     {"shift-jis", Family::ShiftJis, nullptr},
@@ -53,9 +55,9 @@ const Label Labels[] = {
     {"big5-hkscs", Family::Big5, nullptr},
     {"big5hkscs", Family::Big5, nullptr},
     {"cn-big5", Family::Big5, nullptr},
-    {"euc-kr", Family::EucKr, nullptr},
-    {"cp949", Family::EucKr, nullptr},
-    {"uhc", Family::EucKr, nullptr},
+    {"euc-kr", Family::EucKr, "CP949"},
+    {"cp949", Family::EucKr, "CP949"},
+    {"uhc", Family::EucKr, "CP949"},
     {"windows-949", Family::EucKr, "CP949"},
     {"ks_c_5601-1987", Family::EucKr, "CP949"},
 };
@@ -190,10 +192,10 @@ bool DecodeShiftJis(const unsigned char* bytes, std::size_t size, wxUint32 stray
     return true;
 }
 
-/// The length of the sequence the lead byte at `at` opens when the bytes
-/// after it fit the encoding's pattern; 1 for a byte that stands alone
-/// (the conversion then decides whether it is a character), 0 for a lead
-/// byte whose sequence does not fit.
+/// The length of the sequence the lead byte at `at` (80..FF) opens when the
+/// bytes after it fit the encoding's pattern; 1 for a byte that stands alone
+/// and may be a character (the conversion then decides), 0 for a lead byte
+/// whose sequence does not fit or a byte that is no character on its own.
 std::size_t SequenceLength(Family family, const unsigned char* bytes, std::size_t at, std::size_t size)
 {
     const unsigned char lead = bytes[at];
@@ -210,7 +212,8 @@ std::size_t SequenceLength(Family family, const unsigned char* bytes, std::size_
         if (InRange(lead, 0xA1, 0xFE)) {
             return InRange(byteAt(1), 0xA1, 0xFE) ? 2 : 0;
         }
-        return 1;
+        // Only ASCII stands alone in EUC-JP.
+        return 0;
     case Family::Gb:
         if (!InRange(lead, 0x81, 0xFE)) {
             return 1;
@@ -221,12 +224,12 @@ std::size_t SequenceLength(Family family, const unsigned char* bytes, std::size_
         return InRange(byteAt(1), 0x40, 0x7E) || InRange(byteAt(1), 0x80, 0xFE) ? 2 : 0;
     case Family::Big5:
         if (!InRange(lead, 0x81, 0xFE)) {
-            return 1;
+            return 0;
         }
         return InRange(byteAt(1), 0x40, 0x7E) || InRange(byteAt(1), 0xA1, 0xFE) ? 2 : 0;
     case Family::EucKr:
         if (!InRange(lead, 0x81, 0xFE)) {
-            return 1;
+            return 0;
         }
         return InRange(byteAt(1), 0x41, 0x5A) || InRange(byteAt(1), 0x61, 0x7A) || InRange(byteAt(1), 0x81, 0xFE)
             ? 2
@@ -287,6 +290,20 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
     return true;
 }
 
+/// True when the text holds a C1 control (U+0080..U+009F). No character
+/// of EUC-JP, Big5 or EUC-KR is one, but the system's conversions of the
+/// first two pass a lone byte 80..9F through as the control of its value.
+bool HoldsC1Control(const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+        if (c >= 0x80 && c <= 0x9F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size, wxString& text)
@@ -332,7 +349,11 @@ bool Decode(const char* data, std::size_t size, const std::string& name, wxUint3
     if (!conversion.IsOk()) {
         return false;
     }
-    if (ConvertWhole(conversion, data, size, text)) {
+    // A lone byte read as a control character instead of a stray byte
+    // sends the text the way of one sequence at a time.
+    wxString whole;
+    if (ConvertWhole(conversion, data, size, whole) && (label->family == Family::Gb || !HoldsC1Control(whole))) {
+        text.swap(whole);
         return true;
     }
     DecodeBySequence(label->family, data, size, conversion, strayBase, out, strayBytes);

@@ -20,8 +20,11 @@ bool IsMultiByteEncoding(const std::string& name);
 /// `strayBase` plus its value and is counted in `strayBytes`. Shift_JIS, under
 /// any of its names, is read as web browsers read it: 0x5C and 0x7E are
 /// "\" and "~", and the characters Windows adds to the JIS table (circled
-/// numbers, NEC and IBM kanji, user-defined characters) are read too. False
-/// when the toolkit cannot convert the encoding at all.
+/// numbers, NEC and IBM kanji, user-defined characters) are read too.
+/// EUC-KR, under any of its names, is read as its superset CP949, as
+/// readers read it. In EUC-JP, Big5 and EUC-KR only ASCII stands alone: a
+/// lone byte 80..FF is a stray byte. False when the toolkit cannot convert
+/// the encoding at all.
 bool Decode(const char* data, std::size_t size, const std::string& name, wxUint32 strayBase, wxString& text,
             std::size_t& strayBytes);
 

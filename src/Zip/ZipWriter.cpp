@@ -265,7 +265,11 @@ ZipResult ZipWriter::WriteEntryData(bool deflate, Source& source, std::uint64_t&
 ZipResult ZipWriter::OpenSourceFile(const wxString& path, Source& source)
 {
     // The open file's own status: one look-up, and of the very file read.
-    source.file = FileHandle(Platform::OpenForReading(path));
+    // Only a regular file is opened: a pipe under a book file's name would
+    // hold the save until something wrote to it.
+    std::uint64_t size = 0;
+    unsigned permissions = 0;
+    source.file = FileHandle(Platform::OpenRegularFileForReading(path, size, permissions));
     Platform::FileStatus status;
     if (!source.file || !Platform::GetFileStatus(source.file.Get(), status)) {
         return ZipErrorOpen;

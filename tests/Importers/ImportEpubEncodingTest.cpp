@@ -221,6 +221,22 @@ std::vector<Row> Rows()
         row.holds = {{"OEBPS/Text/ch2.xhtml", "href=\"http://example.com/~user/\""}};
         rows.push_back(row);
     }
+    {
+        Row row = StandardRow("EUC-KR chapter with syllables only its superset CP949 has");
+        const std::string text = "\x8C\x63 \xB0\xA1";
+        row.files.Set("OEBPS/Text/ch2.xhtml", ChapterIn("euc-kr", "Two", "<h1 id=\"two\">" + text + "</h1>"));
+        row.chapters[1].second = "Two " + DecodedByIconv("CP949", text);
+        rows.push_back(row);
+    }
+    {
+        Row row = StandardRow("EUC-JP chapter with a lone byte of the C1 range");
+        row.files.Set("OEBPS/Text/ch2.xhtml",
+                      ChapterIn("EUC-JP", "Two", "<h1 id=\"two\">\xB0\xA1\x85 \xA4\xA2</h1>"));
+        row.chapters[1].second = "Two " + DecodedByIconv("EUC-JP", "\xB0\xA1") + Chars({P + 0x85}) + " " +
+            DecodedByIconv("EUC-JP", "\xA4\xA2");
+        row.told = "OEBPS/Text/ch2.xhtml";
+        rows.push_back(row);
+    }
     // Style sheets under their own @charset: one the import leaves as it
     // was keeps its bytes, one whose references move is UTF-8 and says so.
     {

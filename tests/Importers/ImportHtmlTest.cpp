@@ -312,3 +312,61 @@ TEST(ImportHtml, APageOrStyleSheetWithBytesNotValidInItsEncodingIsNamedAsItOpens
     const std::string stored = ReadBytes(chapter->GetFullPath());
     EXPECT_TRUE(TextDecoding::IsWellFormedUtf8(stored.data(), stored.size())) << stored;
 }
+
+TEST(ImportHtml, APageThatOpensWithAByteOrderMarkIsOpenedAsThePageWithoutIt)
+{
+    struct Row
+    {
+        const char* label;
+        const char* name;
+        std::string head; ///< what comes before the html element
+    };
+    const Row rows[] = {
+        {"XML declaration", "page.xhtml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"},
+        {"no declaration", "page.html", ""},
+        {"DOCTYPE", "page.html",
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"},
+    };
+    const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Caf\xC3\xA9 title</title>"
+                             "<meta name=\"author\" content=\"Ann Author\"/>"
+                             "<link rel=\"stylesheet\" type=\"text/css\" href=\"css/style.css\"/></head>"
+                             "<body><p>Na\xC3\xAFve text</p><p><img src=\"pics/pic.png\" alt=\"pic\"/></p></body></html>";
+    ScopedTempDir dir;
+    EpubTest::EpubcheckComparison epubcheck;
+    int number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const wxString folder = dir.Join(wxString::Format("page%d", ++number));
+        const std::string page = row.head + html;
+        for (const wxString& which : {wxString("marked"), wxString("plain")}) {
+            WriteBytes(folder + "/" + which + "/css/style.css", "p { color: red; }\n");
+            WriteBytes(folder + "/" + which + "/pics/pic.png", EpubTest::kPng);
+        }
+        WriteBytes(folder + "/marked/" + row.name, "\xEF\xBB\xBF" + page);
+        WriteBytes(folder + "/plain/" + row.name, page);
+
+        const SavedPage saved = OpenAndSavePage(folder + "/marked/" + row.name, folder + "/marked.epub");
+        const SavedPage twin = OpenAndSavePage(folder + "/plain/" + row.name, folder + "/plain.epub");
+        ASSERT_FALSE(saved.path.empty());
+        ASSERT_FALSE(twin.path.empty());
+        epubcheck.Add(twin.path, saved.path, row.label);
+        EXPECT_TRUE(saved.told.empty()) << wxJoin(saved.told, '|');
+
+        const std::string chapter = saved.entries.at(std::string("OEBPS/Text/") + row.name);
+        EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(page)) << chapter;
+        EXPECT_NE(chapter.find("href=\"../Styles/style.css\""), std::string::npos) << chapter;
+        EXPECT_NE(chapter.find("src=\"../Images/pic.png\""), std::string::npos) << chapter;
+        EXPECT_EQ(saved.entries.at("OEBPS/Images/pic.png"), EpubTest::kPng);
+        EXPECT_EQ(saved.entries.at("OEBPS/Styles/style.css"), "p { color: red; }\n");
+        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(saved.entries), '\n').utf8_string(), "");
+        EXPECT_NE(saved.entries.at("OEBPS/content.opf").find("Ann Author"), std::string::npos);
+        // The book's copy of the page is read again by the chapter's editor and the next save.
+        auto* resource = static_cast<HTMLResource*>(
+            saved.book->GetFolderKeeper().FindResourceByFilename(wxString::FromUTF8(row.name)));
+        ASSERT_NE(resource, nullptr);
+        const std::string copy = ReadBytes(resource->GetFullPath());
+        EXPECT_NE(copy.compare(0, 3, "\xEF\xBB\xBF"), 0) << copy;
+        EXPECT_EQ(EpubTest::VisibleText(copy), EpubTest::VisibleText(page)) << copy;
+    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
+}

@@ -230,6 +230,18 @@ TEST(TextDecodingMultiByte, OnlyTheBytesThatAreNoPartOfACharacterTakeThePrivateU
         {"GB2312 with a lead byte that opens no pair", "GB2312", "\xB0\xA1\xB0 ", Chars({0x554A, P + 0xB0, ' '}), 1},
         {"Big5", "Big5", "\xA4\x40\xFF\xA4\x40", Chars({0x4E00, P + 0xFF, 0x4E00}), 1},
         {"EUC-KR", "EUC-KR", "\xB0\xA1\xFF", Chars({0xAC00, P + 0xFF}), 1},
+        // Readers take EUC-KR for its superset, Unified Hangul Code.
+        {"EUC-KR syllables only the superset has", "euc-kr", "\x8C\x63\xB0\xA1\x81\x41",
+         Chars({0xB620, 0xAC00, 0xAC02}), 0},
+        {"CP949", "CP949", "\x8C\x63", Chars({0xB620}), 0},
+        {"UHC", "UHC", "\x8C\x63", Chars({0xB620}), 0},
+        // A lone byte 80..A0 is no character of these: never a C1 control.
+        {"EUC-KR lone bytes 80..A0", "EUC-KR", "\x80\xB0\xA1\x85 \x9F.\xA0",
+         Chars({P + 0x80, 0xAC00, P + 0x85, ' ', P + 0x9F, '.', P + 0xA0}), 4},
+        {"EUC-JP lone bytes 80..A0", "EUC-JP", "\x80\xB0\xA1\x85 \x9F.\xA0",
+         Chars({P + 0x80, 0x4E9C, P + 0x85, ' ', P + 0x9F, '.', P + 0xA0}), 4},
+        {"Big5 lone bytes 80..A0", "Big5", "\x80\xA4\x40\x85 \x9F.\xA0",
+         Chars({P + 0x80, 0x4E00, P + 0x85, ' ', P + 0x9F, '.', P + 0xA0}), 4},
         {"a whole text reads in one go", "EUC-JP", "\xB0\xA1\xA4\xA2", Chars({0x4E9C, 0x3042}), 0},
     };
     for (const Case& c : cases) {
