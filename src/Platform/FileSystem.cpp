@@ -306,11 +306,6 @@ bool WriteWholeFile(const wxString& path, const char* data, std::size_t size)
     return out.Close() && written;
 }
 
-int OpenForReading(const wxString& path)
-{
-    return open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
-}
-
 int OpenRegularFileForReading(const wxString& path, std::uint64_t& size, unsigned& permissions)
 {
     // Non-blocking, so that a pipe standing under the name is refused, not waited on.

@@ -82,8 +82,6 @@ bool GetFileStatus(const wxString& path, FileStatus& status);
 /// The status of an open file; false on a failure.
 bool GetFileStatus(int fd, FileStatus& status);
 
-/// Opens the file for reading; -1 when it cannot be opened. Close it with CloseFile.
-int OpenForReading(const wxString& path);
 /// Opens a regular file (links followed) for reading, with its size and
 /// permission bits (07777); -1 when it cannot be opened or is no regular
 /// file. What is no regular file (a pipe) is refused without being waited
