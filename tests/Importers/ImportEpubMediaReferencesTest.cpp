@@ -39,13 +39,14 @@ std::string Xhtml(const std::string& head, const std::string& body, bool epub3 =
            "<head><title>" + title + "</title>" + head + "</head><body>" + body + "</body></html>\n";
 }
 
-/// A book under OEBPS whose chapters lie in xhtml/ and whose other files lie
-/// in folders of their own: an EPUB 3 with a navigation document, or an
-/// EPUB 2. The chapters' files, beside ch2's, are set by the caller.
+/// A book under OEBPS whose first chapter lies in xhtml/, its second in
+/// more/, and whose other files lie in folders of their own: an EPUB 3 with
+/// a navigation document, or an EPUB 2. The files, beside the second
+/// chapter, are set by the caller.
 BookFiles SmallBook(bool epub3, std::vector<Item> items)
 {
     items.push_back({"ncx", "toc.ncx", "application/x-dtbncx+xml"});
-    items.push_back({"ch2", "xhtml/ch2.xhtml", "application/xhtml+xml"});
+    items.push_back({"ch2", "more/ch2.xhtml", "application/xhtml+xml"});
     BookFiles files;
     files.Set("mimetype", "application/epub+zip");
     files.Set("META-INF/container.xml", EpubTest::ContainerXml("OEBPS/content.opf"));
@@ -64,8 +65,8 @@ BookFiles SmallBook(bool epub3, std::vector<Item> items)
                   "  </manifest>\n  <spine toc=\"ncx\">\n    <itemref idref=\"ch1\"/>\n"
                   "    <itemref idref=\"ch2\"/>\n  </spine>\n</package>\n");
     files.Set("OEBPS/toc.ncx", EpubTest::Ncx(std::string("urn:uuid:") + EpubTest::kUuid,
-                                             {{"One", "xhtml/ch1.xhtml"}, {"Two", "xhtml/ch2.xhtml"}}));
-    files.Set("OEBPS/xhtml/ch2.xhtml", Xhtml("", "<p id=\"two\">Two.</p>", epub3, "Two"));
+                                             {{"One", "xhtml/ch1.xhtml"}, {"Two", "more/ch2.xhtml"}}));
+    files.Set("OEBPS/more/ch2.xhtml", Xhtml("", "<p id=\"two\">Two.</p>", epub3, "Two"));
     return files;
 }
 
@@ -84,7 +85,7 @@ BookFiles MediaBook(const std::string& body)
                          {"sound", "media/sound.mp3", "audio/mpeg"},
                          {"drawing", "media/drawing.svg", "image/svg+xml"}});
     files.Set("OEBPS/nav.xhtml", Xhtml("", "<nav epub:type=\"toc\"><ol><li><a href=\"xhtml/ch1.xhtml\">One</a></li>"
-                                           "<li><a href=\"xhtml/ch2.xhtml\">Two</a></li></ol></nav>"));
+                                           "<li><a href=\"more/ch2.xhtml\">Two</a></li></ol></nav>"));
     files.Set("OEBPS/xhtml/ch1.xhtml", Xhtml("", body));
     for (const char* picture : {"OEBPS/media/narrow.png", "OEBPS/media/wide.png", "OEBPS/media/poster.png"}) {
         files.Set(picture, EpubTest::kPng);
@@ -181,13 +182,13 @@ TEST(ImportEpubMediaReferencesTest, EveryAttributeThatNamesAFileFollowsTheMove)
         {"embed-input-iframe",
          MediaBook("<p><embed src=\"../media/drawing.svg\" type=\"image/svg+xml\"/></p>"
                    "<form action=\"\"><p><input type=\"image\" src=\"../media/narrow.png\" alt=\"Go\"/></p></form>"
-                   "<iframe src=\"ch2.xhtml\" title=\"Two\"></iframe>"),
+                   "<iframe src=\"../more/ch2.xhtml\" title=\"Two\"></iframe>"),
          {"OEBPS/Text/ch1.xhtml src -> OEBPS/Images/drawing.svg", "OEBPS/Text/ch1.xhtml src -> OEBPS/Images/narrow.png",
           "OEBPS/Text/ch1.xhtml src -> OEBPS/Text/ch2.xhtml"}},
         {"area",
          MediaBook("<p><img src=\"../media/wide.png\" usemap=\"#places\" alt=\"map\"/>"
                    "<map name=\"places\" id=\"places\"><area shape=\"rect\" coords=\"0,0,1,1\" "
-                   "href=\"ch2.xhtml#two\" alt=\"Two\"/></map></p>"),
+                   "href=\"../more/ch2.xhtml#two\" alt=\"Two\"/></map></p>"),
          {"OEBPS/Text/ch1.xhtml href -> OEBPS/Text/ch2.xhtml"}},
         {"ncx-head-link", NcxStyleSheetBook(), {"OEBPS/toc.ncx href -> OEBPS/Styles/xhtml.css"}},
     };
