@@ -140,6 +140,9 @@ void ImportHtml::AddMediaFiles(const xercesc::DOMDocument& document, Added& adde
     for (const wxString& name : AudioTagNames) {
         names.Add(name);
     }
+    for (const wxString& name : MediaSourceTagNames) {
+        names.Add(name);
+    }
     xercesc::DOMElement* root = document.getDocumentElement();
     if (root == nullptr) {
         return;

@@ -1,32 +1,29 @@
 #include "SourceUpdates/PerformHTMLUpdates.h"
 
-#include <wx/tokenzr.h>
+#include "SourceUpdates/ReferencePaths.h"
 
-namespace {
-
-const wxString HtmlElementNames = "audio:link:a:img:image:script:video:object";
-// Beside href and src: an object's file and a video's poster image.
-const char* const HtmlAttributeNames[] = {"data", "poster"};
-
-} // namespace
+// Every element is looked at: a file is named not only by links, images and
+// scripts but by a picture's or a video's sources, a track, an embed, an
+// image button, an iframe, an image map's areas, a quotation's cite and a
+// formula's stand-in image.
 
 PerformHTMLUpdates::PerformHTMLUpdates(const wxString& text, const ReferenceUpdateMap& updates,
                                        const wxString& originalPath, const wxString& newFolder)
-    : PerformXMLUpdates(text, updates, originalPath, newFolder, wxSplit(HtmlElementNames, ':', '\\'))
+    : PerformXMLUpdates(text, updates, originalPath, newFolder, wxArrayString())
 {
     AddHtmlAttributeNames();
 }
 
 PerformHTMLUpdates::PerformHTMLUpdates(DomDocumentPtr document, const ReferenceUpdateMap& updates,
                                        const wxString& originalPath, const wxString& newFolder)
-    : PerformXMLUpdates(std::move(document), updates, originalPath, newFolder, wxSplit(HtmlElementNames, ':', '\\'))
+    : PerformXMLUpdates(std::move(document), updates, originalPath, newFolder, wxArrayString())
 {
     AddHtmlAttributeNames();
 }
 
 void PerformHTMLUpdates::AddHtmlAttributeNames()
 {
-    for (const char* name : HtmlAttributeNames) {
+    for (const wxString& name : ReferencePaths::ChapterFileAttributeNames()) {
         AddAttributeName(name);
     }
 }

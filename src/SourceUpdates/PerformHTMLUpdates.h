@@ -2,10 +2,10 @@
 
 #include "SourceUpdates/PerformXMLUpdates.h"
 
-/// Rewrites a chapter's references: the href, src, data and poster of its
-/// audio, link, a, img, image, script, video and object elements, then the
-/// url(...) and @import references of its style elements and style
-/// attributes.
+/// Rewrites a chapter's references: every attribute of any of its elements
+/// that names a file (ReferencePaths::ChapterFileAttributeNames, each URL of
+/// a srcset list), then the url(...) and @import references of its style
+/// elements and style attributes.
 class PerformHTMLUpdates : public PerformXMLUpdates
 {
 public:

@@ -2,7 +2,8 @@
 
 #include "SourceUpdates/PerformXMLUpdates.h"
 
-/// Rewrites the src of the NCX's content elements.
+/// Rewrites every href and src of the NCX: its content elements, its head's
+/// links, its labels' images and sounds.
 class PerformNCXUpdates : public PerformXMLUpdates
 {
 public:

@@ -64,7 +64,9 @@ void PerformXMLUpdates::AddDefaultAttributeNames()
 
 void PerformXMLUpdates::AddAttributeName(const wxString& name)
 {
-    m_attributeNames.Add(name);
+    if (!ArrayContains(m_attributeNames, name, false)) {
+        m_attributeNames.Add(name);
+    }
 }
 
 DomDocumentPtr PerformXMLUpdates::Execute()
@@ -103,12 +105,16 @@ bool PerformXMLUpdates::UpdateReferenceInNode(xercesc::DOMElement& element)
     for (XMLSize_t index = 0; index < attributes->getLength(); ++index) {
         xercesc::DOMNode* attribute = attributes->item(index);
         wxASSERT_MSG(attribute != nullptr, "an attribute of the list is missing");
-        if (attribute == nullptr ||
-            !ArrayContains(m_attributeNames, DomUtil::GetNameWithoutPrefix(*attribute), false)) {
+        if (attribute == nullptr) {
+            continue;
+        }
+        const wxString name = DomUtil::GetNameWithoutPrefix(*attribute);
+        if (!ArrayContains(m_attributeNames, name, false)) {
             continue;
         }
         const wxString value = FromUtf16(attribute->getNodeValue());
-        const wxString updated = ReferencePaths::UpdatedReference(value, m_originalFolder, m_newFolder, *m_updates);
+        const wxString updated =
+            ReferencePaths::UpdatedAttributeValue(name, value, m_originalFolder, m_newFolder, *m_updates);
         if (updated != value) {
             attribute->setNodeValue(ToUtf16(updated).c_str());
             rewritten = true;

@@ -43,10 +43,12 @@ protected:
     /// Rewrites the attributes of every chosen element, in document order.
     void UpdateTargetElements();
     /// Rewrites every href or src attribute (or one added) of the element
-    /// that names a file of the map; the other attributes stay. True when
-    /// one was rewritten.
+    /// that names a file of the map, every such reference of a srcset list;
+    /// the other attributes stay. True when one was rewritten.
     bool UpdateReferenceInNode(xercesc::DOMElement& element);
-    /// Adds an attribute name (without prefix, compared ignoring case) to href and src.
+    /// Adds an attribute name (without prefix, compared ignoring case) to
+    /// href and src; a name already there is not added twice. A "srcset" is
+    /// read as a list of references (ReferencePaths::UpdatedAttributeValue).
     void AddAttributeName(const wxString& name);
     /// Rewrites the url(...) and @import references of every style element
     /// and every style attribute in the document, as a style sheet's.

@@ -7,6 +7,7 @@ namespace ReferencePaths {
 
 const wxString CurrentFolderName = ".";
 const wxString ParentFolderName = "..";
+const wxString SourceSetAttributeName = "srcset";
 
 namespace {
 
@@ -130,6 +131,34 @@ wxString UpdatedReference(const wxString& value, const wxString& oldFolder, cons
     // path from the top, which every other folder reaches by its own steps.
     const wxString fromTop = NormalisePath(MapViewFolder + "/" + found->second);
     return PercentEncodePath(StepsToTop(newFolder) + fromTop) + fragment;
+}
+
+const wxArrayString& ChapterFileAttributeNames()
+{
+    static const wxArrayString names = [] {
+        wxArrayString list;
+        for (const char* name : {"href", "src", "srcset", "data", "poster", "longdesc", "cite", "altimg"}) {
+            list.Add(name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+wxString UpdatedAttributeValue(const wxString& name, const wxString& value, const wxString& oldFolder,
+                               const wxString& newFolder, const ReferenceUpdateMap& updates)
+{
+    if (!name.IsSameAs(SourceSetAttributeName, false)) {
+        return UpdatedReference(value, oldFolder, newFolder, updates);
+    }
+    wxString updated;
+    size_t copiedUpTo = 0;
+    for (const TextSpan& url : SourceSetUrls(value)) {
+        updated += value.Mid(copiedUpTo, url.start - copiedUpTo);
+        updated += UpdatedReference(value.Mid(url.start, url.length), oldFolder, newFolder, updates);
+        copiedUpTo = url.start + url.length;
+    }
+    return updated + value.Mid(copiedUpTo);
 }
 
 } // namespace ReferencePaths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "Util/UriText.h"
@@ -44,5 +45,20 @@ wxString StepsToTop(const wxString& bookFolder);
 /// map holds no file at that place.
 wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
                           const ReferenceUpdateMap& updates);
+
+/// "srcset": the attribute that holds a list of references, each with its descriptor.
+extern const wxString SourceSetAttributeName;
+
+/// The names, without prefix, of the attributes of a chapter whose values
+/// name files: href, src, srcset, data, poster, longdesc, cite and altimg
+/// (the image standing in for a formula). Lower case; markup compares them
+/// ignoring case.
+const wxArrayString& ChapterFileAttributeNames();
+
+/// The value of an attribute named `name` (without prefix) that names
+/// files, rewritten by UpdatedReference: in a srcset list every URL, its
+/// descriptor and the commas and blanks kept; any other value whole.
+wxString UpdatedAttributeValue(const wxString& name, const wxString& value, const wxString& oldFolder,
+                               const wxString& newFolder, const ReferenceUpdateMap& updates);
 
 } // namespace ReferencePaths

@@ -10,6 +10,7 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/TextResource.h"
 #include "SourceUpdates/CssReferenceUpdater.h"
+#include "SourceUpdates/MarkupReferenceUpdater.h"
 #include "SourceUpdates/PerformHTMLUpdates.h"
 #include "SourceUpdates/PerformMiscXMLUpdates.h"
 #include "SourceUpdates/PerformNCXUpdates.h"
@@ -178,6 +179,19 @@ ChapterUpdate UpdateChapterBytes(const HTMLResource& chapter, const ReferenceUpd
         : ChapterUpdate::ByDecodedText;
 }
 
+/// A chapter that parses neither cleaned nor as it came keeps its text but
+/// for its references, rewritten in the text itself: its style sheets and
+/// images are still found at their new places. The chapter's message.
+wxString KeptAsItCame(HTMLResource& chapter, const ReferenceUpdateMap& updates, const wxString& originalPath)
+{
+    const wxString text = chapter.GetText();
+    const wxString updated = MarkupReferenceUpdater(text, updates, originalPath, ReferenceFolderOf(chapter)).Apply();
+    if (updated != text) {
+        chapter.SetText(updated);
+    }
+    return NotWellFormed(chapter);
+}
+
 } // namespace
 
 wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,
@@ -203,7 +217,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         return wxString();
     }
     if (byBytes != ChapterUpdate::ByDecodedText) {
-        return refusal.empty() ? NotWellFormed(*chapter) : refusal;
+        return refusal.empty() ? KeptAsItCame(*chapter, updates, originalPath) : refusal;
     }
     wxString updatedText;
     const bool updated = RunCatchingXmlErrors([&] {
@@ -238,7 +252,7 @@ wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdate
         return true;
     });
     if (!updated) {
-        return refusal.empty() ? NotWellFormed(*chapter) : refusal;
+        return refusal.empty() ? KeptAsItCame(*chapter, updates, originalPath) : refusal;
     }
     chapter->SetText(updatedText);
     return wxString();

@@ -52,9 +52,10 @@ extern const wxString DeepChapterMessage;
 /// empty message on success (and for a null chapter). A chapter that parses as it comes but not once cleaned
 /// is updated on its own text and stored uncleaned. "<file name>: " +
 /// NotWellFormedMessage, and the text unchanged, when the chapter is in
-/// `notWellFormed` or parses neither cleaned nor as it comes;
-/// DeepChapterMessage, and the text unchanged, when it is nested deeper than
-/// MarkupBounds::MaxDepth.
+/// `notWellFormed`; the same message, and the text as it came but for its
+/// references, rewritten in the text (MarkupReferenceUpdater), when it
+/// parses neither cleaned nor as it comes; DeepChapterMessage, and the text
+/// unchanged, when it is nested deeper than MarkupBounds::MaxDepth.
 wxString UpdateHtmlSourceReferences(HTMLResource* chapter, const ReferenceUpdateMap& updates,
                                     const std::vector<HTMLResource*>& notWellFormed, const wxString& originalPath);
 
@@ -81,8 +82,8 @@ wxString UpdateMiscXmlReferences(Resource* file, const ReferenceUpdateMap& updat
 /// message on success; one naming the file when it does not parse.
 wxString UpdateSvgReferences(Resource* file, const ReferenceUpdateMap& updates, const wxString& originalPath);
 
-/// Rewrites the src of the NCX's content elements under the resource's
-/// mutex. An empty message on success (and for a null NCX); InvalidNcxMessage
+/// Rewrites every href and src of the NCX (its content elements, its
+/// head's links) under the resource's mutex. An empty message on success (and for a null NCX); InvalidNcxMessage
 /// with the file name, and the text unchanged, when the NCX does not parse.
 wxString UpdateNcxReferences(TextResource* ncx, const ReferenceUpdateMap& updates, const wxString& originalPath);
 

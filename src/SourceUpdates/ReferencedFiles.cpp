@@ -29,7 +29,8 @@ void AddResolved(std::set<wxString>& paths, wxString reference, const wxString& 
 std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxString& referrerFolder)
 {
     static const wxRegEx attribute(
-        "(^|[[:space:]])(src|href|xlink:href|poster|data)[[:space:]]*=[[:space:]]*(\"([^\"]*)\"|'([^']*)')",
+        "(^|[[:space:]])(src|srcset|href|xlink:href|poster|data|longdesc|cite|altimg)[[:space:]]*=[[:space:]]*"
+        "(\"([^\"]*)\"|'([^']*)')",
         wxRE_EXTENDED | wxRE_ICASE);
     static const wxRegEx cssUrl("url\\([[:space:]]*(\"([^\"]*)\"|'([^']*)'|([^)\"']*))[[:space:]]*\\)",
                                 wxRE_EXTENDED | wxRE_ICASE);
@@ -39,7 +40,8 @@ std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxStri
     const struct {
         const wxRegEx& pattern;
         size_t groups[3];
-    } searches[] = {{attribute, {4, 5, 0}}, {cssUrl, {2, 3, 4}}, {cssImport, {2, 3, 0}}};
+        size_t nameGroup; ///< the attribute's name; 0 for CSS
+    } searches[] = {{attribute, {4, 5, 0}, 2}, {cssUrl, {2, 3, 4}, 0}, {cssImport, {2, 3, 0}, 0}};
     const wxWCharBuffer buffer = text.wc_str();
     const wchar_t* const characters = buffer.data();
     const size_t total = wxWcslen(characters);
@@ -53,8 +55,21 @@ std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxStri
             for (size_t group : search.groups) {
                 size_t groupStart = 0;
                 size_t groupLength = 0;
-                if (group != 0 && search.pattern.GetMatch(&groupStart, &groupLength, group)) {
-                    AddResolved(paths, wxString(characters + offset + groupStart, groupLength), referrerFolder);
+                if (group == 0 || !search.pattern.GetMatch(&groupStart, &groupLength, group)) {
+                    continue;
+                }
+                const wxString value(characters + offset + groupStart, groupLength);
+                size_t nameStart = 0;
+                size_t nameLength = 0;
+                if (search.nameGroup != 0 && search.pattern.GetMatch(&nameStart, &nameLength, search.nameGroup) &&
+                    wxString(characters + offset + nameStart, nameLength)
+                        .IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
+                    // The blanks and commas that part a list's candidates are never escaped.
+                    for (const TextSpan& url : SourceSetUrls(value)) {
+                        AddResolved(paths, value.Mid(url.start, url.length), referrerFolder);
+                    }
+                } else {
+                    AddResolved(paths, value, referrerFolder);
                 }
             }
             offset += start + length;

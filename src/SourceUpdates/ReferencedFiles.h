@@ -5,9 +5,11 @@
 
 class TextResource;
 
-// Which book files a text refers to: every src, href, xlink:href, poster and
-// data attribute, every CSS url(...) and @import "..." inside it, resolved the way a reading
-// system resolves it, so that "a.png" is never taken for "banana.png".
+// Which book files a text refers to: every attribute that names a file
+// (src, href, xlink:href, poster, data, longdesc, cite, altimg, and each URL
+// of a srcset list), every CSS url(...) and @import "..." inside it,
+// resolved the way a reading system resolves it, so that "a.png" is never
+// taken for "banana.png".
 namespace ReferencedFiles {
 
 /// The book-relative paths ("Images/a.png") of the files the text's

@@ -14,6 +14,12 @@ bool IsAsciiDigit(wxUniChar c)
     return c >= '0' && c <= '9';
 }
 
+// The blanks of HTML: a srcset's candidates and descriptors are parted by these.
+bool IsHtmlBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 
 // The quote, the apostrophe and the parentheses are escaped although a URI
 // would allow some of them: the same value goes into unquoted CSS url(...).
@@ -97,4 +103,48 @@ wxString UnescapeAttributeValue(wxString value)
     // Last, so that "&amp;lt;" reads as the five characters "&lt;".
     value.Replace("&amp;", "&");
     return value;
+}
+
+std::vector<TextSpan> SourceSetUrls(const wxString& list)
+{
+    std::vector<TextSpan> urls;
+    const size_t length = list.length();
+    size_t at = 0;
+    while (true) {
+        while (at < length && (IsHtmlBlank(list[at]) || list[at] == ',')) {
+            ++at;
+        }
+        if (at >= length) {
+            return urls;
+        }
+        const size_t start = at;
+        while (at < length && !IsHtmlBlank(list[at])) {
+            ++at;
+        }
+        // A URL may hold commas ("a,b.png"); those at its end part it from the next candidate.
+        size_t end = at;
+        const bool endsCandidate = list[end - 1] == ',';
+        while (end > start && list[end - 1] == ',') {
+            --end;
+        }
+        if (end > start) {
+            urls.push_back({start, end - start});
+        }
+        if (endsCandidate) {
+            continue;
+        }
+        // The descriptors run to the next comma outside parentheses.
+        bool inParentheses = false;
+        for (; at < length; ++at) {
+            const wxUniChar c = list[at];
+            if (inParentheses) {
+                inParentheses = c != ')';
+            } else if (c == '(') {
+                inParentheses = true;
+            } else if (c == ',') {
+                ++at;
+                break;
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vector>
 #include <wx/string.h>
 
 // Percent-encoding of the paths written inside book files (hrefs, srcs,
@@ -22,3 +23,16 @@ wxString UnescapeAttributeValue(wxString value);
 
 /// The value of a hexadecimal digit (either case); -1 for any other character.
 int HexDigitValue(wxUniChar c);
+
+/// A run of characters inside a text: where it starts and how long it is.
+struct TextSpan
+{
+    size_t start;
+    size_t length;
+};
+
+/// Where the URLs of a srcset list ("a.png 1x, b.png 2x") lie in it, in
+/// order: each candidate's URL, read as a reader reads it (the characters up
+/// to the next blank, without the commas that end a candidate), its width or
+/// density descriptor left out. None for an empty or blank list.
+std::vector<TextSpan> SourceSetUrls(const wxString& list);

@@ -94,7 +94,8 @@ wxArrayString GetSubtreeIds(const xercesc::DOMNode& node);
 std::vector<xercesc::DOMNode*> GetNodesByNames(xercesc::DOMNode& node, const wxArrayString& names);
 
 /// For each node that GetNodesByNames finds: its "src" with percent-escapes
-/// decoded, else its raw "xlink:href"; empty values are skipped, repeats kept.
+/// decoded, else its raw "xlink:href"; then each URL of its "srcset" and its
+/// "poster", decoded; empty values are skipped, repeats kept.
 wxArrayString GetMediaPathsFromNodes(xercesc::DOMNode& node, const wxArrayString& names);
 
 /// GetMediaPathsFromNodes with each path kept once, at its first position.

@@ -12,6 +12,7 @@
 #include <wx/crt.h>
 #include <wx/uri.h>
 
+#include "Util/UriText.h"
 #include "Util/Utf16.h"
 
 namespace DomUtil {
@@ -22,6 +23,8 @@ const XMLCh IdAttribute[] = u"id";
 const XMLCh NameAttribute[] = u"name";
 const XMLCh SourceAttribute[] = u"src";
 const XMLCh XlinkHrefAttribute[] = u"xlink:href";
+const XMLCh SourceSetAttribute[] = u"srcset";
+const XMLCh PosterAttribute[] = u"poster";
 
 bool SameText(const XMLCh* a, const XMLCh* b)
 {
@@ -277,6 +280,15 @@ wxArrayString GetMediaPathsFromNodes(xercesc::DOMNode& node, const wxArrayString
                                   : FromUtf16(element->getAttribute(XlinkHrefAttribute));
         if (!path.empty()) {
             paths.Add(path);
+        }
+        // A picture's other sizes and a video's still name files of the page as well.
+        const wxString sources = FromUtf16(element->getAttribute(SourceSetAttribute));
+        for (const TextSpan& url : SourceSetUrls(sources)) {
+            paths.Add(DecodedPath(sources.Mid(url.start, url.length)));
+        }
+        const wxString poster = DecodedPath(FromUtf16(element->getAttribute(PosterAttribute)));
+        if (!poster.empty()) {
+            paths.Add(poster);
         }
     }
     return paths;

@@ -18,3 +18,4 @@ const wxString EntityDeclPattern = "<!ENTITY\\s+(\\w+)\\s+\"([^\"]+)\">";
 const wxArrayString ImageTagNames = SplitColonList("img:image");
 const wxArrayString VideoTagNames = SplitColonList("video");
 const wxArrayString AudioTagNames = SplitColonList("audio");
+const wxArrayString MediaSourceTagNames = SplitColonList("source:track");

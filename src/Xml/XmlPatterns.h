@@ -24,3 +24,6 @@ extern const wxArrayString ImageTagNames;
 extern const wxArrayString VideoTagNames;
 /// Element names that carry audio: "audio".
 extern const wxArrayString AudioTagNames;
+/// Element names that carry the files of a picture, a video or a sound
+/// inside it: "source", "track".
+extern const wxArrayString MediaSourceTagNames;

@@ -83,9 +83,59 @@ std::string Target(const std::string& entry, const wxString& reference)
 
 bool IsReferenceAttribute(const wxString& name)
 {
-    const wxString local = name.AfterLast(':');
-    return !name.StartsWith("xmlns") &&
-           (local == "href" || local == "src" || local == "data" || local == "poster" || local == "textref");
+    static const std::set<wxString> names = {"href",     "src",  "srcset", "data",  "poster",
+                                             "longdesc", "cite", "altimg", "textref"};
+    return !name.StartsWith("xmlns") && names.count(name.AfterLast(':')) != 0;
+}
+
+/// The URLs of a srcset list: the first word of each comma-parted candidate,
+/// the words after it its descriptors.
+std::vector<wxString> SourceSetCandidateUrls(const wxString& list)
+{
+    std::vector<wxString> urls;
+    bool expectUrl = true;
+    wxString spaced = list;
+    for (const char* blank : {"\t", "\n", "\r", "\f"}) {
+        spaced.Replace(blank, " ");
+    }
+    for (wxString word : wxSplit(spaced, ' ', '\0')) {
+        if (word.empty()) {
+            continue;
+        }
+        if (!expectUrl) {
+            // A descriptor ends its candidate at a comma ("1x,b.png 2x").
+            if (!word.Contains(",")) {
+                continue;
+            }
+            word = word.AfterFirst(',');
+            expectUrl = true;
+            if (word.empty()) {
+                continue;
+            }
+        }
+        const bool endsCandidate = word.EndsWith(",");
+        while (word.EndsWith(",")) {
+            word.RemoveLast();
+        }
+        if (!word.empty()) {
+            urls.push_back(word);
+        }
+        expectUrl = endsCandidate;
+    }
+    return urls;
+}
+
+/// The reference attribute's references: a srcset list each of its URLs.
+void AddAttributeReferences(const wxString& name, const wxString& value,
+                            std::vector<std::pair<wxString, wxString>>& references)
+{
+    if (name.AfterLast(':') != "srcset") {
+        references.emplace_back(name, value);
+        return;
+    }
+    for (const wxString& url : SourceSetCandidateUrls(value)) {
+        references.emplace_back(name, url);
+    }
 }
 
 /// The url(...) and @import references of CSS text, comments left out.
@@ -118,7 +168,7 @@ void CollectReferences(const DOMElement* element, std::vector<std::pair<wxString
         const DOMNode* attribute = attributes->item(i);
         const wxString name = FromUtf16(attribute->getNodeName());
         if (IsReferenceAttribute(name)) {
-            references.emplace_back(name, FromUtf16(attribute->getNodeValue()));
+            AddAttributeReferences(name, FromUtf16(attribute->getNodeValue()), references);
         } else if (name.AfterLast(':') == "style") {
             CollectCssReferences(FromUtf16(attribute->getNodeValue()), references);
         }
@@ -175,7 +225,7 @@ void CollectAttributesAsText(const wxString& markup, std::vector<std::pair<wxStr
         const wxString name = wxString::FromUTF8((*it)[1].str());
         const wxString value = wxString::FromUTF8(DecodeXmlEntities((*it)[(*it)[2].matched ? 2 : 3].str()));
         if (IsReferenceAttribute(name)) {
-            references.emplace_back(name, value);
+            AddAttributeReferences(name, value, references);
         } else if (name.AfterLast(':') == "style") {
             CollectCssReferences(value, references);
         }

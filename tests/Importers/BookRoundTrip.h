@@ -59,9 +59,10 @@ struct BookReference
 };
 
 /// Every internal reference (neither a bare fragment nor one with a scheme)
-/// of every text file of the book: the href, src, data, poster and textref
-/// (with any prefix, so xlink:href too) of every element of chapters, SVG
-/// files, the NCX, the package document and other XML files, with the CSS
+/// of every text file of the book: the href, src, each URL of a srcset,
+/// data, poster, longdesc, cite, altimg and textref (with any prefix, so
+/// xlink:href too) of every element of chapters, SVG files, the NCX (its
+/// head's links too), the package document and other XML files, with the CSS
 /// of their style elements and style attributes; the url(...) and @import
 /// references of style sheets. A file that does not parse as XML is read
 /// for its attributes as text.

@@ -72,7 +72,7 @@ struct AttributeCase
 
 } // namespace
 
-TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
+TEST(PerformHTMLUpdatesTest, EveryAttributeThatNamesAFileIsRewritten)
 {
     const AttributeCase cases[] = {
         {"a", "<a href=\"ch2.html\">x</a>", "href", "../Text/ch2.html", nullptr, nullptr},
@@ -97,9 +97,33 @@ TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
         {"a", "<a href=\"ch3.html\">x</a>", "href", "ch3.html", nullptr, nullptr},
         // A link to a font follows it as any other file does.
         {"a", "<a href=\"../fonts/a.ttf\">x</a>", "href", "../Fonts/a.ttf", nullptr, nullptr},
-        // Left alone: not an element or attribute that is looked at.
-        {"span", "<span href=\"ch2.html\">x</span>", "href", "ch2.html", nullptr, nullptr},
-        {"img", "<img longdesc=\"ch2.html\" src=\"x.png\"/>", "longdesc", "ch2.html", nullptr, nullptr},
+        // Every element that names a file follows it: media sources, tracks,
+        // embedded content, image buttons and map areas, a quotation's
+        // source, a formula's stand-in image, inline drawings.
+        {"source", "<video><source src=\"../media/v.mp4\" type=\"video/mp4\"/></video>", "src", "../Video/v.mp4",
+         "type", "video/mp4"},
+        {"track", "<video><track kind=\"captions\" src=\"../images/page.svg\"/></video>", "src",
+         "../Images/page.svg", "kind", "captions"},
+        {"embed", "<embed src=\"../images/page.svg\" type=\"image/svg+xml\"/>", "src", "../Images/page.svg", nullptr,
+         nullptr},
+        {"input", "<input type=\"image\" src=\"../images/cover.jpg\" alt=\"go\"/>", "src", "../Images/cover.jpg",
+         "alt", "go"},
+        {"iframe", "<iframe src=\"ch2.html#p\"></iframe>", "src", "../Text/ch2.html#p", nullptr, nullptr},
+        {"area", "<map name=\"m\"><area shape=\"rect\" coords=\"0,0,1,1\" href=\"ch2.html\"/></map>", "href",
+         "../Text/ch2.html", "coords", "0,0,1,1"},
+        {"blockquote", "<blockquote cite=\"ch2.html\"><p>q</p></blockquote>", "cite", "../Text/ch2.html", nullptr,
+         nullptr},
+        {"img", "<img longdesc=\"ch2.html\" src=\"x.png\"/>", "longdesc", "../Text/ch2.html", "src", "x.png"},
+        {"math", "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" altimg=\"../images/cover.jpg\"><mi>x</mi></math>",
+         "altimg", "../Images/cover.jpg", nullptr, nullptr},
+        {"use", "<svg:svg><svg:use xlink:href=\"../images/page.svg#leaf\"/></svg:svg>", "xlink:href",
+         "../Images/page.svg#leaf", nullptr, nullptr},
+        {"span", "<span href=\"ch2.html\">x</span>", "href", "../Text/ch2.html", nullptr, nullptr},
+        // Left alone: attributes that hold text, not references, even a file's name.
+        {"img", "<img src=\"x.png\" alt=\"../images/cover.jpg\" title=\"ch2.html\"/>", "alt",
+         "../images/cover.jpg", "title", "ch2.html"},
+        {"img", "<img src=\"x.png\" data-src=\"../images/cover.jpg\"/>", "data-src", "../images/cover.jpg", nullptr,
+         nullptr},
         // Every attribute that names a file of the map changes, wherever it
         // stands among the element's attributes.
         {"a", "<a href=\"ch2.html\" src=\"../images/cover.jpg\">x</a>", "href", "../Text/ch2.html", "src",
@@ -110,8 +134,20 @@ TEST(PerformHTMLUpdatesTest, ChosenAttributesOfChosenElementsAreRewritten)
          "../Images/cover.jpg", "src", "../Video/v.mp4"},
         {"object", "<object data=\"../media/v.mp4\" type=\"video/mp4\">x</object>", "data", "../Video/v.mp4",
          "type", "video/mp4"},
-        // data and poster count on the elements that carry files that way only.
-        {"span", "<span data=\"../media/v.mp4\">x</span>", "data", "../media/v.mp4", nullptr, nullptr},
+        // A source list: every URL follows its file, each descriptor and the
+        // blanks and commas between them stay; a URL naming no file stays.
+        {"img", "<img src=\"../images/cover.jpg\" srcset=\"../images/cover.jpg 1x, ../images/page.svg  2x\"/>",
+         "srcset", "../Images/cover.jpg 1x, ../Images/page.svg  2x", "src", "../Images/cover.jpg"},
+        {"source", "<picture><source srcset=\"../images/page.svg 600w,gone.png 1200w\" sizes=\"50vw\"/></picture>",
+         "srcset", "../Images/page.svg 600w,gone.png 1200w", "sizes", "50vw"},
+        {"source", "<picture><source srcset=\"../images/cover.jpg, ../images/page.svg 2x\"/></picture>", "srcset",
+         "../Images/cover.jpg, ../Images/page.svg 2x", nullptr, nullptr},
+        {"source", "<picture><source srcset=\"../images/cover.jpg 1x,../images/page.svg 2x\"/></picture>", "srcset",
+         "../Images/cover.jpg 1x,../Images/page.svg 2x", nullptr, nullptr},
+        // A comma inside a URL is part of it: this list names one file, "cover.jpg,x.png".
+        {"img", "<img srcset=\"../images/cover.jpg,x.png 2x\"/>", "srcset", "../images/cover.jpg,x.png 2x", nullptr,
+         nullptr},
+        {"img", "<img srcset=\" ../images/cover.jpg \"/>", "srcset", " ../Images/cover.jpg ", nullptr, nullptr},
         {"a", "<a href=\"http://example.com/\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg",
          "href", "http://example.com/"},
         {"a", "<a href=\"missing.html\" src=\"../images/cover.jpg\">x</a>", "src", "../Images/cover.jpg", "href",
@@ -221,6 +257,19 @@ TEST(PerformNCXUpdatesTest, ContentSourcesGetTheBookRelativePathWithTheirFragmen
     ASSERT_TRUE(document);
     EXPECT_EQ(Attributes(document, "content", "src"),
               (std::vector<wxString>{"Text/ch2.html#p1", "Text/ch%201.html", "text/gone.html"}));
+}
+
+TEST(PerformNCXUpdatesTest, TheHeadsLinksAndTheLabelsImagesFollowTheirFiles)
+{
+    wxString text = NcxText;
+    text.Replace("<head/>", "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"styles/main.css\"/></head>");
+    text.Replace("<text>One</text>", "<text>One</text><img src=\"images/cover.jpg\"/>");
+    PerformNCXUpdates updater(text, Updates(), "/src/OEBPS/toc.ncx", "");
+    const DomDocumentPtr document = updater.Execute();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Attributes(document, "link", "href"), std::vector<wxString>{"Styles/main.css"});
+    EXPECT_EQ(Attributes(document, "img", "src"), std::vector<wxString>{"Images/cover.jpg"});
+    EXPECT_EQ(Attributes(document, "content", "src").front(), "Text/ch2.html#p1");
 }
 
 TEST(PerformNCXUpdatesTest, MalformedTextGivesNoDocument)

@@ -19,6 +19,10 @@ TEST(ReferencedFiles, ReferencesResolveToTheFilesTheyNameAndNothingElse)
          {"Images/s.jpg", "Images/p.jpg", "Images/bg.gif"}},
         {"schemes, fragments, absolute and climbing paths",
          "<a href=\"http://x.org/a.png\"/><a href=\"#n\"/><img src=\"/Images/a.png\"/><img src=\"../../a.png\"/>", {}},
+        {"source lists, descriptions, citations and formulas' images",
+         "<img srcset=\"../Images/s1.png 1x, ../Images/s2.png 2x\"/><source srcset='../Images/w.png 600w'/>"
+         "<img longdesc=\"desc.xhtml\"/><q cite=\"ch3.xhtml\">q</q><math altimg=\"../Images/eq.png\"/>",
+         {"Images/s1.png", "Images/s2.png", "Images/w.png", "Text/desc.xhtml", "Text/ch3.xhtml", "Images/eq.png"}},
         {"text that is no attribute", "<p>see ../Images/a.png or data-src=\"../Images/a.png\"</p>", {}},
     };
     for (const Case& c : cases) {

@@ -553,6 +553,9 @@ TEST(DomUtilSearch, MediaPaths)
          wxString::FromUTF8("caf\xC3\xA9.png"), wxString::FromUTF8("caf\xC3\xA9.png")},
         {"escapes that are not UTF-8 keep the raw value", "<img src=\"caf%E9.png\" alt=\"\"/>", "caf%E9.png",
          "caf%E9.png"},
+        {"a video's poster and every URL of a source list, decoded",
+         "<video src=\"v.mp4\" poster=\"p%20q.png\"/><img src=\"a.png\" srcset=\"a.png 1x, b%20c.png 2x\" alt=\"\"/>",
+         "v.mp4|p q.png|a.png|b c.png", "v.mp4|p q.png|a.png|a.png|b c.png"},
         {"no media", "<p>text</p>", "", ""},
     };
     for (const Case& c : cases) {
