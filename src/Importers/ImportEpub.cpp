@@ -25,9 +25,11 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "SourceUpdates/ReferencePaths.h"
 #include "Util/AppConstants.h"
 #include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
+#include "Util/UnicodeNormalForm.h"
 #include "Util/Utf16.h"
 #include "Util/XmlEscape.h"
 #include "Xml/DomUtil.h"
@@ -353,6 +355,7 @@ void ImportEpub::LeaveOutUnusableItems()
         } else if (taken == idByPath.end()) {
             idByPath[path] = id;
             m_manifestPaths[id] = path;
+            NameFileAsStored(index, id, href, path);
             continue;
         } else {
             // A second href for a file already taken stands for that file's item.
@@ -367,6 +370,25 @@ void ImportEpub::LeaveOutUnusableItems()
         }
         m_mediaTypes.erase(id);
         m_manifest.erase(id);
+    }
+}
+
+void ImportEpub::NameFileAsStored(size_t index, const wxString& id, const wxString& href, const wxString& path)
+{
+    // The references of the book's files are followed as paths: an href that
+    // reaches its file only as a URL, or in another Unicode form, is written
+    // as the path of the stored file, and the place it names as a path leads
+    // there as well, for the NCX and chapters that spell it the same way.
+    if (href.StartsWith("/")) {
+        m_itemEdits[index].href =
+            PercentEncodePath(ArchivePaths::ReferenceBetween(PackageFolderRelative(), ExtractedName(path)));
+        return;
+    }
+    const wxString asPath = ReferencePaths::NormalisePath(PackageFolder() + "/" + PercentDecode(href));
+    if (asPath != path) {
+        m_itemEdits[index].href =
+            PercentEncodePath(ArchivePaths::ReferenceBetween(PackageFolderRelative(), ExtractedName(path)));
+        m_referenceAliases[asPath] = id;
     }
 }
 
@@ -530,6 +552,7 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
 bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
     std::vector<FolderKeeper::ScratchFile> files;
+    std::vector<wxString> ids; // the item of each file
     for (const auto& item : m_manifest) {
         const auto found = m_manifestPaths.find(item.first);
         if (found == m_manifestPaths.end() || found->second.empty() || !wxFileName::FileExists(found->second)) {
@@ -543,11 +566,13 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
             ? FolderKeeper::FileRole::NotChapter
             : FolderKeeper::FileRole::ByExtension;
         files.push_back({path, role});
+        ids.push_back(item.first);
     }
     // The unpacked files are the import's own, read from their new place
     // from here on: moved into the book, each is written once.
     std::vector<bool> whole;
     const std::vector<Resource*> added = GetBook()->GetFolderKeeper().AddScratchFiles(files, whole);
+    std::map<wxString, wxString> byId;
     for (size_t i = 0; i < added.size(); ++i) {
         if (!whole[i]) {
             // A book missing a file, or holding a cut one, must not pass for the book that was opened.
@@ -558,8 +583,32 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         }
         originalPaths[added[i]] = files[i].path;
         updates[files[i].path] = "../" + added[i]->GetBookRelativePath();
+        byId[ids[i]] = updates[files[i].path];
     }
+    AddReferenceAliases(updates, byId);
     return true;
+}
+
+void ImportEpub::AddReferenceAliases(ReferenceUpdateMap& updates, const std::map<wxString, wxString>& byId) const
+{
+    for (const auto& [asPath, id] : m_referenceAliases) {
+        const auto value = byId.find(id);
+        if (value != byId.end()) {
+            updates.emplace(asPath, value->second);
+        }
+    }
+    // A reference in either Unicode form finds the file: the look-up tries
+    // the form C of a place it does not find as written.
+    std::vector<std::pair<wxString, wxString>> composed;
+    for (const auto& [key, value] : updates) {
+        const wxString nfc = ToNfc(key);
+        if (nfc != key) {
+            composed.emplace_back(nfc, value);
+        }
+    }
+    for (const auto& entry : composed) {
+        updates.insert(entry);
+    }
 }
 
 void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
@@ -786,22 +835,54 @@ wxString ImportEpub::ResolvePackageHref(const wxString& href) const
 
 wxString ImportEpub::ResolvePackageHref(const wxString& href, const wxString& packageFolder, bool* exists) const
 {
-    bool found = true;
+    // An href is a URL: one that starts with "/" or climbs above the
+    // container's root still names a file of the book, and a name spelt in
+    // another Unicode form than the archive's entry names that entry.
+    const wxString decoded = PercentDecode(href);
     wxString path;
-    wxString decoded = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, PercentDecode(href));
-    if (!decoded.empty() && wxFileName::FileExists(decoded)) {
-        path = decoded;
-    } else {
-        wxString raw = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, href);
-        if (!raw.empty() && wxFileName::FileExists(raw)) {
-            path = raw;
-        } else {
-            found = false;
-            path = decoded.empty() ? raw : decoded;
+    for (const wxString& form : {decoded, href}) {
+        const wxString resolved = ArchivePaths::ResolveReference(m_extractionFolder, packageFolder, form);
+        if (!resolved.empty() && wxFileName::FileExists(resolved)) {
+            path = resolved;
+            break;
         }
     }
+    if (path.empty()) {
+        path = FindByNfc(ArchivePaths::ResolveReference(m_extractionFolder, packageFolder, decoded));
+    }
     if (exists != nullptr) {
-        *exists = found;
+        *exists = !path.empty();
+    }
+    if (path.empty()) {
+        // Missing: the place it names inside the book, or none when read as a
+        // path it leads outside.
+        path = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, decoded);
+        if (path.empty()) {
+            path = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, href);
+        }
     }
     return path;
+}
+
+wxString ImportEpub::FindByNfc(const wxString& path) const
+{
+    const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, path);
+    if (relative.empty()) {
+        return wxString();
+    }
+    if (!m_extractedListed) {
+        // Listed once, when a first name is not found as written.
+        wxArrayString files;
+        wxDir::GetAllFiles(m_extractionFolder, &files, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        files.Sort();
+        for (const wxString& file : files) {
+            const wxString inside = ArchivePaths::RelativeTo(m_extractionFolder, file);
+            if (!inside.empty()) {
+                m_extractedByNfc.emplace(ToNfc(inside), file);
+            }
+        }
+        m_extractedListed = true;
+    }
+    const auto found = m_extractedByNfc.find(ToNfc(relative));
+    return found == m_extractedByNfc.end() ? wxString() : found->second;
 }

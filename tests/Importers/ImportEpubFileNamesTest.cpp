@@ -1,0 +1,212 @@
+// Small books whose package names its files in ways that archives and
+// readers accept but that differ from the archive's own entry names (another
+// Unicode form, a path from the container's root, ".." above it), whose
+// files share a name apart from case or Unicode form, that use remote
+// resources, or that link to the package document or to a file no manifest
+// item holds; each opened and saved as the File commands do.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "Exporters/EpubCheckRunner.h"
+#include "Importers/BookRoundTrip.h"
+#include "Importers/EpubTestSupport.h"
+#include "Util/UnicodeNormalForm.h"
+#include "Xml/DomUtil.h"
+#include "support/TestSupport.h"
+
+using EpubTest::BookFiles;
+using EpubTest::kDcNamespace;
+using EpubTest::kOpfNamespace;
+using EpubTest::kPng;
+using EpubTest::RoundTrip;
+
+namespace {
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string XhtmlNs = "http://www.w3.org/1999/xhtml";
+// "ü" composed (as the archive holds it) and decomposed (as the package spells it).
+const std::string UmlautNfc = "\xc3\xbc";
+const std::string UmlautNfdHref = "u%CC%88";
+const std::string ENfc = "\xc3\xa9";
+const std::string ENfd = "e\xcc\x81";
+
+struct Item
+{
+    std::string id;
+    std::string href;
+    std::string mediaType;
+    std::string properties;
+};
+
+/// An EPUB 3 book whose package is EPUB/package.opf, with the items, the
+/// spine's ids in order, an NCX (EPUB/toc.ncx) of the entries and a
+/// navigation document (EPUB/nav.xhtml) of the entries too; `metadata` goes
+/// at the end of the metadata. The content files are set by the caller.
+BookFiles Book(const std::vector<Item>& items, const std::vector<std::string>& spine,
+               const std::vector<std::pair<std::string, std::string>>& toc,
+               const std::string& metadata = std::string(), const std::string& navExtra = std::string())
+{
+    BookFiles files;
+    files.Set("mimetype", "application/epub+zip");
+    files.Set("META-INF/container.xml", EpubTest::ContainerXml("EPUB/package.opf"));
+    std::string manifest = "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+                           "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
+                           "properties=\"nav\"/>\n";
+    for (const Item& item : items) {
+        manifest += "    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
+                    "\"" + (item.properties.empty() ? std::string() : " properties=\"" + item.properties + "\"") +
+                    "/>\n";
+    }
+    std::string itemrefs;
+    for (const std::string& id : spine) {
+        itemrefs += "    <itemref idref=\"" + id + "\"/>\n";
+    }
+    files.Set("EPUB/package.opf",
+              Declaration + "<package xmlns=\"" + kOpfNamespace +
+                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
+                  "\">\n    <dc:identifier id=\"uid\">urn:uuid:" + EpubTest::kUuid +
+                  "</dc:identifier>\n    <dc:title>Names</dc:title>\n    <dc:language>en</dc:language>\n"
+                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n" +
+                  metadata + "  </metadata>\n  <manifest>\n" + manifest + "  </manifest>\n  <spine toc=\"ncx\">\n" +
+                  itemrefs + "  </spine>\n</package>\n");
+    files.Set("EPUB/toc.ncx", EpubTest::Ncx(std::string("urn:uuid:") + EpubTest::kUuid, toc));
+    std::string links;
+    for (const auto& [label, href] : toc) {
+        links += "<li><a href=\"" + href + "\">" + label + "</a></li>";
+    }
+    files.Set("EPUB/nav.xhtml", Declaration + "<!DOCTYPE html>\n<html xmlns=\"" + XhtmlNs +
+                                    "\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>Contents</title>"
+                                    "</head><body><nav epub:type=\"toc\"><ol>" + links + "</ol></nav>" + navExtra +
+                                    "</body></html>\n");
+    return files;
+}
+
+std::string Page(const std::string& title, const std::string& body, const std::string& head = std::string())
+{
+    return Declaration + "<!DOCTYPE html>\n<html xmlns=\"" + XhtmlNs + "\"><head><title>" + title + "</title>" +
+           head + "</head><body>" + body + "</body></html>\n";
+}
+
+Item Chapter(const std::string& id, const std::string& href, const std::string& properties = std::string())
+{
+    return {id, href, "application/xhtml+xml", properties};
+}
+
+/// The package names the chapter in decomposed form; the archive holds it composed.
+BookFiles DecomposedHref()
+{
+    const std::string href = "content_" + UmlautNfdHref + "_001.xhtml";
+    BookFiles files = Book({Chapter("c1", href)}, {"c1"}, {{"One", href}});
+    files.Set("EPUB/content_" + UmlautNfc + "_001.xhtml", Page("One", "<p>Gr" + UmlautNfc + "n und gut.</p>"));
+    return files;
+}
+
+/// The package names the chapter from the container's root.
+BookFiles AbsoluteHref()
+{
+    BookFiles files = Book({Chapter("c1", "/EPUB/content_001.xhtml")}, {"c1"}, {{"One", "content_001.xhtml"}});
+    files.Set("EPUB/content_001.xhtml", Page("One", "<p>From the root.</p>"));
+    return files;
+}
+
+/// The package and the NCX name the chapter by ".." segments above the root.
+BookFiles ClimbingHref()
+{
+    BookFiles files = Book({Chapter("c1", "../../EPUB/x.xhtml")}, {"c1"}, {{"One", "../../EPUB/x.xhtml"}});
+    files.Set("EPUB/x.xhtml", Page("One", "<p>Climbed and back.</p>"));
+    return files;
+}
+
+std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
+{
+    std::set<wxString> codes;
+    for (const wxString& code : EpubCheckRunner::ProblemCodes(report)) {
+        codes.insert(code);
+    }
+    return codes;
+}
+
+} // namespace
+
+TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEveryReferenceFollows)
+{
+    using Check = std::function<void(const RoundTrip&)>;
+    const Check nothingMore = [](const RoundTrip&) {};
+    const struct
+    {
+        const char* name;
+        BookFiles files;
+        std::vector<std::string> sourceChapters; ///< the archive's files of the reading order
+        std::vector<const char*> savedEntries;   ///< entries the saved book must hold
+        Check check;
+    } books[] = {
+        {"decomposed-href", DecomposedHref(), {"EPUB/content_" + UmlautNfc + "_001.xhtml"}, {}, nothingMore},
+        {"absolute-href", AbsoluteHref(), {"EPUB/content_001.xhtml"}, {"OEBPS/Text/content_001.xhtml"},
+         nothingMore},
+        {"climbing-href", ClimbingHref(), {"EPUB/x.xhtml"}, {"OEBPS/Text/x.xhtml"}, nothingMore},
+, MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
+         [](const RoundTrip& saved) {
+             const wxString opf = saved.Entry("OEBPS/content.opf");
+             EXPECT_TRUE(opf.Contains("href=\"Misc/onix.xml\"")) << opf;
+             // A linked record is no publication resource: it stays out of the manifest.
+             for (const EpubPackageView::ManifestFile& file : saved.package.manifest) {
+                 EXPECT_NE(file.path, "OEBPS/Misc/onix.xml");
+             }
+         }},
+    };
+    TestSupport::ScopedTempDir dir;
+    std::vector<std::pair<std::string, RoundTrip>> saved;
+    for (const auto& book : books) {
+        SCOPED_TRACE(book.name);
+        RoundTrip trip = EpubTest::OpenAndSave(book.files, dir.Path(), book.name);
+        ASSERT_TRUE(trip.outcome.book) << wxJoin(trip.told, '\n').utf8_string();
+        ASSERT_TRUE(trip.exported) << trip.failureReason.utf8_string();
+        // Nothing was wrong with these books that the user would need to hear of.
+        EXPECT_TRUE(trip.told.empty()) << wxJoin(trip.told, '\n').utf8_string();
+        EXPECT_TRUE(trip.outcome.warnings.empty()) << wxJoin(trip.outcome.warnings, '\n').utf8_string();
+
+        // Every chapter of the reading order is there, parses, and reads as the file the source named.
+        ASSERT_EQ(trip.package.spinePaths.size(), book.sourceChapters.size()) << wxJoin(trip.package.spine, ' ');
+        for (size_t i = 0; i < trip.package.spinePaths.size(); ++i) {
+            const std::string chapter = trip.Entry(trip.package.spinePaths[i].utf8_string()).utf8_string();
+            ASSERT_FALSE(chapter.empty()) << trip.package.spinePaths[i];
+            EXPECT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(chapter))) << chapter;
+            const std::string source = trip.sourceEntries.at(book.sourceChapters[i]);
+            EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(source)) << chapter;
+        }
+        EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(trip.sourceEntries, trip.entries), '\n').utf8_string(), "");
+        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(trip.entries), '\n').utf8_string(), "");
+        for (const char* entry : book.savedEntries) {
+            EXPECT_EQ(trip.entries.count(entry), 1u) << entry;
+        }
+        book.check(trip);
+        saved.emplace_back(book.name, trip);
+    }
+
+    // epubcheck finds no kind of error in a saved book that its source lacked.
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck comparison skipped: " << why.utf8_string();
+    }
+    wxArrayString paths;
+    for (const auto& [name, trip] : saved) {
+        paths.Add(trip.sourcePath);
+        paths.Add(trip.path);
+    }
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(paths);
+    for (const auto& [name, trip] : saved) {
+        SCOPED_TRACE(name);
+        const EpubCheckRunner::Report& source = reports[trip.sourcePath];
+        const EpubCheckRunner::Report& result = reports[trip.path];
+        ASSERT_TRUE(source.checked && result.checked) << result.output.utf8_string();
+        const std::set<wxString> before = ErrorCodes(source);
+        for (const wxString& code : ErrorCodes(result)) {
+            EXPECT_EQ(before.count(code), 1u) << code << "\nsource:\n"
+                                              << wxJoin(source.problems, '\n').utf8_string() << "\nsaved:\n"
+                                              << wxJoin(result.problems, '\n').utf8_string();
+        }
+    }
+}
