@@ -95,6 +95,11 @@ Item Chapter(const std::string& id, const std::string& href, const std::string& 
     return {id, href, "application/xhtml+xml", properties};
 }
 
+Item Png(const std::string& id, const std::string& href)
+{
+    return {id, href, "image/png", ""};
+}
+
 /// The package names the chapter in decomposed form; the archive holds it composed.
 BookFiles DecomposedHref()
 {
@@ -117,6 +122,38 @@ BookFiles ClimbingHref()
 {
     BookFiles files = Book({Chapter("c1", "../../EPUB/x.xhtml")}, {"c1"}, {{"One", "../../EPUB/x.xhtml"}});
     files.Set("EPUB/x.xhtml", Page("One", "<p>Climbed and back.</p>"));
+    return files;
+}
+
+/// Chapters and pictures in two folders whose names differ only in case.
+BookFiles CaseTwins()
+{
+    BookFiles files = Book({Chapter("a", "a/Ch.xhtml"), Chapter("b", "b/ch.xhtml"), Png("pa", "a/Pic.png"),
+                            Png("pb", "b/pic.png")},
+                           {"a", "b"}, {{"A", "a/Ch.xhtml"}, {"B", "b/ch.xhtml"}});
+    files.Set("EPUB/a/Ch.xhtml",
+              Page("A", "<p>Upper.</p><p><img src=\"Pic.png\" alt=\"a\"/><a href=\"../b/ch.xhtml\">b</a></p>"));
+    files.Set("EPUB/b/ch.xhtml",
+              Page("B", "<p>Lower.</p><p><img src=\"pic.png\" alt=\"b\"/><a href=\"../a/Ch.xhtml\">a</a></p>"));
+    files.Set("EPUB/a/Pic.png", kPng);
+    files.Set("EPUB/b/pic.png", kPng);
+    return files;
+}
+
+/// Chapters and pictures in two folders whose names differ only in Unicode form.
+BookFiles FormTwins()
+{
+    const std::string composed = "caf" + ENfc;
+    const std::string decomposed = "caf" + ENfd;
+    BookFiles files = Book({Chapter("a", "a/" + composed + ".xhtml"), Chapter("b", "b/" + decomposed + ".xhtml"),
+                            Png("pa", "a/" + composed + ".png"), Png("pb", "b/" + decomposed + ".png")},
+                           {"a", "b"}, {{"A", "a/" + composed + ".xhtml"}, {"B", "b/" + decomposed + ".xhtml"}});
+    files.Set("EPUB/a/" + composed + ".xhtml",
+              Page("A", "<p>Composed.</p><p><img src=\"" + composed + ".png\" alt=\"a\"/></p>"));
+    files.Set("EPUB/b/" + decomposed + ".xhtml",
+              Page("B", "<p>Decomposed.</p><p><img src=\"" + decomposed + ".png\" alt=\"b\"/></p>"));
+    files.Set("EPUB/a/" + composed + ".png", kPng);
+    files.Set("EPUB/b/" + decomposed + ".png", kPng);
     return files;
 }
 
@@ -147,6 +184,9 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         {"absolute-href", AbsoluteHref(), {"EPUB/content_001.xhtml"}, {"OEBPS/Text/content_001.xhtml"},
          nothingMore},
         {"climbing-href", ClimbingHref(), {"EPUB/x.xhtml"}, {"OEBPS/Text/x.xhtml"}, nothingMore},
+        {"case-twins", CaseTwins(), {"EPUB/a/Ch.xhtml", "EPUB/b/ch.xhtml"}, {"OEBPS/Text/Ch.xhtml"}, nothingMore},
+        {"form-twins", FormTwins(), {"EPUB/a/caf" + ENfc + ".xhtml", "EPUB/b/caf" + ENfd + ".xhtml"}, {},
+         nothingMore},
 , MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
          [](const RoundTrip& saved) {
              const wxString opf = saved.Entry("OEBPS/content.opf");
@@ -181,6 +221,11 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(trip.entries), '\n').utf8_string(), "");
         for (const char* entry : book.savedEntries) {
             EXPECT_EQ(trip.entries.count(entry), 1u) << entry;
+        }
+        // No two entries would be one file where case and Unicode form do not count.
+        std::set<wxString> folded;
+        for (const auto& entry : trip.entries) {
+            EXPECT_TRUE(folded.insert(ToNfc(wxString::FromUTF8(entry.first)).Lower()).second) << entry.first;
         }
         book.check(trip);
         saved.emplace_back(book.name, trip);
