@@ -339,6 +339,11 @@ void ImportEpub::LeaveOutUnusableItems()
     std::map<wxString, wxString> idByPath;
     for (const auto& [index, id] : items) {
         const wxString href = m_manifest[id];
+        if (ReferencePaths::CarriesScheme(href)) {
+            // A remote resource (a font, a stream) stays in the manifest as
+            // it is, and nothing is fetched.
+            continue;
+        }
         bool exists = false;
         wxString path = ResolvePackageHref(href, packageFolder, &exists);
         wxString problem;

@@ -157,6 +157,26 @@ BookFiles FormTwins()
     return files;
 }
 
+/// A remote font, audio stream and video stream, used by a chapter that says so.
+BookFiles RemoteResources()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml", "remote-resources"), {"css", "style.css", "text/css", ""},
+                            {"font", "https://example.org/font", "font/woff", ""},
+                            {"audio", "https://example.org/stream.mp3", "audio/mpeg", ""},
+                            {"video", "https://example.org/stream.mp4", "video/mp4", ""}},
+                           {"c1"}, {{"One", "c1.xhtml"}});
+    files.Set("EPUB/style.css",
+              "@font-face { font-family: \"Remote\"; src: url(\"https://example.org/font\"); }\n"
+              "p { font-family: \"Remote\", serif; }\n");
+    files.Set("EPUB/c1.xhtml",
+              Page("One",
+                   "<p>Listen and watch.</p><audio src=\"https://example.org/stream.mp3\" controls=\"controls\">"
+                   "<p>No audio.</p></audio><video src=\"https://example.org/stream.mp4\" controls=\"controls\">"
+                   "<p>No video.</p></video>",
+                   "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>"));
+    return files;
+}
+
 std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
 {
     std::set<wxString> codes;
@@ -187,6 +207,15 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         {"case-twins", CaseTwins(), {"EPUB/a/Ch.xhtml", "EPUB/b/ch.xhtml"}, {"OEBPS/Text/Ch.xhtml"}, nothingMore},
         {"form-twins", FormTwins(), {"EPUB/a/caf" + ENfc + ".xhtml", "EPUB/b/caf" + ENfd + ".xhtml"}, {},
          nothingMore},
+        {"remote-resources", RemoteResources(), {"EPUB/c1.xhtml"}, {},
+         [](const RoundTrip& saved) {
+             // Remote items stay as they are.
+             const wxString opf = saved.Entry("OEBPS/content.opf");
+             for (const char* href :
+                  {"https://example.org/font", "https://example.org/stream.mp3", "https://example.org/stream.mp4"}) {
+                 EXPECT_TRUE(opf.Contains(wxString("href=\"") + href + "\"")) << href << "\n" << opf;
+             }
+         }},
 , MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
          [](const RoundTrip& saved) {
              const wxString opf = saved.Entry("OEBPS/content.opf");
