@@ -140,6 +140,7 @@ BookPtr ImportEpub::LoadBookSteps()
     }
     RestoreObfuscatedFonts();
     LeaveOutUnusableItems();
+    KeepLinkedFiles();
     if (!LoadPackageAndNcxText()) {
         ShowUnreadableMessage(m_refusalReason);
         return BookPtr();
@@ -378,6 +379,29 @@ void ImportEpub::LeaveOutUnusableItems()
     }
 }
 
+void ImportEpub::KeepLinkedFiles()
+{
+    std::set<wxString> taken = {m_opfPath, m_ncxPath};
+    for (const auto& item : m_manifestPaths) {
+        taken.insert(item.second);
+    }
+    const wxString packageFolder = PackageFolderRelative();
+    for (const wxString& href : m_linkedHrefs) {
+        if (ReferencePaths::CarriesScheme(href)) {
+            continue;
+        }
+        bool exists = false;
+        const wxString path = ResolvePackageHref(href, packageFolder, &exists);
+        if (exists && taken.insert(path).second) {
+            m_linkedFiles.push_back(path);
+            const wxString asPath = ReferencePaths::NormalisePath(PackageFolder() + "/" + PercentDecode(href));
+            if (asPath != path && !href.StartsWith("/")) {
+                m_linkedAliases[asPath] = path;
+            }
+        }
+    }
+}
+
 void ImportEpub::NameFileAsStored(size_t index, const wxString& id, const wxString& href, const wxString& path)
 {
     // The references of the book's files are followed as paths: an href that
@@ -557,7 +581,7 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
 bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
     std::vector<FolderKeeper::ScratchFile> files;
-    std::vector<wxString> ids; // the item of each file
+    std::vector<wxString> ids; // the item of each file; empty for a linked file
     for (const auto& item : m_manifest) {
         const auto found = m_manifestPaths.find(item.first);
         if (found == m_manifestPaths.end() || found->second.empty() || !wxFileName::FileExists(found->second)) {
@@ -572,6 +596,11 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
             : FolderKeeper::FileRole::ByExtension;
         files.push_back({path, role});
         ids.push_back(item.first);
+    }
+    // A linked file is no chapter of the reading order, whatever its name.
+    for (const wxString& path : m_linkedFiles) {
+        files.push_back({path, FolderKeeper::FileRole::NotChapter});
+        ids.emplace_back();
     }
     // The unpacked files are the import's own, read from their new place
     // from here on: moved into the book, each is written once.
@@ -588,7 +617,9 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         }
         originalPaths[added[i]] = files[i].path;
         updates[files[i].path] = "../" + added[i]->GetBookRelativePath();
-        byId[ids[i]] = updates[files[i].path];
+        if (!ids[i].empty()) {
+            byId[ids[i]] = updates[files[i].path];
+        }
     }
     AddReferenceAliases(updates, byId);
     return true;
@@ -602,6 +633,17 @@ void ImportEpub::AddReferenceAliases(ReferenceUpdateMap& updates, const std::map
             updates.emplace(asPath, value->second);
         }
     }
+    for (const auto& [asPath, path] : m_linkedAliases) {
+        const auto value = updates.find(path);
+        if (value != updates.end()) {
+            updates.emplace(asPath, value->second);
+        }
+    }
+    // The package document and the NCX move as well, to the book's top, one
+    // level above a chapter: a navigation document's link into the package
+    // follows it.
+    updates.emplace(m_opfPath, "../" + GetBook()->GetOpfResource()->GetFilename());
+    updates.emplace(m_ncxPath, "../" + GetBook()->GetNcxResource()->GetFilename());
     // A reference in either Unicode form finds the file: the look-up tries
     // the form C of a place it does not find as written.
     std::vector<std::pair<wxString, wxString>> composed;

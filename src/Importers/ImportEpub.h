@@ -55,6 +55,7 @@ private:
     bool ReadPackageDocument();
     void ReadIdentifiers(const xercesc::DOMElement& metadata);
     void ReadManifest(const xercesc::DOMElement& manifest);
+    void ReadMetadataLinks(const xercesc::DOMElement& metadata);
     /// Every id of the element and the elements inside it, into the ids of the package.
     void CollectPackageIds(const xercesc::DOMElement& element);
     /// A new id for a manifest item whose id an earlier item holds, unique
@@ -69,6 +70,9 @@ private:
     std::set<wxString> ManifestFontPaths() const;
     void RestoreObfuscatedFonts();
     void LeaveOutUnusableItems();
+    /// The files of the container that the metadata links name and no item
+    /// holds, into the files to copy.
+    void KeepLinkedFiles();
     /// Points the item's href at the file found for it when the href as a
     /// path would not lead there.
     void NameFileAsStored(size_t index, const wxString& id, const wxString& href, const wxString& path);
@@ -79,7 +83,8 @@ private:
     /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     /// Map entries for the places that name a copied file other than its own
-    /// path (`byId`: item id to the file's entry), and the form C of every key.
+    /// path (`byId`: item id to the file's entry), for the package document,
+    /// the NCX, and the form C of every key.
     void AddReferenceAliases(ReferenceUpdateMap& updates, const std::map<wxString, wxString>& byId) const;
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
@@ -129,6 +134,9 @@ private:
     std::map<wxString, wxString> m_writtenIds;    // id in the maps to the id as written
     std::map<wxString, wxString> m_manifestPaths; // id to the file found for it
     std::map<wxString, wxString> m_referenceAliases; // a place an href names read as a path, to the item's id
+    std::vector<wxString> m_linkedHrefs; // hrefs of the metadata's links, in document order
+    std::vector<wxString> m_linkedFiles; // files those name that are no item's, to copy into the book
+    std::map<wxString, wxString> m_linkedAliases; // a place a link's href names read as a path, to its file
     std::map<wxString, wxString> m_hrefsSeen;    // href taken into the maps to its id there
     std::vector<PackagePruner::ItemEdit> m_itemEdits; // one per element child of the manifest
     std::map<wxString, size_t> m_itemIndex;       // id in the maps to its manifest index

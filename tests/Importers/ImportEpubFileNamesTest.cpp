@@ -177,6 +177,29 @@ BookFiles RemoteResources()
     return files;
 }
 
+/// A navigation document that links into the package document.
+BookFiles NavLinkToPackage()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml")}, {"c1"}, {{"One", "c1.xhtml"}}, std::string(),
+                           "<nav epub:type=\"landmarks\"><ol><li><a epub:type=\"bodymatter\" "
+                           "href=\"package.opf#epubcfi(/6/2!/4/2)\">Start</a></li></ol></nav>");
+    files.Set("EPUB/c1.xhtml", Page("One", "<p>Start here.</p>"));
+    return files;
+}
+
+/// A metadata link to an ONIX record that no manifest item holds.
+BookFiles MetadataRecord()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml")}, {"c1"}, {{"One", "c1.xhtml"}},
+                           "    <link href=\"onix.xml\" rel=\"record\" media-type=\"application/xml\" "
+                           "properties=\"onix\"/>\n");
+    files.Set("EPUB/c1.xhtml", Page("One", "<p>Recorded.</p>"));
+    files.Set("EPUB/onix.xml", Declaration + "<ONIXMessage release=\"3.0\" xmlns=\"http://ns.editeur.org/onix/3.0/"
+                                             "reference\"><Header><Sender><SenderName>Names</SenderName></Sender>"
+                                             "<SentDateTime>20200101</SentDateTime></Header></ONIXMessage>\n");
+    return files;
+}
+
 std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
 {
     std::set<wxString> codes;
@@ -184,6 +207,35 @@ std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
         codes.insert(code);
     }
     return codes;
+}
+
+// What every row must show of its saved book.
+void CheckSavedBook(const RoundTrip& trip, const std::vector<std::string>& sourceChapters,
+                    const std::vector<const char*>& savedEntries)
+{
+    // Nothing was wrong with these books that the user would need to hear of.
+    EXPECT_TRUE(trip.told.empty()) << wxJoin(trip.told, '\n').utf8_string();
+    EXPECT_TRUE(trip.outcome.warnings.empty()) << wxJoin(trip.outcome.warnings, '\n').utf8_string();
+
+    // Every chapter of the reading order is there, parses, and reads as the file the source named.
+    ASSERT_EQ(trip.package.spinePaths.size(), sourceChapters.size()) << wxJoin(trip.package.spine, ' ');
+    for (size_t i = 0; i < trip.package.spinePaths.size(); ++i) {
+        const std::string chapter = trip.Entry(trip.package.spinePaths[i].utf8_string()).utf8_string();
+        ASSERT_FALSE(chapter.empty()) << trip.package.spinePaths[i];
+        EXPECT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(chapter))) << chapter;
+        const std::string source = trip.sourceEntries.at(sourceChapters[i]);
+        EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(source)) << chapter;
+    }
+    EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(trip.sourceEntries, trip.entries), '\n').utf8_string(), "");
+    EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(trip.entries), '\n').utf8_string(), "");
+    for (const char* entry : savedEntries) {
+        EXPECT_EQ(trip.entries.count(entry), 1u) << entry;
+    }
+    // No two entries would be one file where case and Unicode form do not count.
+    std::set<wxString> folded;
+    for (const auto& entry : trip.entries) {
+        EXPECT_TRUE(folded.insert(ToNfc(wxString::FromUTF8(entry.first)).Lower()).second) << entry.first;
+    }
 }
 
 } // namespace
@@ -216,7 +268,12 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
                  EXPECT_TRUE(opf.Contains(wxString("href=\"") + href + "\"")) << href << "\n" << opf;
              }
          }},
-, MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
+        {"nav-link-to-package", NavLinkToPackage(), {"EPUB/c1.xhtml"}, {},
+         [](const RoundTrip& saved) {
+             const wxString nav = saved.Entry("OEBPS/Text/nav.xhtml");
+             EXPECT_TRUE(nav.Contains("href=\"../content.opf#epubcfi(/6/2!/4/2)\"")) << nav;
+         }},
+        {"metadata-record", MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
          [](const RoundTrip& saved) {
              const wxString opf = saved.Entry("OEBPS/content.opf");
              EXPECT_TRUE(opf.Contains("href=\"Misc/onix.xml\"")) << opf;
@@ -231,33 +288,14 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
     for (const auto& book : books) {
         SCOPED_TRACE(book.name);
         RoundTrip trip = EpubTest::OpenAndSave(book.files, dir.Path(), book.name);
-        ASSERT_TRUE(trip.outcome.book) << wxJoin(trip.told, '\n').utf8_string();
-        ASSERT_TRUE(trip.exported) << trip.failureReason.utf8_string();
-        // Nothing was wrong with these books that the user would need to hear of.
-        EXPECT_TRUE(trip.told.empty()) << wxJoin(trip.told, '\n').utf8_string();
-        EXPECT_TRUE(trip.outcome.warnings.empty()) << wxJoin(trip.outcome.warnings, '\n').utf8_string();
-
-        // Every chapter of the reading order is there, parses, and reads as the file the source named.
-        ASSERT_EQ(trip.package.spinePaths.size(), book.sourceChapters.size()) << wxJoin(trip.package.spine, ' ');
-        for (size_t i = 0; i < trip.package.spinePaths.size(); ++i) {
-            const std::string chapter = trip.Entry(trip.package.spinePaths[i].utf8_string()).utf8_string();
-            ASSERT_FALSE(chapter.empty()) << trip.package.spinePaths[i];
-            EXPECT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(chapter))) << chapter;
-            const std::string source = trip.sourceEntries.at(book.sourceChapters[i]);
-            EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(source)) << chapter;
-        }
-        EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(trip.sourceEntries, trip.entries), '\n').utf8_string(), "");
-        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(trip.entries), '\n').utf8_string(), "");
-        for (const char* entry : book.savedEntries) {
-            EXPECT_EQ(trip.entries.count(entry), 1u) << entry;
-        }
-        // No two entries would be one file where case and Unicode form do not count.
-        std::set<wxString> folded;
-        for (const auto& entry : trip.entries) {
-            EXPECT_TRUE(folded.insert(ToNfc(wxString::FromUTF8(entry.first)).Lower()).second) << entry.first;
-        }
-        book.check(trip);
-        saved.emplace_back(book.name, trip);
+        // A row that fails stops there; the others are still checked.
+        [&] {
+            ASSERT_TRUE(trip.outcome.book) << wxJoin(trip.told, '\n').utf8_string();
+            ASSERT_TRUE(trip.exported) << trip.failureReason.utf8_string();
+            CheckSavedBook(trip, book.sourceChapters, book.savedEntries);
+            book.check(trip);
+            saved.emplace_back(book.name, trip);
+        }();
     }
 
     // epubcheck finds no kind of error in a saved book that its source lacked.
