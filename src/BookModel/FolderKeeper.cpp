@@ -234,7 +234,14 @@ bool FolderKeeper::ExistsInBook(const wxString& fileName, const std::set<wxStrin
     if (onDisk != nullptr) {
         return onDisk->count(NameKey(fileName)) != 0;
     }
-    return ListNamesOnDisk().count(NameKey(fileName)) != 0;
+    // A file no resource stands for is never packed; only its own name must
+    // not be written over.
+    for (const wxString* folder : ContentFolders()) {
+        if (wxFileName::Exists(*folder + "/" + fileName, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::set<wxString> FolderKeeper::ListNamesOnDisk() const
@@ -257,12 +264,6 @@ wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
 
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const
 {
-    // The book's folders are listed once for all the names tried.
-    std::set<wxString> listed;
-    if (onDisk == nullptr) {
-        listed = ListNamesOnDisk();
-        onDisk = &listed;
-    }
     auto taken = [this, onDisk](const wxString& name) { return IsRegisteredName(name) || ExistsInBook(name, onDisk); };
     if (!taken(wantedName)) {
         return wantedName;

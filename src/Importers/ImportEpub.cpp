@@ -283,6 +283,10 @@ std::set<wxString> ImportEpub::ManifestFontPaths() const
 {
     std::set<wxString> fonts;
     for (const auto& item : m_manifest) {
+        // A remote font is not in the archive, so there is nothing to restore.
+        if (ReferencePaths::CarriesScheme(item.second)) {
+            continue;
+        }
         const wxString mediaType = m_mediaTypes.count(item.first) != 0 ? m_mediaTypes.at(item.first).Lower() : wxString();
         if (ArrayContains(FontExtensionList, LowerCaseExtension(item.second.AfterLast('/')), true) ||
             mediaType.Contains("font") || mediaType.Contains("opentype") || mediaType.Contains("woff")) {
