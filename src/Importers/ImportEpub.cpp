@@ -152,6 +152,10 @@ BookPtr ImportEpub::LoadBookSteps()
         return BookPtr();
     }
     LoadChapterTexts(originalPaths);
+    if (!KeepUnlistedFiles(updates, originalPaths)) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     // Before the updates clean the chapters: how a chapter is cleaned
     // depends on the DOCTYPE it keeps.
     KeepEpub3ChapterDoctypes(originalPaths);
@@ -648,6 +652,11 @@ void ImportEpub::AddReferenceAliases(ReferenceUpdateMap& updates, const std::map
     // follows it.
     updates.emplace(m_opfPath, "../" + GetBook()->GetOpfResource()->GetFilename());
     updates.emplace(m_ncxPath, "../" + GetBook()->GetNcxResource()->GetFilename());
+    AddFormCKeys(updates);
+}
+
+void ImportEpub::AddFormCKeys(ReferenceUpdateMap& updates)
+{
     // A reference in either Unicode form finds the file: the look-up tries
     // the form C of a place it does not find as written.
     std::vector<std::pair<wxString, wxString>> composed;

@@ -84,9 +84,16 @@ private:
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     /// Map entries for the places that name a copied file other than its own
     /// path (`byId`: item id to the file's entry), for the package document,
-    /// the NCX, and the form C of every key.
+    /// the NCX, and the form C of every key (AddFormCKeys).
     void AddReferenceAliases(ReferenceUpdateMap& updates, const std::map<wxString, wxString>& byId) const;
+    /// The form C of every key of the map that is not in that form, as a key of the same value.
+    static void AddFormCKeys(ReferenceUpdateMap& updates);
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
+    /// Copies into the book the files of the container that no item holds
+    /// but that a chapter, style sheet or drawing names, outside the
+    /// manifest, with a warning each, and enters them in the map; false,
+    /// with the reason, when a copy failed.
+    bool KeepUnlistedFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);

@@ -209,13 +209,24 @@ std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
     return codes;
 }
 
+/// A chapter that shows a picture and links to a page that the archive holds but no item lists.
+BookFiles UnlistedFiles()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml")}, {"c1"}, {{"One", "c1.xhtml"}});
+    files.Set("EPUB/c1.xhtml",
+              Page("One", "<p><img src=\"pics/unlisted.png\" alt=\"pic\"/> <a href=\"aside.xhtml#n1\">Aside</a></p>"));
+    files.Set("EPUB/pics/unlisted.png", kPng);
+    files.Set("EPUB/aside.xhtml", Page("Aside", "<p id=\"n1\">Aside.</p>"));
+    return files;
+}
+
 // What every row must show of its saved book.
 void CheckSavedBook(const RoundTrip& trip, const std::vector<std::string>& sourceChapters,
-                    const std::vector<const char*>& savedEntries)
+                    const std::vector<const char*>& savedEntries, const wxString& warning)
 {
-    // Nothing was wrong with these books that the user would need to hear of.
+    // The user hears of the one mend the import made, if any, as the book opens.
     EXPECT_TRUE(trip.told.empty()) << wxJoin(trip.told, '\n').utf8_string();
-    EXPECT_TRUE(trip.outcome.warnings.empty()) << wxJoin(trip.outcome.warnings, '\n').utf8_string();
+    EXPECT_EQ(wxJoin(trip.outcome.warnings, '\n'), warning);
 
     // Every chapter of the reading order is there, parses, and reads as the file the source named.
     ASSERT_EQ(trip.package.spinePaths.size(), sourceChapters.size()) << wxJoin(trip.package.spine, ' ');
@@ -251,6 +262,7 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         std::vector<std::string> sourceChapters; ///< the archive's files of the reading order
         std::vector<const char*> savedEntries;   ///< entries the saved book must hold
         Check check;
+        const char* warning = ""; ///< every warning of the import
     } books[] = {
         {"decomposed-href", DecomposedHref(), {"EPUB/content_" + UmlautNfc + "_001.xhtml"}, {}, nothingMore},
         {"absolute-href", AbsoluteHref(), {"EPUB/content_001.xhtml"}, {"OEBPS/Text/content_001.xhtml"},
@@ -273,6 +285,16 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
              const wxString nav = saved.Entry("OEBPS/Text/nav.xhtml");
              EXPECT_TRUE(nav.Contains("href=\"../content.opf#epubcfi(/6/2!/4/2)\"")) << nav;
          }},
+        {"unlisted-files", UnlistedFiles(), {"EPUB/c1.xhtml"}, {"OEBPS/Images/unlisted.png", "OEBPS/Misc/aside.xhtml"},
+         [](const RoundTrip& saved) {
+             const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
+             EXPECT_TRUE(chapter.Contains("src=\"../Images/unlisted.png\"")) << chapter;
+             EXPECT_TRUE(chapter.Contains("href=\"../Misc/aside.xhtml#n1\"")) << chapter;
+         },
+         "The file \"EPUB/aside.xhtml\" is named by the book's files but not listed in the package document's "
+         "manifest; it was kept in the book, still outside the manifest.\n"
+         "The file \"EPUB/pics/unlisted.png\" is named by the book's files but not listed in the package "
+         "document's manifest; it was kept in the book, still outside the manifest."},
         {"metadata-record", MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
          [](const RoundTrip& saved) {
              const wxString opf = saved.Entry("OEBPS/content.opf");
@@ -292,7 +314,7 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         [&] {
             ASSERT_TRUE(trip.outcome.book) << wxJoin(trip.told, '\n').utf8_string();
             ASSERT_TRUE(trip.exported) << trip.failureReason.utf8_string();
-            CheckSavedBook(trip, book.sourceChapters, book.savedEntries);
+            CheckSavedBook(trip, book.sourceChapters, book.savedEntries, wxString::FromUTF8(book.warning));
             book.check(trip);
             saved.emplace_back(book.name, trip);
         }();
