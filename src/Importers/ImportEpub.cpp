@@ -308,11 +308,16 @@ void ImportEpub::RestoreObfuscatedFonts()
     FontDeobfuscator deobfuscator(m_uniqueIdentifierValue, m_firstUrnUuidValue);
     // The same operation obfuscates and restores: each font is restored
     // once, and a reference to any other file (a chapter) changes nothing.
-    const std::set<wxString> fonts = ManifestFontPaths();
+    // The encryption file may spell a font's name in another Unicode form than the package.
+    std::map<wxString, wxString> fonts; // form C of each font's path to the path
+    for (const wxString& path : ManifestFontPaths()) {
+        fonts.emplace(ToNfc(path), path);
+    }
     std::set<wxString> restored;
     for (const EncryptionList::Entry& entry : m_encryption.GetEntries()) {
-        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || fonts.count(entry.path) == 0 ||
-            !restored.insert(entry.path).second || !wxFileName::FileExists(entry.path)) {
+        const auto font = fonts.find(ToNfc(entry.path));
+        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || font == fonts.end() ||
+            !restored.insert(font->second).second || !wxFileName::FileExists(font->second)) {
             continue;
         }
         wxString name = PercentDecode(entry.uri);
@@ -320,7 +325,7 @@ void ImportEpub::RestoreObfuscatedFonts()
             AppendWarning(wxString::Format("The font \"%s\" is obfuscated and the book's identifiers give no key "
                                            "to restore it; it was kept as stored.",
                                            name));
-        } else if (!deobfuscator.RestoreFile(entry.path, entry.algorithm)) {
+        } else if (!deobfuscator.RestoreFile(font->second, entry.algorithm)) {
             AppendWarning(
                 wxString::Format("The obfuscated font \"%s\" could not be restored; it was kept as stored.", name));
         }
