@@ -132,7 +132,8 @@ std::u32string Composed(const std::u32string& decomposed)
         const int combiningClass = CombiningClassOf(c);
         // A mark composes with the last starter unless a mark of the same or
         // a higher class, or another character, stands between them.
-        if (starter != std::u32string::npos && (lastClass == 0 ? out.size() == starter + 1 : lastClass < combiningClass)) {
+        const bool blocked = lastClass == 0 ? out.size() != starter + 1 : lastClass >= combiningClass;
+        if (starter != std::u32string::npos && !blocked) {
             const char32_t composite = Compose(out[starter], c);
             if (composite != 0) {
                 out[starter] = composite;
