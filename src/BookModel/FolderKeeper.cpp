@@ -20,6 +20,7 @@
 #include "ResourceObjects/SVGResource.h"
 #include "ResourceObjects/VideoResource.h"
 #include "Util/TextFiles.h"
+#include "Util/UnicodeNormalForm.h"
 
 using ResourceFactory = std::function<std::unique_ptr<Resource>(const wxString&, const wxString&)>;
 
@@ -46,6 +47,14 @@ bool AllDigits(const wxString& text)
         }
     }
     return true;
+}
+
+// Names are told apart as a file system that ignores case and Unicode form
+// would: two files the import gives such names would be one file there, and
+// validators reject a container holding both.
+wxString NameKey(const wxString& name)
+{
+    return ToNfc(name).Lower();
 }
 
 void MakeFolder(const wxString& path)
@@ -109,7 +118,7 @@ Resource* FolderKeeper::Register(std::unique_ptr<Resource> resource)
     Resource* raw = resource.get();
     m_resources[raw->GetIdentifier()] = raw;
     if (m_namesGathered) {
-        m_names.insert(raw->GetFilename());
+        m_names.insert(NameKey(raw->GetFilename()));
     }
     m_owned.push_back(std::move(resource));
     return raw;
@@ -167,7 +176,7 @@ std::vector<Resource*> FolderKeeper::AddScratchFiles(const std::vector<ScratchFi
     whole.assign(files.size(), false);
     for (size_t i = 0; i < files.size(); ++i) {
         Resource* resource = RegisterUnder(files[i].path, files[i].role, &onDisk);
-        onDisk.insert(resource->GetFilename());
+        onDisk.insert(NameKey(resource->GetFilename()));
         // Renamed, the bytes are written once; another file system takes a copy.
         whole[i] = Platform::RenameNoReplace(files[i].path, resource->GetFullPath()) ||
             Platform::CopyFileReplacing(files[i].path, resource->GetFullPath());
@@ -223,8 +232,10 @@ std::vector<const wxString*> FolderKeeper::ContentFolders() const
 bool FolderKeeper::ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk) const
 {
     if (onDisk != nullptr) {
-        return onDisk->count(fileName) != 0;
+        return onDisk->count(NameKey(fileName)) != 0;
     }
+    // A file no resource stands for is never packed; only its own name must
+    // not be written over.
     for (const wxString* folder : ContentFolders()) {
         if (wxFileName::Exists(*folder + "/" + fileName, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
             return true;
@@ -240,7 +251,7 @@ std::set<wxString> FolderKeeper::ListNamesOnDisk() const
         std::vector<Platform::FolderEntry> entries;
         Platform::ListFolder(*folder, entries);
         for (const Platform::FolderEntry& entry : entries) {
-            names.insert(entry.name);
+            names.insert(NameKey(entry.name));
         }
     }
     return names;
@@ -274,16 +285,19 @@ wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName, const std:
     base = digitless;
     wxString suffix = extension.empty() ? wxString() : "." + extension;
 
-    // Names of the form base + digits + suffix, matched literally.
+    // Names of the form base + digits + suffix, compared as names are.
+    const wxString baseKey = NameKey(base);
+    const wxString suffixKey = NameKey(suffix);
     unsigned long highest = 0;
     size_t width = 4;
     bool counted = false;
     for (const auto& entry : m_resources) {
-        const wxString& name = entry.second->GetFilename();
-        if (name.length() <= base.length() + suffix.length() || !name.StartsWith(base) || !name.EndsWith(suffix)) {
+        const wxString name = NameKey(entry.second->GetFilename());
+        if (name.length() <= baseKey.length() + suffixKey.length() || !name.StartsWith(baseKey) ||
+            !name.EndsWith(suffixKey)) {
             continue;
         }
-        wxString digits = name.Mid(base.length(), name.length() - base.length() - suffix.length());
+        wxString digits = name.Mid(baseKey.length(), name.length() - baseKey.length() - suffixKey.length());
         unsigned long number = 0;
         if (!AllDigits(digits) || !digits.ToULong(&number)) {
             continue;
@@ -313,12 +327,12 @@ bool FolderKeeper::IsRegisteredName(const wxString& name) const
     if (!m_namesGathered || m_namesRenameCount != Resource::GetRenameCount()) {
         m_names.clear();
         for (const auto& entry : m_resources) {
-            m_names.insert(entry.second->GetFilename());
+            m_names.insert(NameKey(entry.second->GetFilename()));
         }
         m_namesGathered = true;
         m_namesRenameCount = Resource::GetRenameCount();
     }
-    return m_names.count(name) != 0;
+    return m_names.count(NameKey(name)) != 0;
 }
 
 Resource* FolderKeeper::FindResourceById(const wxString& identifier) const

@@ -67,6 +67,7 @@ public:
                                   const wxString& mediaType = wxString());
     /// The wanted name when no registered resource and no file of the book
     /// has it, else the next free numbered name (Section0001 → Section0002).
+    /// Names that differ only in case or Unicode form count as the same.
     wxString MakeUniqueFilename(const wxString& wantedName) const;
 
     /// The resource registered under the identifier, or null.
@@ -102,13 +103,13 @@ private:
     struct Kind;
     const Kind& Classify(const wxString& fileName) const;
     Resource* Register(std::unique_ptr<Resource> resource);
-    /// True when a registered resource has this file name.
+    /// True when a registered resource has this file name, ignoring case and Unicode form.
     bool IsRegisteredName(const wxString& name) const;
     /// True when a file or folder of this name stands in one of the book's
     /// folders: in `onDisk` when given (a listing the caller keeps), else on disk.
     bool ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk = nullptr) const;
     wxString MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const;
-    /// The names of every entry of the book's folders.
+    /// The names of every entry of the book's folders, as compared (lower case, form C).
     std::set<wxString> ListNamesOnDisk() const;
     void CreateInfrastructureFiles();
     /// Registers the file under a unique name; the caller puts its bytes there.
@@ -120,7 +121,7 @@ private:
     OPFResource* m_opf = nullptr;
     NCXResource* m_ncx = nullptr;
     std::map<wxString, Resource*> m_resources;
-    // The file names of the registry, for IsRegisteredName.
+    // The file names of the registry as compared, for IsRegisteredName.
     mutable std::multiset<wxString> m_names;
     mutable bool m_namesGathered = false;
     mutable unsigned long m_namesRenameCount = 0;

@@ -24,4 +24,15 @@ wxString ResolveInside(const wxString& root, const wxString& folder, const wxStr
 /// The path of a file inside root relative to root; empty when it is not inside.
 wxString RelativeTo(const wxString& root, const wxString& path);
 
+/// root + "/" + the file a reference names when it is read as a URL inside
+/// the container, from a file in folder (relative to root, empty for root
+/// itself): a leading "/" starts at root, and a ".." at root stays there,
+/// so the result always lies inside root. Empty for a reference that holds
+/// U+0000 or names root itself.
+wxString ResolveReference(const wxString& root, const wxString& folder, const wxString& reference);
+
+/// The relative reference from a file in `fromFolder` to the file `path`,
+/// both relative to the same root ("../Images/a.png"); not percent-encoded.
+wxString ReferenceBetween(const wxString& fromFolder, const wxString& path);
+
 } // namespace ArchivePaths

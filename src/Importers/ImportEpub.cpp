@@ -25,9 +25,11 @@
 #include "ResourceObjects/HTMLResource.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
+#include "SourceUpdates/ReferencePaths.h"
 #include "Util/AppConstants.h"
 #include "Util/StringArrays.h"
 #include "Util/TextFiles.h"
+#include "Util/UnicodeNormalForm.h"
 #include "Util/Utf16.h"
 #include "Util/XmlEscape.h"
 #include "Xml/DomUtil.h"
@@ -138,6 +140,7 @@ BookPtr ImportEpub::LoadBookSteps()
     }
     RestoreObfuscatedFonts();
     LeaveOutUnusableItems();
+    KeepLinkedFiles();
     if (!LoadPackageAndNcxText()) {
         ShowUnreadableMessage(m_refusalReason);
         return BookPtr();
@@ -149,6 +152,10 @@ BookPtr ImportEpub::LoadBookSteps()
         return BookPtr();
     }
     LoadChapterTexts(originalPaths);
+    if (!KeepUnlistedFiles(updates, originalPaths)) {
+        ShowUnreadableMessage(m_refusalReason);
+        return BookPtr();
+    }
     // Before the updates clean the chapters: how a chapter is cleaned
     // depends on the DOCTYPE it keeps.
     KeepEpub3ChapterDoctypes(originalPaths);
@@ -280,6 +287,10 @@ std::set<wxString> ImportEpub::ManifestFontPaths() const
 {
     std::set<wxString> fonts;
     for (const auto& item : m_manifest) {
+        // A remote font is not in the archive, so there is nothing to restore.
+        if (ReferencePaths::CarriesScheme(item.second)) {
+            continue;
+        }
         const wxString mediaType = m_mediaTypes.count(item.first) != 0 ? m_mediaTypes.at(item.first).Lower() : wxString();
         if (ArrayContains(FontExtensionList, LowerCaseExtension(item.second.AfterLast('/')), true) ||
             mediaType.Contains("font") || mediaType.Contains("opentype") || mediaType.Contains("woff")) {
@@ -297,11 +308,16 @@ void ImportEpub::RestoreObfuscatedFonts()
     FontDeobfuscator deobfuscator(m_uniqueIdentifierValue, m_firstUrnUuidValue);
     // The same operation obfuscates and restores: each font is restored
     // once, and a reference to any other file (a chapter) changes nothing.
-    const std::set<wxString> fonts = ManifestFontPaths();
+    // The encryption file may spell a font's name in another Unicode form than the package.
+    std::map<wxString, wxString> fonts; // form C of each font's path to the path
+    for (const wxString& path : ManifestFontPaths()) {
+        fonts.emplace(ToNfc(path), path);
+    }
     std::set<wxString> restored;
     for (const EncryptionList::Entry& entry : m_encryption.GetEntries()) {
-        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || fonts.count(entry.path) == 0 ||
-            !restored.insert(entry.path).second || !wxFileName::FileExists(entry.path)) {
+        const auto font = fonts.find(ToNfc(entry.path));
+        if (!EncryptionList::IsFontObfuscation(entry.algorithm) || font == fonts.end() ||
+            !restored.insert(font->second).second || !wxFileName::FileExists(font->second)) {
             continue;
         }
         wxString name = PercentDecode(entry.uri);
@@ -309,7 +325,7 @@ void ImportEpub::RestoreObfuscatedFonts()
             AppendWarning(wxString::Format("The font \"%s\" is obfuscated and the book's identifiers give no key "
                                            "to restore it; it was kept as stored.",
                                            name));
-        } else if (!deobfuscator.RestoreFile(entry.path, entry.algorithm)) {
+        } else if (!deobfuscator.RestoreFile(font->second, entry.algorithm)) {
             AppendWarning(
                 wxString::Format("The obfuscated font \"%s\" could not be restored; it was kept as stored.", name));
         }
@@ -337,6 +353,11 @@ void ImportEpub::LeaveOutUnusableItems()
     std::map<wxString, wxString> idByPath;
     for (const auto& [index, id] : items) {
         const wxString href = m_manifest[id];
+        if (ReferencePaths::CarriesScheme(href)) {
+            // A remote resource (a font, a stream) stays in the manifest as
+            // it is, and nothing is fetched.
+            continue;
+        }
         bool exists = false;
         wxString path = ResolvePackageHref(href, packageFolder, &exists);
         wxString problem;
@@ -353,6 +374,7 @@ void ImportEpub::LeaveOutUnusableItems()
         } else if (taken == idByPath.end()) {
             idByPath[path] = id;
             m_manifestPaths[id] = path;
+            NameFileAsStored(index, id, href, path);
             continue;
         } else {
             // A second href for a file already taken stands for that file's item.
@@ -367,6 +389,48 @@ void ImportEpub::LeaveOutUnusableItems()
         }
         m_mediaTypes.erase(id);
         m_manifest.erase(id);
+    }
+}
+
+void ImportEpub::KeepLinkedFiles()
+{
+    std::set<wxString> taken = {m_opfPath, m_ncxPath};
+    for (const auto& item : m_manifestPaths) {
+        taken.insert(item.second);
+    }
+    const wxString packageFolder = PackageFolderRelative();
+    for (const wxString& href : m_linkedHrefs) {
+        if (ReferencePaths::CarriesScheme(href)) {
+            continue;
+        }
+        bool exists = false;
+        const wxString path = ResolvePackageHref(href, packageFolder, &exists);
+        if (exists && taken.insert(path).second) {
+            m_linkedFiles.push_back(path);
+            const wxString asPath = ReferencePaths::NormalisePath(PackageFolder() + "/" + PercentDecode(href));
+            if (asPath != path && !href.StartsWith("/")) {
+                m_linkedAliases[asPath] = path;
+            }
+        }
+    }
+}
+
+void ImportEpub::NameFileAsStored(size_t index, const wxString& id, const wxString& href, const wxString& path)
+{
+    // The references of the book's files are followed as paths: an href that
+    // reaches its file only as a URL, or in another Unicode form, is written
+    // as the path of the stored file, and the place it names as a path leads
+    // there as well, for the NCX and chapters that spell it the same way.
+    if (href.StartsWith("/")) {
+        m_itemEdits[index].href =
+            PercentEncodePath(ArchivePaths::ReferenceBetween(PackageFolderRelative(), ExtractedName(path)));
+        return;
+    }
+    const wxString asPath = ReferencePaths::NormalisePath(PackageFolder() + "/" + PercentDecode(href));
+    if (asPath != path) {
+        m_itemEdits[index].href =
+            PercentEncodePath(ArchivePaths::ReferenceBetween(PackageFolderRelative(), ExtractedName(path)));
+        m_referenceAliases[asPath] = id;
     }
 }
 
@@ -530,6 +594,7 @@ wxString ImportEpub::NormalizeXmlVersion(const wxString& text)
 bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths)
 {
     std::vector<FolderKeeper::ScratchFile> files;
+    std::vector<wxString> ids; // the item of each file; empty for a linked file
     for (const auto& item : m_manifest) {
         const auto found = m_manifestPaths.find(item.first);
         if (found == m_manifestPaths.end() || found->second.empty() || !wxFileName::FileExists(found->second)) {
@@ -543,11 +608,18 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
             ? FolderKeeper::FileRole::NotChapter
             : FolderKeeper::FileRole::ByExtension;
         files.push_back({path, role});
+        ids.push_back(item.first);
+    }
+    // A linked file is no chapter of the reading order, whatever its name.
+    for (const wxString& path : m_linkedFiles) {
+        files.push_back({path, FolderKeeper::FileRole::NotChapter});
+        ids.emplace_back();
     }
     // The unpacked files are the import's own, read from their new place
     // from here on: moved into the book, each is written once.
     std::vector<bool> whole;
     const std::vector<Resource*> added = GetBook()->GetFolderKeeper().AddScratchFiles(files, whole);
+    std::map<wxString, wxString> byId;
     for (size_t i = 0; i < added.size(); ++i) {
         if (!whole[i]) {
             // A book missing a file, or holding a cut one, must not pass for the book that was opened.
@@ -558,8 +630,50 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         }
         originalPaths[added[i]] = files[i].path;
         updates[files[i].path] = "../" + added[i]->GetBookRelativePath();
+        if (!ids[i].empty()) {
+            byId[ids[i]] = updates[files[i].path];
+        }
     }
+    AddReferenceAliases(updates, byId);
     return true;
+}
+
+void ImportEpub::AddReferenceAliases(ReferenceUpdateMap& updates, const std::map<wxString, wxString>& byId) const
+{
+    for (const auto& [asPath, id] : m_referenceAliases) {
+        const auto value = byId.find(id);
+        if (value != byId.end()) {
+            updates.emplace(asPath, value->second);
+        }
+    }
+    for (const auto& [asPath, path] : m_linkedAliases) {
+        const auto value = updates.find(path);
+        if (value != updates.end()) {
+            updates.emplace(asPath, value->second);
+        }
+    }
+    // The package document and the NCX move as well, to the book's top, one
+    // level above a chapter: a navigation document's link into the package
+    // follows it.
+    updates.emplace(m_opfPath, "../" + GetBook()->GetOpfResource()->GetFilename());
+    updates.emplace(m_ncxPath, "../" + GetBook()->GetNcxResource()->GetFilename());
+    AddFormCKeys(updates);
+}
+
+void ImportEpub::AddFormCKeys(ReferenceUpdateMap& updates)
+{
+    // A reference in either Unicode form finds the file: the look-up tries
+    // the form C of a place it does not find as written.
+    std::vector<std::pair<wxString, wxString>> composed;
+    for (const auto& [key, value] : updates) {
+        const wxString nfc = ToNfc(key);
+        if (nfc != key) {
+            composed.emplace_back(nfc, value);
+        }
+    }
+    for (const auto& entry : composed) {
+        updates.insert(entry);
+    }
 }
 
 void ImportEpub::LoadChapterTexts(const OriginalPathMap& originalPaths)
@@ -793,22 +907,54 @@ wxString ImportEpub::ResolvePackageHref(const wxString& href) const
 
 wxString ImportEpub::ResolvePackageHref(const wxString& href, const wxString& packageFolder, bool* exists) const
 {
-    bool found = true;
+    // An href is a URL: one that starts with "/" or climbs above the
+    // container's root still names a file of the book, and a name spelt in
+    // another Unicode form than the archive's entry names that entry.
+    const wxString decoded = PercentDecode(href);
     wxString path;
-    wxString decoded = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, PercentDecode(href));
-    if (!decoded.empty() && wxFileName::FileExists(decoded)) {
-        path = decoded;
-    } else {
-        wxString raw = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, href);
-        if (!raw.empty() && wxFileName::FileExists(raw)) {
-            path = raw;
-        } else {
-            found = false;
-            path = decoded.empty() ? raw : decoded;
+    for (const wxString& form : {decoded, href}) {
+        const wxString resolved = ArchivePaths::ResolveReference(m_extractionFolder, packageFolder, form);
+        if (!resolved.empty() && wxFileName::FileExists(resolved)) {
+            path = resolved;
+            break;
         }
     }
+    if (path.empty()) {
+        path = FindByNfc(ArchivePaths::ResolveReference(m_extractionFolder, packageFolder, decoded));
+    }
     if (exists != nullptr) {
-        *exists = found;
+        *exists = !path.empty();
+    }
+    if (path.empty()) {
+        // Missing: the place it names inside the book, or none when read as a
+        // path it leads outside.
+        path = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, decoded);
+        if (path.empty()) {
+            path = ArchivePaths::ResolveInside(m_extractionFolder, packageFolder, href);
+        }
     }
     return path;
+}
+
+wxString ImportEpub::FindByNfc(const wxString& path) const
+{
+    const wxString relative = ArchivePaths::RelativeTo(m_extractionFolder, path);
+    if (relative.empty()) {
+        return wxString();
+    }
+    if (!m_extractedListed) {
+        // Listed once, when a first name is not found as written.
+        wxArrayString files;
+        wxDir::GetAllFiles(m_extractionFolder, &files, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        files.Sort();
+        for (const wxString& file : files) {
+            const wxString inside = ArchivePaths::RelativeTo(m_extractionFolder, file);
+            if (!inside.empty()) {
+                m_extractedByNfc.emplace(ToNfc(inside), file);
+            }
+        }
+        m_extractedListed = true;
+    }
+    const auto found = m_extractedByNfc.find(ToNfc(relative));
+    return found == m_extractedByNfc.end() ? wxString() : found->second;
 }

@@ -55,6 +55,7 @@ private:
     bool ReadPackageDocument();
     void ReadIdentifiers(const xercesc::DOMElement& metadata);
     void ReadManifest(const xercesc::DOMElement& manifest);
+    void ReadMetadataLinks(const xercesc::DOMElement& metadata);
     /// Every id of the element and the elements inside it, into the ids of the package.
     void CollectPackageIds(const xercesc::DOMElement& element);
     /// A new id for a manifest item whose id an earlier item holds, unique
@@ -69,13 +70,30 @@ private:
     std::set<wxString> ManifestFontPaths() const;
     void RestoreObfuscatedFonts();
     void LeaveOutUnusableItems();
+    /// The files of the container that the metadata links name and no item
+    /// holds, into the files to copy.
+    void KeepLinkedFiles();
+    /// Points the item's href at the file found for it when the href as a
+    /// path would not lead there.
+    void NameFileAsStored(size_t index, const wxString& id, const wxString& href, const wxString& path);
     bool LoadPackageAndNcxText();
     DomDocumentPtr ParsePackageText(const wxString& text);
     /// The dtb:uid the NCX text names; empty when it names none or does not load.
     static wxString ReadNcxUid(const wxString& ncxText);
     /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
+    /// Map entries for the places that name a copied file other than its own
+    /// path (`byId`: item id to the file's entry), for the package document,
+    /// the NCX, and the form C of every key (AddFormCKeys).
+    void AddReferenceAliases(ReferenceUpdateMap& updates, const std::map<wxString, wxString>& byId) const;
+    /// The form C of every key of the map that is not in that form, as a key of the same value.
+    static void AddFormCKeys(ReferenceUpdateMap& updates);
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
+    /// Copies into the book the files of the container that no item holds
+    /// but that a chapter, style sheet or drawing names, outside the
+    /// manifest, with a warning each, and enters them in the map; false,
+    /// with the reason, when a copy failed.
+    bool KeepUnlistedFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);
     void KeepEpub3ChapterDoctypes(const OriginalPathMap& originalPaths);
@@ -97,6 +115,9 @@ private:
     /// ResolvePackageHref in the package folder given (relative to the
     /// extraction folder); `exists` tells whether the file it returns is there.
     wxString ResolvePackageHref(const wxString& href, const wxString& packageFolder, bool* exists) const;
+    /// The file of the extraction folder whose path, in Unicode form C, is
+    /// that of `path` (a path inside the extraction folder); empty when none.
+    wxString FindByNfc(const wxString& path) const;
     /// True for a package of EPUB 3 or later.
     bool IsEpub3() const;
     /// The package document's path inside the book.
@@ -119,6 +140,10 @@ private:
     std::map<wxString, wxString> m_mediaTypes;    // id to media type
     std::map<wxString, wxString> m_writtenIds;    // id in the maps to the id as written
     std::map<wxString, wxString> m_manifestPaths; // id to the file found for it
+    std::map<wxString, wxString> m_referenceAliases; // a place an href names read as a path, to the item's id
+    std::vector<wxString> m_linkedHrefs; // hrefs of the metadata's links, in document order
+    std::vector<wxString> m_linkedFiles; // files those name that are no item's, to copy into the book
+    std::map<wxString, wxString> m_linkedAliases; // a place a link's href names read as a path, to its file
     std::map<wxString, wxString> m_hrefsSeen;    // href taken into the maps to its id there
     std::vector<PackagePruner::ItemEdit> m_itemEdits; // one per element child of the manifest
     std::map<wxString, size_t> m_itemIndex;       // id in the maps to its manifest index
@@ -139,4 +164,6 @@ private:
     wxString m_ncxId;
     EncryptionList m_encryption;
     std::vector<PackagePruner::DroppedItem> m_droppedItems;
+    mutable std::map<wxString, wxString> m_extractedByNfc; // NFC of a path inside the extraction folder to the file
+    mutable bool m_extractedListed = false;
 };

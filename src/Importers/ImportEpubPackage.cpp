@@ -108,6 +108,7 @@ bool ImportEpub::ReadPackageDocument()
          child = child->getNextElementSibling()) {
         if (IsPackageElement(*child, "metadata")) {
             ReadIdentifiers(*child);
+            ReadMetadataLinks(*child);
         } else if (IsPackageElement(*child, "manifest")) {
             ReadManifest(*child);
         } else if (IsPackageElement(*child, "spine")) {
@@ -153,6 +154,19 @@ void ImportEpub::ReadIdentifiers(const DOMElement& metadata)
         }
         if (m_firstUrnUuidValue.empty() && wxString(text).Trim(false).Lower().StartsWith(UuidUrnMark)) {
             m_firstUrnUuidValue = text;
+        }
+    }
+}
+
+void ImportEpub::ReadMetadataLinks(const DOMElement& metadata)
+{
+    // A record or other file the metadata links to is part of the book
+    // without being a manifest item.
+    for (const DOMElement* element = metadata.getFirstElementChild(); element != nullptr;
+         element = element->getNextElementSibling()) {
+        const wxString href = AttributeOf(*element, u"href").BeforeFirst('#');
+        if (IsPackageElement(*element, "link") && !href.empty()) {
+            m_linkedHrefs.push_back(href);
         }
     }
 }

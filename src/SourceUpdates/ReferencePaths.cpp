@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Util/UnicodeNormalForm.h"
+
 namespace ReferencePaths {
 
 const wxString CurrentFolderName = ".";
@@ -122,7 +124,13 @@ wxString UpdatedReference(const wxString& value, const wxString& oldFolder, cons
     if (path.Contains("?")) {
         return value;
     }
-    const auto found = updates.find(NormalisePath(oldFolder + "/" + PercentDecode(path)));
+    const wxString place = NormalisePath(oldFolder + "/" + PercentDecode(path));
+    auto found = updates.find(place);
+    if (found == updates.end()) {
+        // Names spelt in another Unicode form than the file's name it: the
+        // importers enter every place in form C too.
+        found = updates.find(ToNfc(place));
+    }
     if (found == updates.end()) {
         return value;
     }

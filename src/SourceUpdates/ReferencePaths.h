@@ -38,7 +38,8 @@ wxString StepsToTop(const wxString& bookFolder);
 /// (absolute, as the map's keys), rewritten for that file's new folder
 /// `newFolder` (relative to the book's top, where the package document lies:
 /// "Text", or empty for the top). A relative reference is resolved against
-/// the old folder and looked up in the map; when found, the file's path from
+/// the old folder and looked up in the map, as written and else in Unicode
+/// form C (the importers enter that form of every key too); when found, the file's path from
 /// the new folder, percent-encoded, followed by the value's "#fragment". The
 /// value unchanged when it is empty, a bare fragment, starts with "/",
 /// carries a scheme or a "?query", when the old folder is empty, or when the

@@ -105,7 +105,11 @@ TEST(FolderKeeper, UniqueNamesCountOnFromTheHighestNumber)
         {{"a&b.html", "a&b7.html"}, "a&b.html", "a&b8.html"},
         {{"[a.html"}, "[a.html", "[a0001.html"},
         {{"notes"}, "notes", "notes0001"},
-        {{"A.html"}, "a.html", "a.html"},
+        // Names that would be one file where case or Unicode form do not count are taken too.
+        {{"A.html"}, "a.html", "a0001.html"},
+        {{"Ch.xhtml", "CH0001.xhtml"}, "ch.xhtml", "ch0002.xhtml"},
+        {{"caf\xc3\xa9.xhtml"}, "cafe\xcc\x81.xhtml", "cafe\xcc\x81" "0001.xhtml"},
+        {{"\xc3\x89t\xc3\xa9.png"}, "\xc3\xa9t\xc3\xa9.png", "\xc3\xa9t\xc3\xa9" "0001.png"},
         {{"x.html"}, "fresh.html", "fresh.html"},
     };
     for (const Case& c : cases) {

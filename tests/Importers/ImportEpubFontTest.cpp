@@ -182,3 +182,23 @@ TEST(ImportEpubFonts, EachFontIsRestoredOnceAndReferencesToOtherFilesChangeNothi
               std::string::npos)
         << TestSupport::ReadBytes(ch1->GetFullPath());
 }
+
+TEST(ImportEpubFonts, AFontIsRestoredWhateverUnicodeFormTheEncryptionFileSpellsItsNameIn)
+{
+    EpubTest::RecordingNotifier notifier;
+    TestSupport::ScopedTempDir dir;
+    BookFiles files = BookWithFonts("urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "", "enc:",
+                                    "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"");
+    // The archive and the package compose "é"; the encryption file decomposes it.
+    const std::string font = files.Get("OEBPS/Fonts/adobe.ttf");
+    files.Remove("OEBPS/Fonts/adobe.ttf").Set("OEBPS/Fonts/adob\xc3\xa9.ttf", font);
+    files.Replace("OEBPS/content.opf", "Fonts/adobe.ttf", "Fonts/adob%C3%A9.ttf");
+    files.Replace("META-INF/encryption.xml", "OEBPS/Fonts/adobe.ttf", "OEBPS/Fonts/adobe%CC%81.ttf");
+    files.Write(dir.Join("book.epub"));
+
+    EpubTest::Outcome outcome = EpubTest::Import(dir.Join("book.epub"));
+
+    ASSERT_TRUE(outcome.book);
+    EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings[0];
+    EXPECT_EQ(FontInBook(*outcome.book, wxString::FromUTF8("adob\xc3\xa9.ttf")), FontBytes('a'));
+}
