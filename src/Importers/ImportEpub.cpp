@@ -66,6 +66,9 @@ const wxString RebuiltPackageWarning =
 const wxString ChaptersNotUpdatedMessage =
     "These chapters were kept as they came, and their links, images and style sheets may still name files "
     "at their old places:";
+const wxString ChaptersKeptMessage =
+    "These chapters are not well formed and were kept as they came, uncleaned; only the references in them to "
+    "the book's files were changed to follow those files:";
 
 void Notify(const wxString& text)
 {
@@ -740,18 +743,29 @@ void ImportEpub::UpdateReferences(const ReferenceUpdateMap& updates, OriginalPat
     } catch (const std::exception&) {
         messages.Add("The references inside the book's files could not all be updated.");
     }
-    // A chapter left as it came still names files at their old places: the
-    // user hears of it as the book opens, not only among the load warnings.
+    // A chapter left as it came stays unclean, and one nested too deep still
+    // names files at their old places: the user hears of either as the book
+    // opens, not only among the load warnings.
     const wxString deepChapterEnd = DeepChapterMessage.AfterLast('%').Mid(1);
+    wxString keptAsTheyCame;
     wxString notUpdated;
     for (const wxString& message : messages) {
         AppendWarning(message);
-        if (message.EndsWith(NotWellFormedMessage) || message.EndsWith(deepChapterEnd)) {
+        if (message.EndsWith(NotWellFormedMessage)) {
+            keptAsTheyCame += "\n" + message;
+        } else if (message.EndsWith(deepChapterEnd)) {
             notUpdated += "\n" + message;
         }
     }
+    wxString told;
+    if (!keptAsTheyCame.empty()) {
+        told = ChaptersKeptMessage + keptAsTheyCame;
+    }
     if (!notUpdated.empty()) {
-        Notify(ChaptersNotUpdatedMessage + notUpdated);
+        told += (told.empty() ? "" : "\n\n") + ChaptersNotUpdatedMessage + notUpdated;
+    }
+    if (!told.empty()) {
+        Notify(told);
     }
 }
 

@@ -222,6 +222,12 @@ TEST(ImportEpubMediaReferencesTest, AChapterKeptAsItCameHasOnlyItsReferencesRewr
     ASSERT_TRUE(saved.exported) << saved.failureReason.utf8_string();
 
     EXPECT_EQ(wxJoin(saved.outcome.warnings, '\n').utf8_string(), NotWellFormed);
+    // The user is told it stays unclean, and not that its references were left behind.
+    ASSERT_EQ(saved.told.size(), 1u);
+    EXPECT_TRUE(saved.told[0].StartsWith("These chapters are not well formed and were kept as they came, uncleaned; "
+                                         "only the references in them to the book's files were changed"))
+        << saved.told[0];
+    EXPECT_TRUE(saved.told[0].EndsWith("\n" + wxString(NotWellFormed))) << saved.told[0];
     EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(saved.sourceEntries, saved.entries), '\n').utf8_string(), "");
     // Every other character is the source's: the words before the root too.
     std::string expected = KeptChapter;
