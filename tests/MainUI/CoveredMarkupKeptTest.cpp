@@ -181,3 +181,107 @@ TEST_F(CoveredMarkupKept, StrikeThroughStrikesEachCoveredRunWhereItStandsAndUndo
         EXPECT_EQ(StoredBody(), wxString(c.body));
     }
 }
+
+namespace {
+
+/// Paragraphs other places link to by id, the second linking to the third.
+const char* const Linked = "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p>"
+                           "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>";
+
+enum class Action { Cut, DeleteKey, Backspace, Type };
+
+struct WholeBlocksCase
+{
+    const char* what;
+    const char* body;
+    const char* first; // the triple click's selection: from the start of this block
+    const char* next;  // to the start of this one
+    Action action;
+    const char* page; // the body afterwards
+};
+
+const WholeBlocksCase WholeBlocksCases[] = {
+    {"a paragraph cut", Linked, "p6", "p7", Action::Cut,
+     "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"two paragraphs cut", Linked, "p5", "p7", Action::Cut,
+     "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"a paragraph deleted", Linked, "p6", "p7", Action::DeleteKey,
+     "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"a paragraph taken back", Linked, "p6", "p7", Action::Backspace,
+     "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"a paragraph typed over", Linked, "p6", "p7", Action::Type,
+     "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">x</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p>"
+     "<p id=\"p8\">eight</p>"},
+    {"a list item cut", "<ul id=\"l\"><li id=\"i1\">one</li><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>",
+     "i1", "i2", Action::Cut, "<ul id=\"l\"><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>"},
+};
+
+} // namespace
+
+TEST_F(CoveredMarkupKept, WholeBlocksCutDeletedOrTypedOverGoAndTheNextBlockStaysAsItWas)
+{
+    for (const WholeBlocksCase& c : WholeBlocksCases) {
+        SCOPED_TRACE(c.what);
+        SetBody(c.body);
+        const wxString page = Body();
+        SelectWhole(c.first, c.next);
+        switch (c.action) {
+        case Action::Cut: Send(CommandId::Cut, wxEVT_RIBBONBUTTONBAR_CLICKED); break;
+        case Action::DeleteKey: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_Delete); break;
+        case Action::Backspace: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_BackSpace); break;
+        case Action::Type: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_x); break;
+        }
+        EXPECT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
+        EXPECT_EQ(Body(), c.page);
+        EXPECT_EQ(RepeatedIds(), "");
+        EXPECT_EQ(StoredBody(), c.page);
+        ExpectUndoGivesBack(page);
+    }
+}
+
+TEST_F(CoveredMarkupKept, AParagraphCutAndPastedElsewhereLeavesEveryOtherBlockAndIdAsItWas)
+{
+    SetBody(Linked);
+    ASSERT_TRUE(m_tab->SaveContent());
+    const wxString before = m_folder.Join("before.epub");
+    m_paths.push_back(before);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+
+    SelectWhole("p6", "p7");
+    Send(CommandId::Cut, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("six"); })) << Body();
+    // Pasted at the start of the last paragraph, the cut one stands before
+    // it, with its own id, and takes no other.
+    Select("p8", 0, "p8", 0);
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return Body().Contains("six"); })) << Body();
+    EXPECT_EQ(RepeatedIds(), "");
+    wxString page = Body();
+    page.Replace(wxString::FromUTF8("\u00a0"), " ");
+    EXPECT_EQ(page, "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p>"
+                    "<p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p><p id=\"p8\">eight</p>");
+
+    const wxString stored = StoredBody();
+    EXPECT_TRUE(stored.StartsWith("<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p>")) << stored;
+    EXPECT_TRUE(stored.EndsWith("<a href=\"#p7\">to seven</a></p><p id=\"p8\">eight</p>")) << stored;
+    for (const char* id : {"p5", "p6", "p7", "p8"}) {
+        wxString rest = stored;
+        EXPECT_EQ(rest.Replace(wxString::Format("id=\"%s\"", id), wxString()), 1u) << id << " " << stored;
+    }
+
+    const wxString after = m_folder.Join("after.epub");
+    m_paths.push_back(after);
+    Send(CommandId::MenuSaveAs, wxEVT_MENU);
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    wxArrayString books;
+    books.Add(before);
+    books.Add(after);
+    auto reports = EpubCheckRunner::CheckAll(books);
+    ASSERT_TRUE(reports[before].checked && reports[after].checked);
+    EXPECT_LE(reports[after].errors, reports[before].errors) << reports[after].output.utf8_string();
+}
