@@ -188,7 +188,7 @@ namespace {
 const char* const Linked = "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p>"
                            "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>";
 
-enum class Action { Cut, DeleteKey, Backspace, Type };
+enum class Action { Cut, DeleteKey, Backspace, Type, ViewDelete };
 
 struct WholeBlocksCase
 {
@@ -212,6 +212,10 @@ const WholeBlocksCase WholeBlocksCases[] = {
     {"a paragraph typed over", Linked, "p6", "p7", Action::Type,
      "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">x</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p>"
      "<p id=\"p8\">eight</p>"},
+    {"two paragraphs typed over", Linked, "p5", "p7", Action::Type,
+     "<p id=\"p5\">x</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"a paragraph deleted by the view", Linked, "p6", "p7", Action::ViewDelete,
+     "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
     {"a list item cut", "<ul id=\"l\"><li id=\"i1\">one</li><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>",
      "i1", "i2", Action::Cut, "<ul id=\"l\"><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>"},
 };
@@ -230,6 +234,7 @@ TEST_F(CoveredMarkupKept, WholeBlocksCutDeletedOrTypedOverGoAndTheNextBlockStays
         case Action::DeleteKey: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_Delete); break;
         case Action::Backspace: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_BackSpace); break;
         case Action::Type: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_x); break;
+        case Action::ViewDelete: m_tab->GetWebView()->DeleteSelection(); break;
         }
         EXPECT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
         EXPECT_EQ(Body(), c.page);
