@@ -151,6 +151,10 @@ var Q = {
     var inner = r.cloneRange(); inner.setEnd(last, last.childNodes.length);
     var s = window.getSelection(); s.removeAllRanges(); s.addRange(inner);
   },
+  narrowWholeBlocks: function () {
+    var r = Q.range(); var blocks = Q.wholeBlocks(r);
+    if (blocks) { Q.withinBlocks(blocks, r); }
+  },
   inList: function (b) {
     for (var e = b; e && e !== document.body; e = e.parentNode) {
       if (/^(li|ol|ul|dl|dt|dd)$/.test(e.localName)) { return true; }
@@ -586,6 +590,9 @@ wxString StateReporter()
            " document.addEventListener('keydown', function (e) {"
            "   if (!e.ctrlKey || e.altKey || e.metaKey) { return; }"
            "   var k = String(e.key || '').toLowerCase();"
+           // A paste over whole blocks goes into the first of them, as
+           // typing does; the engine would merge the next block into it.
+           "   if (k === 'v') { Q.narrowWholeBlocks(); return; }"
            "   var undo = k === 'z' && !e.shiftKey; var redo = (k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey);"
            "   if (!undo && !redo) { return; }"
            "   e.preventDefault();"
@@ -626,6 +633,8 @@ wxString HasParserError()
 }
 
 wxString PageText() { return "return document.body ? document.body.innerText : '';"; }
+
+wxString NarrowWholeBlocks() { return WithHelpers("Q.narrowWholeBlocks(); return '1';"); }
 
 wxString HasSelection()
 {

@@ -114,6 +114,12 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Body() == page; })) << Body() << "\nexpected " << page;
     }
 
+    static int Occurrences(const wxString& text, const wxString& part)
+    {
+        wxString rest = text;
+        return static_cast<int>(rest.Replace(part, wxString()));
+    }
+
     static wxString Quoted(const wxString& text)
     {
         wxString quoted = text;
@@ -271,8 +277,7 @@ TEST_F(CoveredMarkupKept, AParagraphCutAndPastedElsewhereLeavesEveryOtherBlockAn
     EXPECT_TRUE(stored.StartsWith("<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p>")) << stored;
     EXPECT_TRUE(stored.EndsWith("<a href=\"#p7\">to seven</a></p><p id=\"p8\">eight</p>")) << stored;
     for (const char* id : {"p5", "p6", "p7", "p8"}) {
-        wxString rest = stored;
-        EXPECT_EQ(rest.Replace(wxString::Format("id=\"%s\"", id), wxString()), 1u) << id << " " << stored;
+        EXPECT_EQ(Occurrences(stored, wxString::Format("id=\"%s\"", id)), 1) << id << " " << stored;
     }
 
     const wxString after = m_folder.Join("after.epub");
@@ -289,4 +294,31 @@ TEST_F(CoveredMarkupKept, AParagraphCutAndPastedElsewhereLeavesEveryOtherBlockAn
     auto reports = EpubCheckRunner::CheckAll(books);
     ASSERT_TRUE(reports[before].checked && reports[after].checked);
     EXPECT_LE(reports[after].errors, reports[before].errors) << reports[after].output.utf8_string();
+}
+
+TEST_F(CoveredMarkupKept, APasteOverAWholeParagraphLandsInItAndTheNextParagraphStaysAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> paste;
+    } cases[] = {
+        {"ribbon", [this] { Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED); }},
+        {"keys", [this] { TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_v, GDK_CONTROL_MASK); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBody("<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p>"
+                "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>");
+        Select("p8", 0, "p8", -1);
+        Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        SelectWhole("p6", "p7");
+        c.paste();
+        ASSERT_TRUE(WaitFor([&] { return !Body().Contains("six"); })) << Body();
+        const wxString page = Body();
+        EXPECT_TRUE(page.StartsWith("<p id=\"p5\">five</p>")) << page;
+        EXPECT_TRUE(page.EndsWith("<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>")) << page;
+        EXPECT_EQ(Occurrences(page, "eight"), 2) << page;
+        EXPECT_EQ(RepeatedIds(), "");
+    }
 }
