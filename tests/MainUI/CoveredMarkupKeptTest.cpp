@@ -308,8 +308,7 @@ TEST_F(CoveredMarkupKept, APasteOverAWholeParagraphLandsInItAndTheNextParagraphS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetBody("<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p>"
-                "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>");
+        SetBody(Linked);
         Select("p8", 0, "p8", -1);
         Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
         SelectWhole("p6", "p7");
