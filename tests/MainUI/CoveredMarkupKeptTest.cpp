@@ -194,7 +194,7 @@ namespace {
 const char* const Linked = "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\">six <a href=\"#p7\">to seven</a></p>"
                            "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>";
 
-enum class Action { Cut, DeleteKey, Backspace, Type, ViewDelete };
+enum class Action { Cut, DeleteKey, Backspace, Type, ViewDelete, Enter };
 
 struct WholeBlocksCase
 {
@@ -222,6 +222,9 @@ const WholeBlocksCase WholeBlocksCases[] = {
      "<p id=\"p5\">x</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
     {"a paragraph deleted by the view", Linked, "p6", "p7", Action::ViewDelete,
      "<p id=\"p5\">five</p><p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
+    {"a paragraph replaced by Enter", Linked, "p6", "p7", Action::Enter,
+     "<p id=\"p5\">five</p><p id=\"p6\" class=\"k\"><br /></p><p class=\"k\"><br /></p>"
+     "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
     {"a list item cut", "<ul id=\"l\"><li id=\"i1\">one</li><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>",
      "i1", "i2", Action::Cut, "<ul id=\"l\"><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>"},
 };
@@ -241,6 +244,7 @@ TEST_F(CoveredMarkupKept, WholeBlocksCutDeletedOrTypedOverGoAndTheNextBlockStays
         case Action::Backspace: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_BackSpace); break;
         case Action::Type: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_x); break;
         case Action::ViewDelete: m_tab->GetWebView()->DeleteSelection(); break;
+        case Action::Enter: TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_Return); break;
         }
         EXPECT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
         EXPECT_EQ(Body(), c.page);
