@@ -168,8 +168,6 @@ private:
     void OnUpdateNumberedList(wxUpdateUIEvent& event);
     void OnUpdateHeading(wxUpdateUIEvent& event);
     void OnUpdateHighlight(wxUpdateUIEvent& event);
-    /// Wraps the selection's text in the tags and pastes it over the selection.
-    void PasteWrapped(const wxString& openTag, const wxString& closeTag);
     /// Shows the colour dialog for the colour text; empty when cancelled.
     wxString ChooseColour(const wxString& current);
     /// A colour command on the current tab: the colour read, the dialog, the

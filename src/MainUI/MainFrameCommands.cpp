@@ -19,7 +19,6 @@
 #include "ResourceObjects/Resource.h"
 #include "Tabs/FlowTab.h"
 #include "Tabs/TabManager.h"
-#include "Util/XmlEscape.h"
 
 namespace {
 
@@ -311,17 +310,14 @@ void MainFrame::OnPrintPreview(wxCommandEvent&) {}
 void MainFrame::OnPageSetup(wxCommandEvent&) {}
 void MainFrame::OnPrint(wxCommandEvent&) { if (FlowTab* tab = CurrentFlowTab()) tab->Print(); }
 
-void MainFrame::PasteWrapped(const wxString& openTag, const wxString& closeTag)
-{
-    // The selection's text is data: a "<" or "&" in it must stay a character.
-    if (FlowTab* tab = CurrentFlowTab()) {
-        tab->PasteHtml(openTag + EscapeXmlAttribute(tab->GetSelectedText()) + closeTag);
-    }
-}
-
 void MainFrame::OnStrikethrough(wxCommandEvent&)
 {
-    PasteWrapped("<strike>", "</strike>");
+    // Each covered run of text is struck where it stands, as bold is: the
+    // selection's plain text pasted in a strike element would drop its
+    // links, join its cells and merge its paragraphs.
+    if (FlowTab* tab = CurrentFlowTab()) {
+        tab->ExecStrikeThrough();
+    }
 }
 
 void MainFrame::OnHorizontalRule(wxCommandEvent&)

@@ -375,6 +375,7 @@ void FlowTab::Paste() { if (InEditState()) m_view->Paste(); }
 void FlowTab::ExecBold() { if (InEditState()) m_view->RunCommand("Bold"); }
 void FlowTab::ExecItalic() { if (InEditState()) m_view->RunCommand("Italic"); }
 void FlowTab::ExecUnderline() { if (InEditState()) m_view->RunCommand("Underline"); }
+void FlowTab::ExecStrikeThrough() { if (InEditState()) m_view->RunCommand("StrikeThrough"); }
 void FlowTab::ExecJustifyLeft() { if (InEditState()) m_view->RunCommand("JustifyLeft"); }
 void FlowTab::ExecJustifyCenter() { if (InEditState()) m_view->RunCommand("JustifyCenter"); }
 void FlowTab::ExecJustifyRight() { if (InEditState()) m_view->RunCommand("JustifyRight"); }

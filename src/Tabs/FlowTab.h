@@ -75,6 +75,10 @@ public:
     void ExecBold();
     void ExecItalic();
     void ExecUnderline();
+    /// Strikes each run of text the selection covers where it stands, or
+    /// takes the strike off when all of it is struck; every element,
+    /// attribute and block stays.
+    void ExecStrikeThrough();
     void ExecJustifyLeft();
     void ExecJustifyCenter();
     void ExecJustifyRight();

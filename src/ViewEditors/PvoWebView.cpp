@@ -243,6 +243,9 @@ void PvoWebView::Copy()
 
 void PvoWebView::Paste()
 {
+    // Over whole blocks the engine's paste would merge the block after
+    // them into the first; the page's own Ctrl+V narrows them the same way.
+    CallScript(Scripts::NarrowWholeBlocks());
     WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Paste);
 }
 

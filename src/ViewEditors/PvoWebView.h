@@ -82,6 +82,9 @@ public:
     // page's one history of its changes, in the order they came: typing,
     // the engine's commands and the view's block commands below alike.
     // CanUndo and CanRedo read the state the page last reported.
+    // Over whole blocks (a triple click's selection) a cut or a delete
+    // removes those blocks and a paste or typing lands in the first of
+    // them: the block after them stays as it was.
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;

@@ -102,6 +102,59 @@ var Q = {
       return !found.some(function (o) { return o !== b && b.contains(o); });
     });
   },
+  // The blocks a selection takes whole, as a triple click makes it: from
+  // the start of a block to the start of the one after the last (or past
+  // it), so that no text of a block outside them is covered. Null for any
+  // other selection, and when a cell would be among them (a table keeps
+  // its cells) or covered text lies outside them.
+  wholeBlocks: function (r) {
+    if (!r || r.collapsed) { return null; }
+    var covered = Q.covered(r);
+    var blocks = Q.blocks(r);
+    if (!covered.length || !blocks.length) { return null; }
+    if (blocks.some(function (b) { return /^(td|th|caption)$/.test(b.localName) || b.contains(r.endContainer); })) {
+      return null; }
+    if (!covered.every(function (n) { return blocks.some(function (b) { return b.contains(n); }); })) {
+      return null; }
+    var before = document.createRange();
+    before.setStart(blocks[0], 0);
+    before.setEnd(r.startContainer, r.startOffset);
+    return before.collapsed || !Q.covered(before).length ? blocks : null;
+  },
+  // Takes the blocks out of the page as one step of the history, and with
+  // them each container they leave empty, up to a cell or the body; the
+  // caret goes where the selection ended, the start of the next block,
+  // which stays as it was.
+  removeBlocks: function (blocks, r) {
+    var end = r.cloneRange(); end.collapse(false);
+    var h = Q.history(); var change = h.begin();
+    var empty = function (e) {
+      return !Array.prototype.some.call(e.childNodes, function (c) {
+        return c.nodeType === 1 || (c.nodeType === 3 && /\S/.test(c.data)); });
+    };
+    blocks.forEach(function (b) {
+      var parent = b.parentNode; change.touch(parent); change.touch(b);
+      parent.removeChild(b);
+      while (parent !== document.body && parent.parentNode && empty(parent) &&
+             !/^(td|th|caption|tr|thead|tbody|tfoot|table|body|html)$/.test(parent.localName)) {
+        var up = parent.parentNode; change.touch(up); up.removeChild(parent); parent = up;
+      }
+    });
+    var s = window.getSelection(); s.removeAllRanges(); s.addRange(end);
+    h.commit(change);
+  },
+  // Narrows a selection of whole blocks to their text, so that what the
+  // engine puts over it lands in the first block and the block after the
+  // last is not merged into it.
+  withinBlocks: function (blocks, r) {
+    var last = blocks[blocks.length - 1];
+    var inner = r.cloneRange(); inner.setEnd(last, last.childNodes.length);
+    var s = window.getSelection(); s.removeAllRanges(); s.addRange(inner);
+  },
+  narrowWholeBlocks: function () {
+    var r = Q.range(); var blocks = Q.wholeBlocks(r);
+    if (blocks) { Q.withinBlocks(blocks, r); }
+  },
   inList: function (b) {
     for (var e = b; e && e !== document.body; e = e.parentNode) {
       if (/^(li|ol|ul|dl|dt|dd)$/.test(e.localName)) { return true; }
@@ -405,6 +458,12 @@ var Q = {
       h.typedTo = typing ? where() : null; h.typing = false; h.before = null;
     }, true);
     document.addEventListener('selectionchange', function () { h.last = where(); }, true);
+    // Typing the view does in the engine's place: one typing step, which
+    // the keys typed next join.
+    h.typed = function (run) {
+      h.take(); h.open = false; h.typing = true; h.before = where();
+      try { run(); } finally { h.take(); h.typedTo = where(); h.typing = false; h.before = null; }
+    };
     // "u" when there is a step to undo, "r" when there is one to redo.
     h.state = function () {
       h.take();
@@ -495,6 +554,28 @@ wxString StateReporter()
            // the Enter's own step and one Undo takes both back.
            " document.addEventListener('input', function (e) {"
            "   if (e.inputType === 'insertParagraph') { try { Q.uniqueIds(document); } catch (x) {} } }, true);"
+           // A selection of whole blocks (a triple click) that is cut,
+           // deleted or typed over: the engine would pour the next block's
+           // text into the first block's element and drop the next block's
+           // own, its id with it. The view removes the blocks, or narrows
+           // the selection to their text before typing over it. This comes
+           // before the history's listener, which the view's step replaces.
+           " document.addEventListener('beforeinput', function (e) {"
+           "   var kind = e.inputType || '';"
+           "   var removing = /^(deleteByCut|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$/.test(kind);"
+           "   var typing = /^(insertText|insertReplacementText|insertParagraph|insertLineBreak)$/.test(kind);"
+           "   if (!removing && !typing) { return; }"
+           "   var r = Q.range(); var blocks = Q.wholeBlocks(r);"
+           "   if (!blocks) { return; }"
+           "   e.preventDefault(); e.stopImmediatePropagation();"
+           "   if (removing) { Q.removeBlocks(blocks, r); return; }"
+           "   var text = e.data !== null && e.data !== undefined ? e.data"
+           "              : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : '');"
+           "   Q.history().typed(function () {"
+           "     Q.withinBlocks(blocks, r);"
+           "     if (/^insert(Paragraph|LineBreak)$/.test(kind)) { document.execCommand(kind, false, null); }"
+           "     else { document.execCommand('insertText', false, text); } });"
+           " }, true);"
            // Watching starts before the page's first edit, ahead of the
            // reports below, so that each report knows the edit it follows.
            " Q.history();"
@@ -509,6 +590,9 @@ wxString StateReporter()
            " document.addEventListener('keydown', function (e) {"
            "   if (!e.ctrlKey || e.altKey || e.metaKey) { return; }"
            "   var k = String(e.key || '').toLowerCase();"
+           // A paste over whole blocks goes into the first of them, as
+           // typing does; the engine would merge the next block into it.
+           "   if (k === 'v') { Q.narrowWholeBlocks(); return; }"
            "   var undo = k === 'z' && !e.shiftKey; var redo = (k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey);"
            "   if (!undo && !redo) { return; }"
            "   e.preventDefault();"
@@ -550,6 +634,8 @@ wxString HasParserError()
 
 wxString PageText() { return "return document.body ? document.body.innerText : '';"; }
 
+wxString NarrowWholeBlocks() { return WithHelpers("Q.narrowWholeBlocks(); return '1';"); }
+
 wxString HasSelection()
 {
     return "var s = window.getSelection(); return s && s.rangeCount > 0 && !s.isCollapsed ? '1' : '0';";
@@ -566,7 +652,13 @@ wxString SelectedSource()
 
 wxString ClearSelection() { return "var s = window.getSelection(); if (s) { s.removeAllRanges(); } return '1';"; }
 
-wxString DeleteSelection() { return "return document.execCommand('delete', false, null) ? '1' : '0';"; }
+wxString DeleteSelection()
+{
+    // Whole blocks go as the user's own Delete takes them.
+    return WithHelpers("var r = Q.range(); var blocks = Q.wholeBlocks(r);"
+                       " if (blocks) { Q.removeBlocks(blocks, r); return '1'; }"
+                       " return document.execCommand('delete', false, null) ? '1' : '0';");
+}
 
 wxString CommandEnabled(const wxString& command)
 {

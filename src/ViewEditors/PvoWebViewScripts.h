@@ -31,6 +31,9 @@ wxString PageSource();
 /// Returns "1" when the page is the engine's report of a page it could not parse.
 wxString HasParserError();
 wxString PageText();
+/// Narrows a selection of whole blocks (a triple click's) to their text,
+/// so that what is pasted over it lands in the first of them.
+wxString NarrowWholeBlocks();
 wxString HasSelection();
 wxString SelectedText();
 wxString SelectedSource();
