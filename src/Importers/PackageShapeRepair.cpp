@@ -134,7 +134,8 @@ bool PackageShapeRepair::MoveIntoOpfNamespace(xercesc::DOMDocument& document)
 bool PackageShapeRepair::MoveOutOfOebNamespace(xercesc::DOMDocument& document)
 {
     DOMElement* root = document.getDocumentElement();
-    if (root == nullptr || NamespaceOf(*root) != OebPackageNamespace || DomUtil::GetNameWithoutPrefix(*root) != "package") {
+    if (root == nullptr || NamespaceOf(*root) != OebPackageNamespace ||
+        DomUtil::GetNameWithoutPrefix(*root) != "package") {
         return false;
     }
     const std::u16string opf = ToUtf16(OpfNamespace);

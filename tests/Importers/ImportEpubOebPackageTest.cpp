@@ -73,9 +73,14 @@ TEST(ImportEpubOebPackage, OebNamespacePackageKeepsItsChaptersOrderAndMetadata)
     };
     const std::string oebStart = "<package xmlns=\"" + OebNamespace + "\" unique-identifier=\"isbn\">";
     const std::string prefixedStart = "<oeb:package xmlns:oeb=\"" + OebNamespace + "\" unique-identifier=\"isbn\">";
+    const std::string entityDoctype =
+        Oeb12Doctype.substr(0, Oeb12Doctype.size() - 2) + " [<!ENTITY tales \"Tales\">]>\n";
+    BookFiles withEntity = OebBook(entityDoctype + oebStart, DcMetadata("", Oeb12Names));
+    withEntity.Replace("OEBPS/content.opf", ">Old Tales<", ">Old &tales;<");
     const Row rows[] = {
         {"OEB namespace, dc-metadata and x-metadata", OebBook(oebStart, DcMetadata("", Oeb12Names))},
         {"OEB namespace with the OEBPS 1.2 DOCTYPE", OebBook(Oeb12Doctype + oebStart, DcMetadata("", Oeb12Names))},
+        {"OEBPS 1.2 DOCTYPE declaring an entity the title uses", withEntity},
         {"OEB namespace, lower-case Dublin Core 1.0 names", OebBook(oebStart, DcMetadata("", LowerCaseNames))},
         {"OEB namespace under a prefix", OebBook(prefixedStart, DcMetadata("oeb", Oeb12Names), "oeb")},
     };
@@ -95,6 +100,9 @@ TEST(ImportEpubOebPackage, OebNamespacePackageKeepsItsChaptersOrderAndMetadata)
 
         // Nothing was made anew: the user is told of no lost reading order.
         EXPECT_EQ(book.told.size(), 0u) << wxJoin(book.told, '|').utf8_string();
+        const wxString warnings = wxJoin(book.outcome.warnings, '\n');
+        EXPECT_TRUE(warnings.Contains("was repaired: its elements were in the Open eBook namespace")) << warnings;
+        EXPECT_FALSE(warnings.Contains("a new one was made")) << warnings;
         const wxString opf = book.Entry("OEBPS/content.opf");
         EXPECT_EQ(book.package.spine, EpubTest::Names({"three.html", "one.html", "two.html"})) << opf;
         const char* const texts[] = {"Three Opening words.", "One First words.", "Two Second words."};
