@@ -8,6 +8,7 @@
 #include "Util/TextFiles.h"
 #include "Importers/ArchivePaths.h"
 #include "Importers/ImportEpub.h"
+#include "Importers/PackageShapeRepair.h"
 #include "ResourceObjects/NCXResource.h"
 #include "ResourceObjects/OPFResource.h"
 #include "ResourceObjects/Resource.h"
@@ -25,20 +26,25 @@ const wxString UuidUrnMark = "urn:uuid:";
 
 // A package element of the name, written with or without a prefix: package
 // documents that prefix the OPF elements are read like the others, and those
-// that leave them in no namespace are put into it by the shape repair.
+// that leave them in no namespace, or in the OEBPS 1.x one, are put into it
+// by the shape repair.
 bool IsPackageElement(const DOMElement& element, const wxString& localName)
 {
     if (DomUtil::GetNameWithoutPrefix(element) != localName) {
         return false;
     }
     const wxString uri = FromUtf16(element.getNamespaceURI());
-    return uri.empty() || uri == OpfNamespace;
+    return uri.empty() || uri == OpfNamespace || uri == PackageShapeRepair::OebPackageNamespace;
 }
 
+// Dublin Core 1.0 elements ("dc:Identifier") are read as the 1.1 elements
+// the shape repair makes of them.
 bool IsDublinCoreElement(const DOMElement& element, const wxString& localName)
 {
-    return DomUtil::GetNameWithoutPrefix(element) == localName &&
-        FromUtf16(element.getNamespaceURI()) == DublinCoreNamespace;
+    const wxString uri = FromUtf16(element.getNamespaceURI());
+    const wxString name = DomUtil::GetNameWithoutPrefix(element);
+    return (uri == DublinCoreNamespace && name == localName) ||
+        (uri == PackageShapeRepair::DublinCore10Namespace && PackageShapeRepair::DublinCore11Name(name) == localName);
 }
 
 wxString AttributeOf(const DOMElement& element, const char16_t* name)
@@ -139,6 +145,11 @@ void ImportEpub::ReadIdentifiers(const DOMElement& metadata)
 {
     for (const DOMElement* element = metadata.getFirstElementChild(); element != nullptr;
          element = element->getNextElementSibling()) {
+        // Packages that group their metadata hold the identifiers in dc-metadata.
+        if (IsPackageElement(*element, "dc-metadata")) {
+            ReadIdentifiers(*element);
+            continue;
+        }
         if (!IsDublinCoreElement(*element, "identifier")) {
             continue;
         }

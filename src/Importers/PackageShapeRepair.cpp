@@ -10,6 +10,60 @@ using namespace OpfDom;
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 
+const wxString PackageShapeRepair::OebPackageNamespace = "http://openebook.org/namespaces/oeb-package/1.0/";
+const wxString PackageShapeRepair::DublinCore10Namespace = "http://purl.org/dc/elements/1.0/";
+
+namespace {
+
+const char* const DublinCoreNames[] = {"title",   "creator", "subject",    "description", "publisher",
+                                       "contributor", "date", "type",      "format",      "identifier",
+                                       "source",  "language", "relation",  "coverage",    "rights"};
+
+// The attributes OEBPS 1.x wrote unqualified on Dublin Core elements, which
+// OPF 2.0 keeps in its own namespace ("opf:role").
+const char* const OpfAttributeNames[] = {"role", "file-as", "scheme", "event"};
+
+wxString NamespaceOf(const DOMNode& node)
+{
+    return FromUtf16(node.getNamespaceURI());
+}
+
+std::vector<DOMElement*> AllElements(xercesc::DOMDocument& document)
+{
+    std::vector<DOMElement*> elements;
+    xercesc::DOMNodeList* list = document.getElementsByTagName(u"*");
+    for (XMLSize_t i = 0; i < list->getLength(); ++i) {
+        elements.push_back(static_cast<DOMElement*>(list->item(i)));
+    }
+    return elements;
+}
+
+// Declarations of the old namespace now declare the new one, so that every
+// prefix written out still names what its elements are in.
+void RedeclareNamespace(DOMElement& element, const wxString& from, const wxString& to)
+{
+    const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+        DOMNode* attribute = attributes->item(i);
+        if (NamespaceOf(*attribute) == FromUtf16(xercesc::XMLUni::fgXMLNSURIName) &&
+            FromUtf16(attribute->getNodeValue()) == from) {
+            attribute->setNodeValue(ToUtf16(to).c_str());
+        }
+    }
+}
+
+} // namespace
+
+wxString PackageShapeRepair::DublinCore11Name(const wxString& localName)
+{
+    for (const char* name : DublinCoreNames) {
+        if (localName.IsSameAs(name, false)) {
+            return name;
+        }
+    }
+    return localName;
+}
+
 namespace {
 
 bool InNoNamespace(const DOMNode& node)
@@ -36,6 +90,13 @@ void CollectUnqualified(DOMElement* element, std::vector<DOMElement*>& found)
 wxArrayString PackageShapeRepair::Repair(xercesc::DOMDocument& document)
 {
     wxArrayString repairs;
+    if (MoveOutOfOebNamespace(document)) {
+        repairs.Add("its elements were in the Open eBook namespace of OEBPS 1.x; they were moved into the OPF "
+                    "namespace");
+    }
+    if (MoveIntoDublinCore11(document)) {
+        repairs.Add("its metadata was Dublin Core 1.0; it was made Dublin Core 1.1");
+    }
     if (MoveIntoOpfNamespace(document)) {
         repairs.Add("its elements were in no namespace; they were moved into the OPF namespace");
     }
@@ -68,6 +129,92 @@ bool PackageShapeRepair::MoveIntoOpfNamespace(xercesc::DOMDocument& document)
     // Written out, the unprefixed elements take the namespace from here.
     document.getDocumentElement()->setAttributeNS(xercesc::XMLUni::fgXMLNSURIName, u"xmlns", opf.c_str());
     return true;
+}
+
+bool PackageShapeRepair::MoveOutOfOebNamespace(xercesc::DOMDocument& document)
+{
+    DOMElement* root = document.getDocumentElement();
+    if (root == nullptr || NamespaceOf(*root) != OebPackageNamespace ||
+        DomUtil::GetNameWithoutPrefix(*root) != "package") {
+        return false;
+    }
+    const std::u16string opf = ToUtf16(OpfNamespace);
+    for (DOMElement* element : AllElements(document)) {
+        RedeclareNamespace(*element, OebPackageNamespace, OpfNamespace);
+        if (NamespaceOf(*element) == OebPackageNamespace) {
+            const std::u16string name = ToUtf16(DomUtil::GetNodeName(*element));
+            document.renameNode(element, opf.c_str(), name.c_str());
+        }
+    }
+    // OPF 2.0 requires the version; OEBPS 1.x packages had none.
+    if (!root->hasAttribute(u"version")) {
+        root->setAttribute(u"version", u"2.0");
+    }
+    // The DOCTYPE declares the OEBPS package, which this no longer is; the
+    // entities it declared are expanded in the text already.
+    if (xercesc::DOMDocumentType* doctype = document.getDoctype()) {
+        document.removeChild(doctype)->release();
+    }
+    for (DOMElement* metadata : Children(root)) {
+        if (NamespaceOf(*metadata) == OpfNamespace && DomUtil::GetNameWithoutPrefix(*metadata) == "metadata") {
+            UngroupMetadata(*metadata);
+        }
+    }
+    return true;
+}
+
+void PackageShapeRepair::UngroupMetadata(DOMElement& metadata)
+{
+    // Validators of OPF 2.0 take the old grouping elements for an error: their
+    // children stand in the metadata itself, with the namespaces they declared.
+    for (DOMElement* group : Children(&metadata)) {
+        const wxString name = DomUtil::GetNameWithoutPrefix(*group);
+        if (NamespaceOf(*group) != OpfNamespace || (name != "dc-metadata" && name != "x-metadata")) {
+            continue;
+        }
+        const xercesc::DOMNamedNodeMap* attributes = group->getAttributes();
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            const DOMNode* attribute = attributes->item(i);
+            if (NamespaceOf(*attribute) == FromUtf16(xercesc::XMLUni::fgXMLNSURIName) &&
+                FromUtf16(attribute->getNodeValue()) != OpfNamespace &&
+                !metadata.hasAttribute(attribute->getNodeName())) {
+                metadata.setAttributeNS(xercesc::XMLUni::fgXMLNSURIName, attribute->getNodeName(),
+                                        attribute->getNodeValue());
+            }
+        }
+        while (DOMNode* child = group->getFirstChild()) {
+            metadata.insertBefore(group->removeChild(child), group);
+        }
+        RemoveAndRelease(group);
+    }
+}
+
+bool PackageShapeRepair::MoveIntoDublinCore11(xercesc::DOMDocument& document)
+{
+    const std::u16string dc = ToUtf16(DublinCoreNamespace);
+    const std::u16string opf = ToUtf16(OpfNamespace);
+    bool moved = false;
+    for (DOMElement* element : AllElements(document)) {
+        RedeclareNamespace(*element, DublinCore10Namespace, DublinCoreNamespace);
+        if (NamespaceOf(*element) != DublinCore10Namespace) {
+            continue;
+        }
+        moved = true;
+        const wxString prefix = FromUtf16(element->getPrefix());
+        const wxString name = DublinCore11Name(DomUtil::GetNameWithoutPrefix(*element));
+        const std::u16string qualified = ToUtf16(prefix.empty() ? name : prefix + ":" + name);
+        DOMElement* renamed = static_cast<DOMElement*>(document.renameNode(element, dc.c_str(), qualified.c_str()));
+        for (const char* attributeName : OpfAttributeNames) {
+            const std::u16string plain = ToUtf16(attributeName);
+            xercesc::DOMAttr* attribute = renamed->getAttributeNode(plain.c_str());
+            if (attribute == nullptr || attribute->getNamespaceURI() != nullptr ||
+                renamed->hasAttributeNS(opf.c_str(), plain.c_str())) {
+                continue;
+            }
+            document.renameNode(attribute, opf.c_str(), ToUtf16("opf:" + wxString(attributeName)).c_str());
+        }
+    }
+    return moved;
 }
 
 size_t PackageShapeRepair::MergeManifests(xercesc::DOMDocument& document)

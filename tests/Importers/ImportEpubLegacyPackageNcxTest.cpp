@@ -72,6 +72,7 @@ TEST(ImportEpubLegacyPackage, TheNcxMadeForAPackageWithoutUsableIdentifierCarrie
         BookFiles files;
     };
     const std::string oebPackage = OebDoctype + "<package unique-identifier=\"uid\">";
+    const std::string oebNamespacePackage = "<package xmlns=\"" + OebNamespace + "\" unique-identifier=\"uid\">";
     const std::string opfPackage =
         "<package xmlns=\"" + EpubTest::kOpfNamespace + "\" version=\"2.0\" unique-identifier=\"uid\">";
     const std::string identifier = "<dc:Identifier id=\"uid\" scheme=\"ISBN\">0-9673008-1-9</dc:Identifier>";
@@ -80,6 +81,9 @@ TEST(ImportEpubLegacyPackage, TheNcxMadeForAPackageWithoutUsableIdentifierCarrie
         {"OEBPS 1.2, Dublin Core 1.0 identifier", LegacyBook(oebPackage, DcMetadata(identifier))},
         {"OEBPS 1.2, no identifier", LegacyBook(oebPackage, DcMetadata(""))},
         {"OEBPS 1.2, no metadata element", LegacyBook(oebPackage, "")},
+        {"OEB namespace, Dublin Core 1.0 identifier", LegacyBook(oebNamespacePackage, DcMetadata(identifier))},
+        {"OEB namespace, no identifier", LegacyBook(oebNamespacePackage, DcMetadata(""))},
+        {"OEB namespace, no metadata element", LegacyBook(oebNamespacePackage, "")},
         {"OPF namespace, unique-identifier naming nothing",
          LegacyBook(opfPackage, "<metadata><dc:title xmlns:dc=\"" + EpubTest::kDcNamespace +
                                     "\">Legacy Book</dc:title></metadata>")},
