@@ -47,6 +47,11 @@ public:
     std::string Get(const std::string& path) const;
     /// Replaces every occurrence of a text in one file.
     BookFiles& Replace(const std::string& path, const std::string& from, const std::string& to);
+    /// Makes the standard book EPUB 3: its first chapter gets the HTML5
+    /// DOCTYPE, the package version 3.0 and a modification date, and a
+    /// navigation document (OEBPS/Text/nav.xhtml, outside the spine) opened
+    /// by the html start tag given lists the two chapters.
+    BookFiles& AsEpub3(const std::string& navHtmlStartTag);
     /// Writes the archive.
     void Write(const wxString& archivePath) const;
 
