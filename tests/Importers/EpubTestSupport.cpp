@@ -44,6 +44,26 @@ std::string Chapter(const std::string& title, const std::string& body)
         body + "\n</body>\n</html>\n";
 }
 
+std::string ManifestItems(const std::vector<ManifestItem>& items)
+{
+    std::string manifest;
+    for (const ManifestItem& item : items) {
+        manifest += "    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
+                    "\"" + (item.properties.empty() ? std::string() : " properties=\"" + item.properties + "\"") +
+                    "/>\n";
+    }
+    return manifest;
+}
+
+std::string SpineItemrefs(const std::vector<std::string>& ids)
+{
+    std::string itemrefs;
+    for (const std::string& id : ids) {
+        itemrefs += "    <itemref idref=\"" + id + "\"/>\n";
+    }
+    return itemrefs;
+}
+
 std::string ContainerXml(const std::string& fullPath)
 {
     return "<?xml version=\"1.0\"?>\n"
