@@ -618,11 +618,26 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         files.push_back({path, FolderKeeper::FileRole::NotChapter});
         ids.emplace_back();
     }
+    if (!MoveIntoBook(files, updates, originalPaths)) {
+        return false;
+    }
+    std::map<wxString, wxString> byId;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!ids[i].empty()) {
+            byId[ids[i]] = updates[files[i].path];
+        }
+    }
+    AddReferenceAliases(updates, byId);
+    return true;
+}
+
+bool ImportEpub::MoveIntoBook(const std::vector<FolderKeeper::ScratchFile>& files, ReferenceUpdateMap& updates,
+                              OriginalPathMap& originalPaths)
+{
     // The unpacked files are the import's own, read from their new place
     // from here on: moved into the book, each is written once.
     std::vector<bool> whole;
     const std::vector<Resource*> added = GetBook()->GetFolderKeeper().AddScratchFiles(files, whole);
-    std::map<wxString, wxString> byId;
     for (size_t i = 0; i < added.size(); ++i) {
         if (!whole[i]) {
             // A book missing a file, or holding a cut one, must not pass for the book that was opened.
@@ -633,11 +648,7 @@ bool ImportEpub::LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         }
         originalPaths[added[i]] = files[i].path;
         updates[files[i].path] = "../" + added[i]->GetBookRelativePath();
-        if (!ids[i].empty()) {
-            byId[ids[i]] = updates[files[i].path];
-        }
     }
-    AddReferenceAliases(updates, byId);
     return true;
 }
 

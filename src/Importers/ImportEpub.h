@@ -5,6 +5,7 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "BookModel/FolderKeeper.h"
 #include "BookModel/TempFolder.h"
 #include "Importers/EncryptionList.h"
 #include "Importers/Importer.h"
@@ -82,6 +83,10 @@ private:
     static wxString ReadNcxUid(const wxString& ncxText);
     /// Copies the manifest's files into the book; false, with the reason, when a copy failed.
     bool LoadManifestFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
+    /// Moves the unpacked files into the book and enters each in the maps
+    /// under its unpacked path; false, with the reason, when a copy failed.
+    bool MoveIntoBook(const std::vector<FolderKeeper::ScratchFile>& files, ReferenceUpdateMap& updates,
+                      OriginalPathMap& originalPaths);
     /// Map entries for the places that name a copied file other than its own
     /// path (`byId`: item id to the file's entry), for the package document,
     /// the NCX, and the form C of every key (AddFormCKeys).

@@ -64,18 +64,11 @@ bool ImportEpub::KeepUnlistedFiles(ReferenceUpdateMap& updates, OriginalPathMap&
     if (kept.empty()) {
         return true;
     }
-    std::vector<bool> whole;
-    const std::vector<Resource*> added = GetBook()->GetFolderKeeper().AddScratchFiles(kept, whole);
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (!whole[i]) {
-            m_refusalReason = wxString::Format("The file \"%s\" could not be copied into the book's working "
-                                               "folder; the disk may be full.",
-                                               ExtractedName(kept[i].path));
-            return false;
-        }
-        AppendWarning(wxString::Format(UnlistedFileWarning, ExtractedName(kept[i].path)));
-        originalPaths[added[i]] = kept[i].path;
-        updates[kept[i].path] = "../" + added[i]->GetBookRelativePath();
+    if (!MoveIntoBook(kept, updates, originalPaths)) {
+        return false;
+    }
+    for (const FolderKeeper::ScratchFile& file : kept) {
+        AppendWarning(wxString::Format(UnlistedFileWarning, ExtractedName(file.path)));
     }
     AddFormCKeys(updates);
     return true;

@@ -3,8 +3,13 @@
 #include <wx/crt.h>
 
 #include "SourceUpdates/ReferencePaths.h"
+#include "SourceUpdates/SourceText.h"
 
 namespace {
+
+using SourceText::IsQuote;
+using SourceText::StartsAt;
+using SourceText::StartsAtNoCase;
 
 const wxString CommentStart = "/*";
 const wxString CommentEnd = "*/";
@@ -14,31 +19,6 @@ const wxString ImportKeyword = "@import";
 bool IsIdentifierChar(wxUniChar c)
 {
     return wxIsalnum(c) || c == '-' || c == '_' || c.GetValue() > 0x7F;
-}
-
-bool IsQuote(wxUniChar c)
-{
-    return c == '"' || c == '\'';
-}
-
-bool StartsAt(const wxString& text, size_t at, const wxString& word)
-{
-    return text.compare(at, word.length(), word) == 0;
-}
-
-// Compares as IsSameAs(word, false) would on the text at that place, without
-// copying it out: this runs at every character of a style sheet.
-bool StartsAtNoCase(const wxString& text, size_t at, const wxString& word)
-{
-    if (at + word.length() > text.length()) {
-        return false;
-    }
-    for (size_t k = 0; k < word.length(); ++k) {
-        if (wxTolower(text[at + k]) != wxTolower(word[k])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void SkipSpaces(const wxString& text, size_t& at)

@@ -4,10 +4,15 @@
 
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
+#include "SourceUpdates/SourceText.h"
 #include "Util/StringArrays.h"
 #include "Util/UriText.h"
 
 namespace {
+
+using SourceText::IsQuote;
+using SourceText::StartsAt;
+using SourceText::StartsAtNoCase;
 
 const wxString StyleName = "style";
 const wxString ScriptName = "script";
@@ -31,11 +36,6 @@ bool IsBlank(wxUniChar c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool IsQuote(wxUniChar c)
-{
-    return c == '"' || c == '\'';
-}
-
 bool IsTagNameStart(wxUniChar c)
 {
     return wxIsalpha(c) || c == '_' || c.GetValue() > 0x7F;
@@ -49,24 +49,6 @@ bool IsTagNameChar(wxUniChar c)
 bool EndsAttributeName(wxUniChar c)
 {
     return IsBlank(c) || IsQuote(c) || c == '=' || c == '>' || c == '<' || c == '/';
-}
-
-bool StartsAt(const wxString& text, size_t at, const wxString& word)
-{
-    return text.compare(at, word.length(), word) == 0;
-}
-
-bool StartsAtNoCase(const wxString& text, size_t at, const wxString& word)
-{
-    if (at + word.length() > text.length()) {
-        return false;
-    }
-    for (size_t k = 0; k < word.length(); ++k) {
-        if (wxTolower(text[at + k]) != wxTolower(word[k])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// Where the end tag of the element named `name` starts at or after `from`

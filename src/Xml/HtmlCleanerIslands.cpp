@@ -38,27 +38,9 @@ bool IsKnownNamespace(const std::string& uri)
     return false;
 }
 
-bool IsNameChar(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '-' ||
-        c == '_' || c == '.' || u >= 0x80;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
+using Literals::IsBlank;
+using Literals::IsNameChar;
+using Literals::Lowered;
 
 std::string LocalLowered(const std::string& name)
 {

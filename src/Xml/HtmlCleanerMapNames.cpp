@@ -8,20 +8,14 @@
 #include "Xml/HtmlCleanerLiterals.h"
 
 #include <string>
+#include <utility>
 
 namespace HtmlCleaner {
 
 namespace {
 
-bool IsTagBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-char Lowered(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using Literals::IsBlank;
+using Literals::Lowered;
 
 bool IsTagNameChar(char c)
 {
@@ -102,14 +96,14 @@ bool SetMapNamesAside(const std::string& text, const std::string& marker, std::s
         size_t p = nameEnd;
         bool renamed = false;
         for (;;) {
-            while (p < text.size() && IsTagBlank(text[p])) {
+            while (p < text.size() && IsBlank(text[p])) {
                 ++p;
             }
             if (p >= text.size() || text[p] == '>' || text[p] == '<' || text.compare(p, 2, "/>") == 0) {
                 break;
             }
             const size_t attributeStart = p;
-            while (p < text.size() && !IsTagBlank(text[p]) && text[p] != '=' && text[p] != '>' && text[p] != '<' &&
+            while (p < text.size() && !IsBlank(text[p]) && text[p] != '=' && text[p] != '>' && text[p] != '<' &&
                    text.compare(p, 2, "/>") != 0) {
                 ++p;
             }
@@ -118,19 +112,19 @@ bool SetMapNamesAside(const std::string& text, const std::string& marker, std::s
                 continue;
             }
             const size_t attributeEnd = p;
-            while (p < text.size() && IsTagBlank(text[p])) {
+            while (p < text.size() && IsBlank(text[p])) {
                 ++p;
             }
             if (p < text.size() && text[p] == '=') {
                 ++p;
-                while (p < text.size() && IsTagBlank(text[p])) {
+                while (p < text.size() && IsBlank(text[p])) {
                     ++p;
                 }
                 if (p < text.size() && (text[p] == '"' || text[p] == '\'')) {
                     const size_t close = text.find(text[p], p + 1);
                     p = close == std::string::npos ? text.size() : close + 1;
                 } else {
-                    while (p < text.size() && !IsTagBlank(text[p]) && text[p] != '>') {
+                    while (p < text.size() && !IsBlank(text[p]) && text[p] != '>') {
                         ++p;
                     }
                 }
@@ -167,11 +161,7 @@ std::string RestoreMapNames(const std::string& tidied, const std::string& marker
         restored += "name=";
         copied = at + renamed.size();
     }
-    if (copied == 0) {
-        return tidied;
-    }
-    restored.append(tidied, copied, std::string::npos);
-    return restored;
+    return Literals::WithRest(tidied, std::move(restored), copied);
 }
 
 } // namespace Utf8

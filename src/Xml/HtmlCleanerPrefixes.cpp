@@ -24,27 +24,9 @@ const char* const XhtmlNamespace = "http://www.w3.org/1999/xhtml";
 const char* const SvgNamespace = "http://www.w3.org/2000/svg";
 const char* const MathMlNamespace = "http://www.w3.org/1998/Math/MathML";
 
-bool IsNameChar(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '-' ||
-        c == '_' || c == '.' || u >= 0x80;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
+using Literals::IsBlank;
+using Literals::IsNameChar;
+using Literals::Lowered;
 
 size_t NameEnd(const std::string& text, size_t at)
 {
@@ -299,11 +281,7 @@ std::string FixForeignPrefixes(const std::string& text)
         }
         open.push_back(std::move(level));
     }
-    if (copied == 0) {
-        return text;
-    }
-    fixed.append(text, copied, std::string::npos);
-    return fixed;
+    return Literals::WithRest(text, std::move(fixed), copied);
 }
 
 } // namespace Utf8

@@ -3,6 +3,7 @@
 // scanner rather than a parser.
 
 #include "Xml/HtmlCleaner.h"
+#include "Xml/HtmlCleanerLiterals.h"
 
 #include <algorithm>
 #include <string>
@@ -233,16 +234,14 @@ private:
         return at >= m_text.size() || BlankLength(at) > 0 || m_text[at] == '/' || m_text[at] == '>';
     }
 
-    // wxTolower turns no character beyond ASCII into an ASCII letter.
-    static char AsciiLowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
     size_t FindNoCase(const char* word, size_t from) const
     {
         const size_t length = std::char_traits<char>::length(word);
         for (size_t at = m_text.find(word[0], from); at != std::string::npos; at = m_text.find(word[0], at + 1)) {
             size_t matched = 1;
+            // wxTolower turns no character beyond ASCII into an ASCII letter.
             while (matched < length && at + matched < m_text.size() &&
-                   AsciiLowered(m_text[at + matched]) == word[matched]) {
+                   Literals::Lowered(m_text[at + matched]) == word[matched]) {
                 ++matched;
             }
             if (matched == length) {
@@ -455,11 +454,7 @@ std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::stri
         }
         at = close;
     }
-    if (copied == 0) {
-        return tidied;
-    }
-    result.append(tidied, copied, std::string::npos);
-    return result;
+    return Literals::WithRest(tidied, std::move(result), copied);
 }
 
 } // namespace Utf8

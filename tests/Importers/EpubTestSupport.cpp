@@ -44,6 +44,26 @@ std::string Chapter(const std::string& title, const std::string& body)
         body + "\n</body>\n</html>\n";
 }
 
+std::string ManifestItems(const std::vector<ManifestItem>& items)
+{
+    std::string manifest;
+    for (const ManifestItem& item : items) {
+        manifest += "    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
+                    "\"" + (item.properties.empty() ? std::string() : " properties=\"" + item.properties + "\"") +
+                    "/>\n";
+    }
+    return manifest;
+}
+
+std::string SpineItemrefs(const std::vector<std::string>& ids)
+{
+    std::string itemrefs;
+    for (const std::string& id : ids) {
+        itemrefs += "    <itemref idref=\"" + id + "\"/>\n";
+    }
+    return itemrefs;
+}
+
 std::string ContainerXml(const std::string& fullPath)
 {
     return "<?xml version=\"1.0\"?>\n"
@@ -213,6 +233,24 @@ BookFiles& BookFiles::Replace(const std::string& path, const std::string& from, 
         content.replace(at, from.size(), to);
     }
     return Set(path, content);
+}
+
+BookFiles& BookFiles::AsEpub3(const std::string& navHtmlStartTag)
+{
+    Replace("OEBPS/Text/ch1.xhtml",
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">",
+            "<!DOCTYPE html>");
+    Set("OEBPS/Text/nav.xhtml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n" + navHtmlStartTag +
+            "<head><title>Contents</title></head><body><nav epub:type=\"toc\"><ol>"
+            "<li><a href=\"ch1.xhtml\">One</a></li><li><a href=\"ch2.xhtml\">Two</a></li></ol></nav>"
+            "</body></html>\n");
+    Replace("OEBPS/content.opf", "version=\"2.0\"", "version=\"3.0\"");
+    Replace("OEBPS/content.opf", "  </metadata>",
+            "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n  </metadata>");
+    return Replace("OEBPS/content.opf", "    <item id=\"css\"",
+                   "    <item id=\"nav\" href=\"Text/nav.xhtml\" media-type=\"application/xhtml+xml\" "
+                   "properties=\"nav\"/>\n    <item id=\"css\"");
 }
 
 void BookFiles::Write(const wxString& archivePath) const

@@ -47,6 +47,11 @@ public:
     std::string Get(const std::string& path) const;
     /// Replaces every occurrence of a text in one file.
     BookFiles& Replace(const std::string& path, const std::string& from, const std::string& to);
+    /// Makes the standard book EPUB 3: its first chapter gets the HTML5
+    /// DOCTYPE, the package version 3.0 and a modification date, and a
+    /// navigation document (OEBPS/Text/nav.xhtml, outside the spine) opened
+    /// by the html start tag given lists the two chapters.
+    BookFiles& AsEpub3(const std::string& navHtmlStartTag);
     /// Writes the archive.
     void Write(const wxString& archivePath) const;
 
@@ -72,6 +77,20 @@ inline const std::string kPng(
 std::string Chapter(const std::string& title, const std::string& body);
 /// A container file naming one package document.
 std::string ContainerXml(const std::string& fullPath);
+
+/// One item of a package document's manifest; no properties when empty.
+struct ManifestItem
+{
+    std::string id;
+    std::string href;
+    std::string mediaType;
+    std::string properties;
+};
+
+/// The manifest's item elements, one a line, in order.
+std::string ManifestItems(const std::vector<ManifestItem>& items);
+/// The spine's itemref elements for the ids, one a line, in order.
+std::string SpineItemrefs(const std::vector<std::string>& ids);
 /// An NCX of that dtb:uid whose navMap holds one entry per (label, src), in
 /// order; the DOCTYPE, when given, follows the XML declaration.
 std::string Ncx(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& entries,

@@ -38,23 +38,11 @@ BookFiles Epub3(const std::string& body)
 {
     BookFiles files = Epub2(body);
     const std::string html = std::string("<html xmlns=\"") + Xhtml + "\" xmlns:epub=\"" + Ops + "\">";
-    files.Replace("OEBPS/Text/ch1.xhtml", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                                          "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">", "<!DOCTYPE html>");
     files.Replace("OEBPS/Text/ch1.xhtml", std::string("<html xmlns=\"") + Xhtml + "\">", html);
     files.Replace("OEBPS/Text/ch1.xhtml", "../Styles/style.css", "../Style/style.css");
     files.Set("OEBPS/Style/style.css", files.Get("OEBPS/Styles/style.css")).Remove("OEBPS/Styles/style.css");
-    files.Set("OEBPS/Text/nav.xhtml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n" + html +
-                  "<head><title>Contents</title></head><body><nav epub:type=\"toc\"><ol>"
-                  "<li><a href=\"ch1.xhtml\">One</a></li><li><a href=\"ch2.xhtml\">Two</a></li></ol></nav>"
-                  "</body></html>\n");
-    files.Replace("OEBPS/content.opf", "version=\"2.0\"", "version=\"3.0\"");
-    files.Replace("OEBPS/content.opf", "  </metadata>",
-                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n  </metadata>");
     files.Replace("OEBPS/content.opf", "href=\"Styles/style.css\"", "href=\"Style/style.css\"");
-    files.Replace("OEBPS/content.opf", "    <item id=\"css\"",
-                  "    <item id=\"nav\" href=\"Text/nav.xhtml\" media-type=\"application/xhtml+xml\" "
-                  "properties=\"nav\"/>\n    <item id=\"css\"");
+    files.AsEpub3(html);
     return files;
 }
 

@@ -33,13 +33,7 @@ const std::string UmlautNfdHref = "u%CC%88";
 const std::string ENfc = "\xc3\xa9";
 const std::string ENfd = "e\xcc\x81";
 
-struct Item
-{
-    std::string id;
-    std::string href;
-    std::string mediaType;
-    std::string properties;
-};
+using Item = EpubTest::ManifestItem;
 
 /// An EPUB 3 book whose package is EPUB/package.opf, with the items, the
 /// spine's ids in order, an NCX (EPUB/toc.ncx) of the entries and a
@@ -55,15 +49,8 @@ BookFiles Book(const std::vector<Item>& items, const std::vector<std::string>& s
     std::string manifest = "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
                            "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
                            "properties=\"nav\"/>\n";
-    for (const Item& item : items) {
-        manifest += "    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
-                    "\"" + (item.properties.empty() ? std::string() : " properties=\"" + item.properties + "\"") +
-                    "/>\n";
-    }
-    std::string itemrefs;
-    for (const std::string& id : spine) {
-        itemrefs += "    <itemref idref=\"" + id + "\"/>\n";
-    }
+    manifest += EpubTest::ManifestItems(items);
+    const std::string itemrefs = EpubTest::SpineItemrefs(spine);
     files.Set("EPUB/package.opf",
               Declaration + "<package xmlns=\"" + kOpfNamespace +
                   "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +

@@ -44,22 +44,7 @@ BookFiles BookWith(bool epub3, const std::string& body, const std::string& prope
     if (!epub3) {
         return files;
     }
-    files.Replace("OEBPS/Text/ch1.xhtml",
-                  "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                  "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">",
-                  "<!DOCTYPE html>");
-    files.Set("OEBPS/Text/nav.xhtml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-              "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
-              "<head><title>Contents</title></head><body><nav epub:type=\"toc\"><ol>"
-              "<li><a href=\"ch1.xhtml\">One</a></li><li><a href=\"ch2.xhtml\">Two</a></li></ol></nav>"
-              "</body></html>\n");
-    files.Replace("OEBPS/content.opf", "version=\"2.0\"", "version=\"3.0\"");
-    files.Replace("OEBPS/content.opf", "  </metadata>",
-                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n  </metadata>");
-    files.Replace("OEBPS/content.opf", "    <item id=\"css\"",
-                  "    <item id=\"nav\" href=\"Text/nav.xhtml\" media-type=\"application/xhtml+xml\" "
-                  "properties=\"nav\"/>\n    <item id=\"css\"");
+    files.AsEpub3("<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">");
     if (!properties.empty()) {
         files.Replace("OEBPS/content.opf", "href=\"Text/ch1.xhtml\" media-type=\"application/xhtml+xml\"",
                       "href=\"Text/ch1.xhtml\" media-type=\"application/xhtml+xml\" properties=\"" + properties +

@@ -48,20 +48,8 @@ BookFiles BookOf(const std::string& body, bool epub3)
     }
     const std::string html =
         std::string("<html xmlns=\"") + Xhtml + "\" xmlns:epub=\"" + Ops + "\" xmlns:n=\"" + Notes + "\">";
-    files.Replace("OEBPS/Text/ch1.xhtml", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                                          "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">", "<!DOCTYPE html>");
     files.Replace("OEBPS/Text/ch1.xhtml", std::string("<html xmlns=\"") + Xhtml + "\">", html);
-    files.Set("OEBPS/Text/nav.xhtml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n" + html +
-                  "<head><title>Contents</title></head><body><nav epub:type=\"toc\"><ol>"
-                  "<li><a href=\"ch1.xhtml\">One</a></li><li><a href=\"ch2.xhtml\">Two</a></li></ol></nav>"
-                  "</body></html>\n");
-    files.Replace("OEBPS/content.opf", "version=\"2.0\"", "version=\"3.0\"");
-    files.Replace("OEBPS/content.opf", "  </metadata>",
-                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n  </metadata>");
-    files.Replace("OEBPS/content.opf", "    <item id=\"css\"",
-                  "    <item id=\"nav\" href=\"Text/nav.xhtml\" media-type=\"application/xhtml+xml\" "
-                  "properties=\"nav\"/>\n    <item id=\"css\"");
+    files.AsEpub3(html);
     return files;
 }
 

@@ -26,13 +26,7 @@ const std::string XlinkNs = "http://www.w3.org/1999/xlink";
 // Not a font a reader could draw with, but a file of its kind and name.
 const std::string FakeWoff("wOFF\0\1\0\0 font bytes", 20);
 
-struct Item
-{
-    std::string id;
-    std::string href;
-    std::string mediaType;
-    std::string properties;
-};
+using Item = EpubTest::ManifestItem;
 
 /// A book under OEBPS whose package lists the items, reads the spine's ids in
 /// order and ends with `afterSpine` (a guide, a collection); EPUB 3 when
@@ -43,16 +37,8 @@ BookFiles SmallBook(bool epub3, const std::vector<Item>& items, const std::vecto
     BookFiles files;
     files.Set("mimetype", "application/epub+zip");
     files.Set("META-INF/container.xml", EpubTest::ContainerXml("OEBPS/content.opf"));
-    std::string manifest;
-    for (const Item& item : items) {
-        manifest += "    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
-                    "\"" + (item.properties.empty() ? std::string() : " properties=\"" + item.properties + "\"") +
-                    "/>\n";
-    }
-    std::string itemrefs;
-    for (const std::string& id : spine) {
-        itemrefs += "    <itemref idref=\"" + id + "\"/>\n";
-    }
+    const std::string manifest = EpubTest::ManifestItems(items);
+    const std::string itemrefs = EpubTest::SpineItemrefs(spine);
     files.Set("OEBPS/content.opf",
               Declaration + "<package xmlns=\"" + kOpfNamespace + "\" version=\"" + (epub3 ? "3.0" : "2.0") +
                   "\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +

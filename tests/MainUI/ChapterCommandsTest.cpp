@@ -16,27 +16,9 @@ namespace {
 
 /// A new book's first chapter in the main frame, with its page replaced by
 /// the test's markup, and the ribbon's chapter commands sent to it.
-class ChapterCommands : public FrameFixture
+class ChapterCommands : public FirstChapterFixture
 {
 protected:
-    void SetUp() override
-    {
-        FrameFixture::SetUp();
-        MakeFrame();
-        m_frame->StartNewBook();
-        ASSERT_TRUE(WaitForTabs(1));
-        m_tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
-        ASSERT_NE(m_tab, nullptr);
-        ASSERT_TRUE(TestSupport::WaitFor([this] { return m_tab->IsPageLoaded(); }));
-    }
-
-    wxString Evaluate(const wxString& script)
-    {
-        wxString result;
-        EXPECT_TRUE(m_tab->GetWebView()->RunScript(script, &result)) << script;
-        return result;
-    }
-
     /// Selects the whole text of the element with that id.
     void SelectElement(const wxString& id)
     {
@@ -65,8 +47,6 @@ protected:
         auto* chapter = dynamic_cast<HTMLResource*>(m_tab->GetResource());
         return chapter ? chapter->GetText() : wxString();
     }
-
-    FlowTab* m_tab = nullptr;
 };
 
 } // namespace

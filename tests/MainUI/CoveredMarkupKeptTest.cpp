@@ -25,27 +25,9 @@ using TestSupport::WaitFor;
 /// A new book's first chapter in the main frame, its body set by the test,
 /// selections put by the page's own range calls and the window's commands
 /// sent to it.
-class CoveredMarkupKept : public FrameFixture
+class CoveredMarkupKept : public FirstChapterFixture
 {
 protected:
-    void SetUp() override
-    {
-        FrameFixture::SetUp();
-        MakeFrame();
-        m_frame->StartNewBook();
-        ASSERT_TRUE(WaitForTabs(1));
-        m_tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
-        ASSERT_NE(m_tab, nullptr);
-        ASSERT_TRUE(WaitFor([this] { return m_tab->IsPageLoaded(); }));
-    }
-
-    wxString Evaluate(const wxString& script)
-    {
-        wxString result;
-        EXPECT_TRUE(m_tab->GetWebView()->RunScript(script, &result)) << script;
-        return result;
-    }
-
     void SetBody(const wxString& body)
     {
         Evaluate("document.body.innerHTML = " + Quoted(body) + "; 'ok';");
@@ -128,7 +110,6 @@ protected:
         return "'" + quoted + "'";
     }
 
-    FlowTab* m_tab = nullptr;
     wxString m_stored; // the chapter's whole text when the tab last stored it
     TestSupport::ScopedTempDir m_folder;
 };

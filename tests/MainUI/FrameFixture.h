@@ -12,8 +12,10 @@
 #include "MainUI/FileChooser.h"
 #include "MainUI/MainFrame.h"
 #include "Tabs/ContentTab.h"
+#include "Tabs/FlowTab.h"
 #include "Tabs/TabManager.h"
 #include "support/DialogDriver.h"
+#include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 
 using TestSupport::DialogAnswerer;
@@ -142,4 +144,31 @@ protected:
     std::deque<wxArrayString> m_pathLists; // answers of the choosers of several files, in order
     std::vector<FileChooser::Request> m_requests;
     MainFrame* m_frame = nullptr;
+};
+
+/// A new book's first chapter in the main frame, its page loaded, with
+/// scripts run on the page by the test.
+class FirstChapterFixture : public FrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        MakeFrame();
+        m_frame->StartNewBook();
+        ASSERT_TRUE(WaitForTabs(1));
+        m_tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+        ASSERT_NE(m_tab, nullptr);
+        ASSERT_TRUE(TestSupport::WaitFor([this] { return m_tab->IsPageLoaded(); }));
+    }
+
+    /// What the script gives back on the chapter's page; a failure when it does not run.
+    wxString Evaluate(const wxString& script)
+    {
+        wxString result;
+        EXPECT_TRUE(m_tab->GetWebView()->RunScript(script, &result)) << script;
+        return result;
+    }
+
+    FlowTab* m_tab = nullptr;
 };
