@@ -1,6 +1,8 @@
 #include "SourceUpdates/MarkupReferenceUpdater.h"
 
+#include <vector>
 #include <wx/crt.h>
+#include <wx/debug.h>
 
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
@@ -84,6 +86,83 @@ wxString EscapedFor(const wxString& value, wxUniChar quote)
     return escaped;
 }
 
+/// The references of a markup value that stand for one character: the
+/// five named ones XML knows, and the numeric ones.
+const struct
+{
+    const char* name;
+    wxUniChar character;
+} NamedCharacters[] = {
+    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
+};
+
+/// The character the reference at `at` (its "&") stands for, and in `length`
+/// how long it is written; 0 when no reference is read there (an unknown
+/// name, no ";", a number that names no character), its "&" then being text.
+wxUniChar CharacterReferenceAt(const wxString& text, size_t at, size_t& length)
+{
+    const size_t semicolon = text.find(';', at + 1);
+    if (semicolon == wxString::npos) {
+        return 0;
+    }
+    length = semicolon + 1 - at;
+    const wxString name = text.Mid(at + 1, semicolon - at - 1);
+    if (!name.StartsWith("#")) {
+        for (const auto& named : NamedCharacters) {
+            if (name == named.name) {
+                return named.character;
+            }
+        }
+        return 0;
+    }
+    const bool hex = name.length() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const wxString digits = name.Mid(hex ? 2 : 1);
+    if (digits.empty() || digits.length() > 8) {
+        return 0;
+    }
+    unsigned long code = 0;
+    for (wxUniChar c : digits) {
+        const int digit = hex ? HexDigitValue(c) : (wxIsdigit(c) ? static_cast<int>(c.GetValue() - '0') : -1);
+        if (digit < 0) {
+            return 0;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    }
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return wxUniChar(static_cast<wxUint32>(code));
+}
+
+/// A value as written in a tag, its character references read, with the
+/// place in the written text where each character of it starts (and, last,
+/// the written length), so that a part of the value can be copied as written.
+struct ReadValue
+{
+    wxString text;
+    std::vector<size_t> writtenAt;
+};
+
+ReadValue ReadAttributeValue(const wxString& written)
+{
+    ReadValue value;
+    value.text.reserve(written.length());
+    value.writtenAt.reserve(written.length() + 1);
+    for (size_t at = 0; at < written.length();) {
+        value.writtenAt.push_back(at);
+        size_t length = 0;
+        const wxUniChar c = written[at] == '&' ? CharacterReferenceAt(written, at, length) : wxUniChar(0);
+        if (c != 0) {
+            value.text += c;
+            at += length;
+        } else {
+            value.text += written[at++];
+        }
+    }
+    value.writtenAt.push_back(written.length());
+    return value;
+}
+
 } // namespace
 
 MarkupReferenceUpdater::MarkupReferenceUpdater(const wxString& text, const ReferenceUpdateMap& updates,
@@ -100,21 +179,57 @@ wxString MarkupReferenceUpdater::UpdatedAttribute(const wxString& name, const wx
                                                   wxUniChar quote) const
 {
     const wxString localName = name.AfterLast(':');
-    const wxString value = UnescapeAttributeValue(written);
-    wxString updated;
-    if (localName.IsSameAs(StyleName, false)) {
-        updated = CssReferenceUpdater(value, *m_updates, m_originalPath, m_newFolder).Apply();
-    } else if (ArrayContains(ReferencePaths::ChapterFileAttributeNames(), localName, false)) {
-        updated = ReferencePaths::UpdatedAttributeValue(localName, value, m_originalFolder, m_newFolder, *m_updates);
-    } else {
+    const bool isStyle = localName.IsSameAs(StyleName, false);
+    if (!isStyle && !ArrayContains(ReferencePaths::ChapterFileAttributeNames(), localName, false)) {
         return written;
     }
-    if (updated == value) {
-        return written;
-    }
+    const ReadValue value = ReadAttributeValue(written);
     // An unquoted value is quoted once it is rewritten: the new one may hold
     // what would end it.
-    return quote == 0 ? "\"" + EscapedFor(updated, '"') + "\"" : EscapedFor(updated, quote);
+    const wxUniChar writtenQuote = quote == 0 ? wxUniChar('"') : quote;
+    const wxString quoted = quote == 0 ? "\"" : "";
+    if (isStyle) {
+        const wxString updated = CssReferenceUpdater(value.text, *m_updates, m_originalPath, m_newFolder).Apply();
+        return updated == value.text ? written : quoted + EscapedFor(updated, writtenQuote) + quoted;
+    }
+    // Each reference (one, or each URL of a srcset list) that moved gets its
+    // path written anew; its fragment and every character around it are
+    // copied as they were written.
+    std::vector<TextSpan> references;
+    if (localName.IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
+        references = SourceSetUrls(value.text);
+    } else {
+        references.push_back({0, value.text.length()});
+    }
+    wxString updated;
+    size_t copiedUpTo = 0;
+    bool rewritten = false;
+    for (const TextSpan& span : references) {
+        const wxString reference = value.text.Mid(span.start, span.length);
+        const wxString moved =
+            ReferencePaths::UpdatedReference(reference, m_originalFolder, m_newFolder, *m_updates);
+        if (moved == reference) {
+            continue;
+        }
+        const size_t hash = reference.find('#');
+        const size_t kept = hash == wxString::npos ? 0 : reference.length() - hash;
+        wxASSERT_MSG(moved.EndsWith(reference.Right(kept)), "a moved reference lost its fragment");
+        const size_t keptFrom = value.writtenAt[span.start + span.length - kept];
+        updated += written.Mid(copiedUpTo, value.writtenAt[span.start] - copiedUpTo);
+        updated += EscapedFor(moved.Left(moved.length() - kept), writtenQuote);
+        updated += written.Mid(keptFrom, value.writtenAt[span.start + span.length] - keptFrom);
+        copiedUpTo = value.writtenAt[span.start + span.length];
+        rewritten = true;
+    }
+    if (!rewritten) {
+        return written;
+    }
+    updated += written.Mid(copiedUpTo);
+    if (quote == 0) {
+        // What an unquoted value held as written cannot end the quoted one.
+        updated.Replace("\"", "&quot;");
+    }
+    return quoted + updated + quoted;
 }
 
 size_t MarkupReferenceUpdater::UpdateTag(size_t open, wxString& result) const

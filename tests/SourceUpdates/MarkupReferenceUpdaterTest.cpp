@@ -76,6 +76,37 @@ TEST(MarkupReferenceUpdaterTest, ReferencesInTagsFollowTheirFilesAndEveryOtherCh
     }
 }
 
+TEST(MarkupReferenceUpdaterTest, NumericReferencesAreReadForTheLookUpAndTheFragmentStaysAsWritten)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"decimal in the path", "<a href=\"ch&#50;.html\">", "<a href=\"../Text/ch2.html\">"},
+        {"hexadecimal in the path", "<img src=\"../images/cover&#x2E;jpg\"/><img src='../images/cover&#X2e;jpg'/>",
+         "<img src=\"../Images/cover.jpg\"/><img src='../Images/cover.jpg'/>"},
+        {"an ampersand as a number", "<img src=\"../images/a&#38;b.png\"/>", "<img src=\"../Images/a&amp;b.png\"/>"},
+        {"decimal in the fragment", "<a href=\"ch2.html#a&#45;b\">", "<a href=\"../Text/ch2.html#a&#45;b\">"},
+        {"hexadecimal in the fragment", "<a href=\"ch2.html#a&#x2D;b&amp;c\">",
+         "<a href=\"../Text/ch2.html#a&#x2D;b&amp;c\">"},
+        {"the fragment's mark as a number", "<a href=\"ch2.html&#35;top\">", "<a href=\"../Text/ch2.html&#35;top\">"},
+        {"unknown references in the fragment", "<a href=\"ch2.html#a&bogus;&#0;&#xD800;&#12\">",
+         "<a href=\"../Text/ch2.html#a&bogus;&#0;&#xD800;&#12\">"},
+        {"unquoted", "<a href=ch2.html#a&#45;b>", "<a href=\"../Text/ch2.html#a&#45;b\">"},
+        {"in a source list", "<img srcset=\"../images/cover&#46;jpg 1x, gone&#46;png 2x\">",
+         "<img srcset=\"../Images/cover.jpg 1x, gone&#46;png 2x\">"},
+        // Nothing moved: every character as written.
+        {"a file the map does not hold", "<a href=\"gone.html#a&#45;b\"><a href=\"ch&#51;.html\">",
+         "<a href=\"gone.html#a&#45;b\"><a href=\"ch&#51;.html\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Updated(wxString::FromUTF8(c.text)), wxString::FromUTF8(c.expected));
+    }
+}
+
 TEST(MarkupReferenceUpdaterTest, WithoutAnOldPathOrAMapNothingChanges)
 {
     const wxString text = "x<img src=\"../images/cover.jpg\"/>";
