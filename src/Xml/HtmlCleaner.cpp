@@ -477,17 +477,26 @@ namespace {
 // paragraphs came to 42 MB), so such a text is tidied without indentation.
 const size_t MaxIndentedDepth = 64;
 
+/// Which markup a cleaning pass sets aside, to put it back as written.
+enum class IslandsAside
+{
+    All,       ///< every island; a foreign element whose markup is no XML by its tags
+    WhollyXml, ///< only the islands whose markup is XML as written
+    None,
+};
+
 /// RunTidy of a text given as its UTF-8 bytes, on those bytes; `asGiven`
 /// tells that the text comes back unchanged (the result is then empty).
 std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scriptsAside, MapNames mapNames,
-                            const MarkupBounds::Breach* knownBounds, bool islandsAside, bool& asGiven);
+                            const MarkupBounds::Breach* knownBounds, IslandsAside islandsAside, bool& asGiven);
 
 /// RunTidy of the text, whose UTF-8 bytes the source is.
 wxString RunTidyPass(const wxString& text, const std::string& source, TidyMode mode,
                      MapNames mapNames = MapNames::ToId, const MarkupBounds::Breach* knownBounds = nullptr)
 {
     bool asGiven = false;
-    const std::string tidied = TidyPassOnBytes(source, mode, true, mapNames, knownBounds, true, asGiven);
+    const std::string tidied =
+        TidyPassOnBytes(source, mode, true, mapNames, knownBounds, IslandsAside::All, asGiven);
     return asGiven ? text : DecodedUtf8(tidied);
 }
 
@@ -510,7 +519,8 @@ CleanedBytes CleanBytes(const std::string& source, MapNames mapNames, const Mark
     cleaned.prefixesFixed = cleaned.read != source;
     // Prefixes taken off can make names that nest otherwise: scanned anew.
     cleaned.tidied = TidyPassOnBytes(cleaned.read, TidyMode::Clean, true, mapNames,
-                                     cleaned.prefixesFixed ? nullptr : htmlBounds, true, cleaned.asGiven);
+                                     cleaned.prefixesFixed ? nullptr : htmlBounds, IslandsAside::All,
+                                     cleaned.asGiven);
     return cleaned;
 }
 
@@ -549,7 +559,7 @@ wxString RunTidy(const wxString& text, TidyMode mode)
 namespace {
 
 std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scriptsAside, MapNames mapNames,
-                            const MarkupBounds::Breach* knownBounds, bool islandsAside, bool& asGiven)
+                            const MarkupBounds::Breach* knownBounds, IslandsAside islandsAside, bool& asGiven)
 {
     asGiven = true;
     // 1. Nothing to tidy. Tidy walks its tree one call per level, and its
@@ -600,8 +610,9 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         scriptMarker = classPrefix + "script";
         mapMarker = "data-" + classPrefix + "-map-name";
         islandMarker = classPrefix + "island";
-        if (islandsAside) {
-            islandsSetAside = Utf8::SetIslandsAside(source, islandMarker, islandsText, islands);
+        if (islandsAside != IslandsAside::None) {
+            islandsSetAside = Utf8::SetIslandsAside(source, islandMarker, islandsText, islands,
+                                                    islandsAside == IslandsAside::All);
         }
         const std::string& unread = islandsSetAside ? islandsText : source;
         if (mapNames == MapNames::Kept) {
@@ -650,14 +661,20 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
             // Tidy dropped the place of one, inside an element it dropped:
             // the chapter is cleaned with that markup left to Tidy.
-            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, false, asGiven);
+            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, IslandsAside::None, asGiven);
         }
         tidied = Utf8::WithChapterDoctype(tidied, source);
         if (islandsSetAside && islands.HasElementsApart() && !DomUtil::IsWellFormedUtf8(tidied)) {
             // The tags of an element whose markup Tidy mended do not stand
-            // as XML around what they held: the chapter is cleaned with that
-            // markup left to Tidy.
-            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, false, asGiven);
+            // as XML around what they held: the chapter is cleaned with such
+            // elements left to Tidy, the islands that are XML as written kept;
+            // failing that, with every island left to Tidy.
+            const std::string retried =
+                TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, IslandsAside::WhollyXml, asGiven);
+            if (!asGiven && DomUtil::IsWellFormedUtf8(retried)) {
+                return retried;
+            }
+            return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, IslandsAside::None, asGiven);
         }
     }
 

@@ -238,8 +238,11 @@ struct Islands
 /// as XML, each under a number of its own, and what it holds is scanned in
 /// turn: Tidy mends the markup between them. A style inside SVG, a picture
 /// or an object that is no XML is left to Tidy. False, and `aside` and
-/// `islands` empty, when there is none.
-bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands);
+/// `islands` empty, when there is none. Without `byTags`, a foreign element
+/// whose markup is no XML is left to Tidy with all it holds, the other
+/// islands set aside as ever.
+bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands,
+                     bool byTags = true);
 
 /// The tidied text with each comment of SetIslandsAside replaced by its
 /// piece; false, and the text untouched, unless each stands there once.

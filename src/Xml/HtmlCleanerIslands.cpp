@@ -354,8 +354,8 @@ const size_t MaxApartDepth = 16;
 class IslandScanner
 {
 public:
-    IslandScanner(const std::string& text, const std::string& marker, Utf8::Islands& islands)
-        : m_text(text), m_marker(marker), m_islands(islands)
+    IslandScanner(const std::string& text, const std::string& marker, Utf8::Islands& islands, bool byTags)
+        : m_text(text), m_marker(marker), m_islands(islands), m_byTags(byTags)
     {
         const auto bindings = PrefixBindings(text);
         m_foreignPrefixes = ForeignPrefixes(bindings);
@@ -396,6 +396,7 @@ private:
     const std::string& m_text;
     const std::string& m_marker;
     Utf8::Islands& m_islands;
+    bool m_byTags; ///< a foreign element that is no XML is set aside by its tags, else left to Tidy whole
     std::set<std::string> m_foreignPrefixes;
     std::string m_bindings; ///< " xmlns:p=\"uri\"" for each prefix the text binds
 };
@@ -445,6 +446,11 @@ void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t a
                 out.append(text, copied, at - copied);
                 out += Placeholder(m_marker, Add(text.substr(at, end - at)));
                 copied = end;
+                at = end;
+                continue;
+            }
+            if (foreign && !m_byTags) {
+                // Tidy cleans it with all it holds, as it does markup it knows no better.
                 at = end;
                 continue;
             }
@@ -593,11 +599,12 @@ bool Islands::HasElementsApart() const
     return std::any_of(endTagOf.begin(), endTagOf.end(), [](size_t endTag) { return endTag != None; });
 }
 
-bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands)
+bool SetIslandsAside(const std::string& text, const std::string& marker, std::string& aside, Islands& islands,
+                     bool byTags)
 {
     aside.clear();
     islands = Islands();
-    IslandScanner scanner(text, marker, islands);
+    IslandScanner scanner(text, marker, islands, byTags);
     // Without a foreign namespace and without SVG there is nothing to set aside.
     if (!scanner.HasForeignPrefixes() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
         !KeptElements::AnyIn(text)) {

@@ -406,11 +406,54 @@ std::string DecodedDeclarations(const std::string& declarations)
     return decoded;
 }
 
-bool InsideCdata(const std::string& text, size_t at)
+/// Tells whether a place of the text stands inside a CDATA section, for
+/// places asked in their order: each question scans on from the last, so a
+/// style element of many thousand rules is read once, not once a rule.
+class CdataSections
 {
-    const size_t opened = text.rfind("<![CDATA[", at);
-    const size_t closed = text.rfind("]]>", at);
-    return opened != std::string::npos && (closed == std::string::npos || closed < opened);
+public:
+    explicit CdataSections(const std::string& text)
+        : m_text(text), m_nextOpened(text.find(Opening)), m_nextClosed(text.find(Closing))
+    {
+    }
+
+    /// True when the last "<![CDATA[" before `at` is not closed by a "]]>"
+    /// before `at`; `at` never less than at the question before.
+    bool Holds(size_t at)
+    {
+        Advance(Opening, at, m_opened, m_nextOpened);
+        Advance(Closing, at, m_closed, m_nextClosed);
+        return m_opened != std::string::npos && (m_closed == std::string::npos || m_closed < m_opened);
+    }
+
+private:
+    static constexpr const char* Opening = "<![CDATA[";
+    static constexpr const char* Closing = "]]>";
+
+    void Advance(const char* word, size_t at, size_t& last, size_t& next) const
+    {
+        while (next != std::string::npos && next <= at) {
+            last = next;
+            next = m_text.find(word, next + 1);
+        }
+    }
+
+    const std::string& m_text;
+    size_t m_opened = std::string::npos;
+    size_t m_closed = std::string::npos;
+    size_t m_nextOpened;
+    size_t m_nextClosed;
+};
+
+/// The last "}" of the text from `from` to `to`, not `to` itself; npos when there is none.
+size_t LastBraceBetween(const std::string& text, size_t from, size_t to)
+{
+    for (size_t at = to; at > from;) {
+        if (text[--at] == '}') {
+            return at;
+        }
+    }
+    return std::string::npos;
 }
 
 } // namespace
@@ -430,6 +473,7 @@ std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::stri
     const std::string selector = "." + classPrefix;
     std::string result;
     size_t copied = 0;
+    CdataSections cdata(tidied);
     for (size_t at = tidied.find(selector); at != std::string::npos; at = tidied.find(selector, at + 1)) {
         // Tidy writes each rule it makes on a line of its own: "p.prefix12 {...}".
         size_t open = at + selector.size();
@@ -441,8 +485,8 @@ std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::stri
         }
         open += 2;
         const size_t lineEnd = std::min(tidied.find('\n', open), tidied.size());
-        const size_t close = tidied.rfind('}', lineEnd - 1);
-        if (close == std::string::npos || close < open || !InsideCdata(tidied, at)) {
+        const size_t close = LastBraceBetween(tidied, open, lineEnd);
+        if (close == std::string::npos || !cdata.Holds(at)) {
             continue;
         }
         const std::string declarations = tidied.substr(open, close - open);

@@ -59,6 +59,7 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
     };
     const std::string kase = "<epub:case required-namespace=\"urn:example:notes\"><n:note n:kind=\"a\">x y</n:note>"
                              "</epub:case>";
+    const std::string sound = "<epub:switch id=\"s\">" + kase + "<epub:default><p>x</p></epub:default></epub:switch>";
     const Case cases[] = {
         {"an unclosed br in the default of a switch",
          "<epub:switch id=\"s\">" + kase + "<epub:default><p>x<br>y</p></epub:default></epub:switch><p>after</p>",
@@ -83,6 +84,16 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
          "<p>a<n:note>b</p><p>c</n:note>d</p>",
          {{Notes, "note", 1}, {Xhtml, "p", 2}},
          {"<n:note><p>ab</p>"}},
+        // The tags of these notes are no XML even as rewritten, so the note
+        // is left to Tidy; the sound switch beside it is kept as written.
+        {"a switch beside a foreign element whose attribute has an unbound prefix",
+         sound + "<p>See <n:note x:kind=\"b\">a<br>b</n:note> here.</p>",
+         {{Ops, "switch", 1}, {Ops, "case", 1}, {Ops, "default", 1}, {Notes, "note", 1}, {Xhtml, "br", 1}},
+         {sound, "See a<br />"}},
+        {"a switch beside a foreign element whose attribute names an unknown entity",
+         sound + "<p>See <n:note title=\"Q&A;\">a<br>b</n:note> here.</p>",
+         {{Ops, "switch", 1}, {Ops, "case", 1}, {Ops, "default", 1}, {Notes, "note", 1}, {Xhtml, "br", 1}},
+         {sound, "See a<br />"}},
         {"a foreign start tag with an unquoted value and a bare ampersand",
          "<epub:switch id=s title=\"R&D\"><epub:default><p>x</p></epub:default></epub:switch>",
          {{Ops, "switch", 1}, {Ops, "default", 1}},
