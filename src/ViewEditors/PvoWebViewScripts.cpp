@@ -122,9 +122,10 @@ var Q = {
     return before.collapsed || !Q.covered(before).length ? blocks : null;
   },
   // Takes the blocks out of the page as one step of the history, and with
-  // them each container they leave empty, up to a cell or the body; the
-  // caret goes where the selection ended, the start of the next block,
-  // which stays as it was.
+  // them each bare container they leave empty, up to a cell or the body; a
+  // container with an id, a class or any other attribute stays, empty, as
+  // links and rules may name it. The caret goes where the selection ended,
+  // the start of the next block, which stays as it was.
   removeBlocks: function (blocks, r) {
     var end = r.cloneRange(); end.collapse(false);
     var h = Q.history(); var change = h.begin();
@@ -135,7 +136,7 @@ var Q = {
     blocks.forEach(function (b) {
       var parent = b.parentNode; change.touch(parent); change.touch(b);
       parent.removeChild(b);
-      while (parent !== document.body && parent.parentNode && empty(parent) &&
+      while (parent !== document.body && parent.parentNode && empty(parent) && !parent.attributes.length &&
              !/^(td|th|caption|tr|thead|tbody|tfoot|table|body|html)$/.test(parent.localName)) {
         var up = parent.parentNode; change.touch(up); up.removeChild(parent); parent = up;
       }

@@ -208,6 +208,33 @@ const WholeBlocksCase WholeBlocksCases[] = {
      "<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>"},
     {"a list item cut", "<ul id=\"l\"><li id=\"i1\">one</li><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>",
      "i1", "i2", Action::Cut, "<ul id=\"l\"><li id=\"i2\" class=\"k\">two</li></ul><p id=\"a\">after</p>"},
+    // A container left empty that carries attributes stays, as links and
+    // rules may name it; a bare one goes with its only block.
+    {"the only paragraph of a div with an id cut", "<div id=\"sec2\"><p id=\"o\">Only</p></div><p id=\"n\">next</p>", "o",
+     "n", Action::Cut, "<div id=\"sec2\"></div><p id=\"n\">next</p>"},
+    {"the only paragraph of a div with an id deleted",
+     "<div id=\"sec2\"><p id=\"o\">Only</p></div><p id=\"n\">next</p>", "o", "n", Action::DeleteKey,
+     "<div id=\"sec2\"></div><p id=\"n\">next</p>"},
+    {"the only paragraph of a section with an id cut",
+     "<section id=\"s\"><p id=\"o\">Only</p></section><p id=\"n\">next</p>", "o", "n", Action::Cut,
+     "<section id=\"s\"></section><p id=\"n\">next</p>"},
+    {"the only paragraph of a section with an id deleted",
+     "<section id=\"s\"><p id=\"o\">Only</p></section><p id=\"n\">next</p>", "o", "n", Action::DeleteKey,
+     "<section id=\"s\"></section><p id=\"n\">next</p>"},
+    {"the only paragraph of a quote with a class cut",
+     "<blockquote class=\"q\"><p id=\"o\">Only</p></blockquote><p id=\"n\">next</p>", "o", "n", Action::Cut,
+     "<blockquote class=\"q\"></blockquote><p id=\"n\">next</p>"},
+    {"the only paragraph of a quote with a class deleted",
+     "<blockquote class=\"q\"><p id=\"o\">Only</p></blockquote><p id=\"n\">next</p>", "o", "n", Action::DeleteKey,
+     "<blockquote class=\"q\"></blockquote><p id=\"n\">next</p>"},
+    {"the only paragraph of an item with an id cut",
+     "<ul><li id=\"i\"><p id=\"o\">Only</p></li></ul><p id=\"n\">next</p>", "o", "n", Action::Cut,
+     "<ul><li id=\"i\"></li></ul><p id=\"n\">next</p>"},
+    {"the only paragraph of an item with an id deleted",
+     "<ul><li id=\"i\"><p id=\"o\">Only</p></li></ul><p id=\"n\">next</p>", "o", "n", Action::DeleteKey,
+     "<ul><li id=\"i\"></li></ul><p id=\"n\">next</p>"},
+    {"the only paragraph of a bare div cut", "<div><p id=\"o\">Only</p></div><p id=\"n\">next</p>", "o", "n",
+     Action::Cut, "<p id=\"n\">next</p>"},
 };
 
 } // namespace
