@@ -150,6 +150,7 @@ BookPtr ImportEpub::LoadBookSteps()
     }
     OriginalPathMap originalPaths;
     ReferenceUpdateMap updates;
+    updates.containerRoot = m_extractionFolder;
     if (!LoadManifestFiles(updates, originalPaths)) {
         ShowUnreadableMessage(m_refusalReason);
         return BookPtr();

@@ -112,19 +112,27 @@ wxString StepsToTop(const wxString& bookFolder)
 wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
                           const ReferenceUpdateMap& updates)
 {
-    if (oldFolder.empty() || value.empty() || value.StartsWith("#") || value.StartsWith("/") ||
-        CarriesScheme(value)) {
+    if (oldFolder.empty() || value.empty() || value.StartsWith("#") || CarriesScheme(value)) {
         return value;
     }
-    const size_t hash = value.find('#');
-    const wxString path = hash == wxString::npos ? value : value.Left(hash);
-    const wxString fragment = hash == wxString::npos ? wxString() : value.Mid(hash);
-    // A query means something to a server, not to a file in the book; what it
-    // should become at the new place is not ours to guess.
-    if (path.Contains("?")) {
+    // A query means something to a server, not to the file: the path before
+    // it follows the file, and the query and the fragment stay as written.
+    const size_t pathEnd = value.find_first_of("?#");
+    const wxString path = pathEnd == wxString::npos ? value : value.Left(pathEnd);
+    const wxString suffix = pathEnd == wxString::npos ? wxString() : value.Mid(pathEnd);
+    const wxString& root = updates.containerRoot;
+    const bool insideRoot = !root.empty() && (oldFolder == root || oldFolder.StartsWith(root + "/"));
+    wxString place;
+    if (insideRoot) {
+        // Read as a URL inside the container: "/" is the container's root,
+        // and there is nothing above it for a ".." to climb to.
+        const wxString folder = path.StartsWith("/") ? wxString() : oldFolder.Mid(root.length());
+        place = root + NormalisePath(folder + "/" + PercentDecode(path));
+    } else if (path.StartsWith("/")) {
         return value;
+    } else {
+        place = NormalisePath(oldFolder + "/" + PercentDecode(path));
     }
-    const wxString place = NormalisePath(oldFolder + "/" + PercentDecode(path));
     auto found = updates.find(place);
     if (found == updates.end()) {
         // Names spelt in another Unicode form than the file's name it: the
@@ -138,7 +146,7 @@ wxString UpdatedReference(const wxString& value, const wxString& oldFolder, cons
     // the top (a chapter's); resolved from such a folder it is the file's
     // path from the top, which every other folder reaches by its own steps.
     const wxString fromTop = NormalisePath(MapViewFolder + "/" + found->second);
-    return PercentEncodePath(StepsToTop(newFolder) + fromTop) + fragment;
+    return PercentEncodePath(StepsToTop(newFolder) + fromTop) + suffix;
 }
 
 const wxArrayString& ChapterFileAttributeNames()

@@ -37,13 +37,17 @@ wxString StepsToTop(const wxString& bookFolder);
 /// reference `value`, as written in a file whose folder was `oldFolder`
 /// (absolute, as the map's keys), rewritten for that file's new folder
 /// `newFolder` (relative to the book's top, where the package document lies:
-/// "Text", or empty for the top). A relative reference is resolved against
-/// the old folder and looked up in the map, as written and else in Unicode
-/// form C (the importers enter that form of every key too); when found, the file's path from
-/// the new folder, percent-encoded, followed by the value's "#fragment". The
-/// value unchanged when it is empty, a bare fragment, starts with "/",
-/// carries a scheme or a "?query", when the old folder is empty, or when the
-/// map holds no file at that place.
+/// "Text", or empty for the top). The reference's path, before any "?query"
+/// or "#fragment", is resolved against the old folder and looked up in the
+/// map, as written and else in Unicode form C (the importers enter that form
+/// of every key too); when found, the file's path from the new folder,
+/// percent-encoded, followed by the value's query and fragment as written.
+/// When the old folder lies in the map's container root, the path is read
+/// as a URL there: one starting with "/" from the root, and a ".." at the
+/// root stays at it. The value unchanged when it is empty, a bare fragment,
+/// carries a scheme, starts with "/" and the map has no container root
+/// holding the old folder, when the old folder is empty, or when the map
+/// holds no file at that place.
 wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
                           const ReferenceUpdateMap& updates);
 

@@ -15,7 +15,16 @@ class TextResource;
 /// Value: "../" + the file's book-relative path ("../Images/cover.jpg").
 /// The one map for every file kind: each referring file gets the path from
 /// its own new folder (ReferencePaths::UpdatedReference).
-using ReferenceUpdateMap = std::map<wxString, wxString>;
+struct ReferenceUpdateMap : std::map<wxString, wxString>
+{
+    using std::map<wxString, wxString>::map;
+    /// The folder the keys' files were found in when it is a container whose
+    /// references are URLs ("/…/extract"): a reference written in a file
+    /// inside it that starts with "/" starts there, and ".." stops there.
+    /// Empty when references are plain paths and one starting with "/" is
+    /// left as written.
+    wxString containerRoot;
+};
 
 /// The path each copied resource had in the source (same form as the map's
 /// keys); references inside a file are resolved against its own old folder.

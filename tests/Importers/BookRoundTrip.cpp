@@ -62,8 +62,10 @@ std::string Target(const std::string& entry, const wxString& reference)
     }
     const wxString path = PercentDecode(reference.BeforeFirst('#').BeforeFirst('?'));
     const size_t slash = entry.rfind('/');
+    // As a URL inside the container: a path that starts with "/" starts at its root.
     const wxString joined =
-        (slash == std::string::npos ? wxString() : wxString::FromUTF8(entry.substr(0, slash + 1))) + path;
+        (slash == std::string::npos || path.StartsWith("/") ? wxString() : wxString::FromUTF8(entry.substr(0, slash + 1))) +
+        path;
     std::vector<wxString> parts;
     for (const wxString& part : wxSplit(joined, '/', '\0')) {
         if (part == "..") {

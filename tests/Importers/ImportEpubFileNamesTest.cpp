@@ -187,6 +187,48 @@ BookFiles MetadataRecord()
     return files;
 }
 
+/// Two chapters and a style sheet that the manifest names with `itemPrefix`
+/// before each file's path from EPUB/, and that the NCX, the guide and the
+/// first chapter's link and anchor name with `referencePrefix`.
+BookFiles SpeltReferences(const std::string& itemPrefix, const std::string& referencePrefix)
+{
+    const std::string first = referencePrefix + "content_001.xhtml";
+    BookFiles files = Book({Chapter("c1", itemPrefix + "content_001.xhtml"),
+                            Chapter("c2", itemPrefix + "content_002.xhtml"),
+                            {"css", itemPrefix + "css/s.css", "text/css", ""}},
+                           {"c1", "c2"}, {{"One", first}, {"Two", referencePrefix + "content_002.xhtml"}});
+    files.Replace("EPUB/package.opf", "</spine>\n",
+                  "</spine>\n  <guide>\n    <reference type=\"text\" title=\"Start\" href=\"" + first +
+                      "\"/>\n  </guide>\n");
+    files.Set("EPUB/content_001.xhtml",
+              Page("One", "<p>Read on in <a href=\"" + referencePrefix + "content_002.xhtml#end\">two</a>.</p>",
+                   "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + referencePrefix + "css/s.css\"/>"));
+    files.Set("EPUB/content_002.xhtml", Page("Two", "<p id=\"end\">The end.</p>"));
+    files.Set("EPUB/css/s.css", "p { margin: 0; }\n");
+    return files;
+}
+
+/// The saved book's NCX, guide and first chapter name the files where they went.
+void CheckSpeltReferences(const RoundTrip& saved)
+{
+    const wxString ncx = saved.Entry("OEBPS/toc.ncx");
+    EXPECT_TRUE(ncx.Contains("src=\"Text/content_001.xhtml\"")) << ncx;
+    const wxString opf = saved.Entry("OEBPS/content.opf");
+    EXPECT_TRUE(opf.Contains("<reference href=\"Text/content_001.xhtml\" title=\"Start\"")) << opf;
+    const wxString chapter = saved.Entry("OEBPS/Text/content_001.xhtml");
+    EXPECT_TRUE(chapter.Contains("href=\"../Styles/s.css\"")) << chapter;
+    EXPECT_TRUE(chapter.Contains("href=\"../Text/content_002.xhtml#end\"")) << chapter;
+}
+
+/// A chapter that shows a picture no item lists by a name with a query.
+BookFiles QueriedImage()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml")}, {"c1"}, {{"One", "c1.xhtml"}});
+    files.Set("EPUB/c1.xhtml", Page("One", "<p><img src=\"pics/a.png?v=1\" alt=\"pic\"/></p>"));
+    files.Set("EPUB/pics/a.png", kPng);
+    return files;
+}
+
 std::set<wxString> ErrorCodes(const EpubCheckRunner::Report& report)
 {
     std::set<wxString> codes;
@@ -255,6 +297,19 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
         {"absolute-href", AbsoluteHref(), {"EPUB/content_001.xhtml"}, {"OEBPS/Text/content_001.xhtml"},
          nothingMore},
         {"climbing-href", ClimbingHref(), {"EPUB/x.xhtml"}, {"OEBPS/Text/x.xhtml"}, nothingMore},
+        {"root-references", SpeltReferences("/EPUB/", "/EPUB/"),
+         {"EPUB/content_001.xhtml", "EPUB/content_002.xhtml"}, {"OEBPS/Styles/s.css"}, CheckSpeltReferences},
+        {"climbing-references", SpeltReferences("../EPUB/", "../../../EPUB/"),
+         {"EPUB/content_001.xhtml", "EPUB/content_002.xhtml"}, {"OEBPS/Styles/s.css"}, CheckSpeltReferences},
+        {"plain-items-climbing-references", SpeltReferences("", "../../EPUB/"),
+         {"EPUB/content_001.xhtml", "EPUB/content_002.xhtml"}, {"OEBPS/Styles/s.css"}, CheckSpeltReferences},
+        {"queried-image", QueriedImage(), {"EPUB/c1.xhtml"}, {"OEBPS/Images/a.png"},
+         [](const RoundTrip& saved) {
+             const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
+             EXPECT_TRUE(chapter.Contains("src=\"../Images/a.png?v=1\"")) << chapter;
+         },
+         "The file \"EPUB/pics/a.png\" is named by the book's files but not listed in the package document's "
+         "manifest; it was kept in the book, still outside the manifest."},
         {"case-twins", CaseTwins(), {"EPUB/a/Ch.xhtml", "EPUB/b/ch.xhtml"}, {"OEBPS/Text/Ch.xhtml"}, nothingMore},
         {"form-twins", FormTwins(), {"EPUB/a/caf" + ENfc + ".xhtml", "EPUB/b/caf" + ENfd + ".xhtml"}, {},
          nothingMore},

@@ -54,6 +54,7 @@ TEST(CssReferenceUpdaterTest, UrlsAreRewrittenWithOrWithoutQuotesKeepingTheirSpe
         {"p{background:URL( \"../images/bg.png\" ) no-repeat}", "p{background:URL( \"../Images/bg.png\" ) no-repeat}"},
         {"p { background: url(  ../images/bg.png  ) }", "p { background: url(  ../Images/bg.png  ) }"},
         {"p { background: url(../images/./bg.png#part) }", "p { background: url(../Images/bg.png#part) }"},
+        {"p { background: url(../images/bg.png?v=1) }", "p { background: url(../Images/bg.png?v=1) }"},
         {"div { background: url(../images/icon.svg) }", "div { background: url(../Images/icon.svg) }"},
     };
     ExpectRewrites(std::begin(cases), std::end(cases));
@@ -108,7 +109,7 @@ TEST(CssReferenceUpdaterTest, WhatNamesNoFileOfTheMapIsLeftExactlyAsWritten)
         "p { background: url(http://example.com/images/bg.png) }",
         "p { background: url(data:image/png;base64,iVBORw0KGgo=) }",
         "p { background: url(/images/bg.png) }",
-        "p { background: url(../images/bg.png?v=1) }",
+        "p { background: url(../images/missing.png?v=1) }",
         "p { background: url(../images/b\\g.png) }", // CSS escape
         "/* p { background: url(../images/bg.png) } */ p { color: red }",
         "p:before { content: \"../images/bg.png\"; }",

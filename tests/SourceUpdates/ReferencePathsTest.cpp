@@ -150,8 +150,10 @@ TEST(ReferencePathsTest, ReferencesAreResolvedAgainstTheReferringFilesOldFolder)
         {besideImages, "http://example.com/images/cover.jpg", "http://example.com/images/cover.jpg"},
         {besideImages, "mailto:images/cover.jpg", "mailto:images/cover.jpg"},
         {besideImages, "data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
-        {besideImages, "images/cover.jpg?v=2", "images/cover.jpg?v=2"},
-        {besideImages, "chapter2.html?x#y", "chapter2.html?x#y"},
+        {besideImages, "images/cover.jpg?v=2", "../Images/cover.jpg?v=2"}, // the query stays as written
+        {besideImages, "chapter2.html?x#y", "../Text/chapter2.html?x#y"},
+        {besideImages, "images/gone.jpg?v=2", "images/gone.jpg?v=2"},
+        {besideImages, "?v=2", "?v=2"},
         {besideImages, "chapter2.html#what?", "../Text/chapter2.html#what?"}, // a "?" in the fragment is no query
         {wxString(), "images/cover.jpg", "images/cover.jpg"}, // no old place known
     };
@@ -159,6 +161,50 @@ TEST(ReferencePathsTest, ReferencesAreResolvedAgainstTheReferringFilesOldFolder)
         EXPECT_EQ(UpdatedReference(wxString::FromUTF8(row.value), row.folder, "Text", updates),
                   wxString::FromUTF8(row.expected))
             << row.folder << " | " << row.value;
+    }
+}
+
+// In a container, references are URLs: "/" is the container's root and a
+// ".." at the root stays there, however it is spelt; nothing above the root
+// is ever named.
+TEST(ReferencePathsTest, InAContainerAReferenceIsResolvedAsAUrlFromItsRoot)
+{
+    const ReferenceUpdateMap updates = [] {
+        ReferenceUpdateMap map = {
+            {"/src/OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+            {"/src/OEBPS/ch1.html", "../Text/ch1.html"},
+            {"/src/top.css", "../Styles/top.css"},
+        };
+        map.containerRoot = "/src";
+        return map;
+    }();
+    const struct
+    {
+        const char* oldFolder;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"/src/OEBPS/text", "/OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS/text", "/OEBPS/ch1.html#n?x", "../Text/ch1.html#n?x"},
+        {"/src/OEBPS/text", "/OEBPS/./images//cover.jpg?v=1", "../Images/cover.jpg?v=1"},
+        {"/src/OEBPS/text", "../../OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS/text", "../../../../OEBPS/images/cover.jpg", "../Images/cover.jpg"},
+        {"/src/OEBPS", "../ch1.html", "../ch1.html"}, // no such file at the root
+        {"/src/OEBPS", "../OEBPS/ch1.html", "../Text/ch1.html"},
+        {"/src/OEBPS", "/top.css", "../Styles/top.css"},
+        {"/src", "../../top.css", "../Styles/top.css"},
+        {"/src", "OEBPS/ch1.html", "../Text/ch1.html"},
+        {"/src/OEBPS/text", "/images/cover.jpg", "/images/cover.jpg"},                     // no such file
+        {"/src/OEBPS/text", "/src/OEBPS/images/cover.jpg", "/src/OEBPS/images/cover.jpg"}, // no such file
+        {"/src/OEBPS/text", "../../../../etc/passwd", "../../../../etc/passwd"},
+        {"/src/OEBPS/text", "/", "/"},
+        // Outside the root the references are plain paths again.
+        {"/srcx/OEBPS", "/OEBPS/ch1.html", "/OEBPS/ch1.html"},
+        {"/other", "../src/top.css", "../Styles/top.css"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(UpdatedReference(row.value, row.oldFolder, "Text", updates), row.expected)
+            << row.oldFolder << " | " << row.value;
     }
 }
 
