@@ -160,6 +160,37 @@ TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgMathMlAndXhtmlTagsOnly)
     }
 }
 
+// Only tags lose their prefix: what a script, a comment or a CDATA section
+// spells comes through cleaning as the chapter had it, beside SVG whose
+// prefixed tags do lose theirs.
+TEST(HtmlCleanerKeptMarkupTest, PrefixedTagsSpelledInScriptsCommentsAndCdataComeThroughAsWritten)
+{
+    const std::string drawing = "<svg:svg width=\"4\" height=\"4\"><svg:rect width=\"4\" height=\"4\"/></svg:svg>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string kept;
+    } cases[] = {
+        {"a script building SVG markup",
+         "<p>" + drawing + "</p><script type=\"text/javascript\">//<![CDATA[\nvar s = \"<svg:rect/>\";\n//]]></script>",
+         "var s = \"<svg:rect/>\";"},
+        {"a script of the drawing itself",
+         "<p><svg:svg width=\"4\" height=\"4\"><svg:script type=\"text/ecmascript\"><![CDATA[var g = '<svg:g>';]]>"
+         "</svg:script></svg:svg></p>",
+         "var g = '<svg:g>';"},
+        {"a comment", "<!-- <svg:svg> was here --><p>" + drawing + "</p>", "<!-- <svg:svg> was here -->"},
+        {"text that spells a tag", "<p>" + drawing + " &lt;svg:rect/&gt; is a rectangle</p>", "&lt;svg:rect/&gt; is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Cleaned(PrefixedChapter(c.body));
+        EXPECT_NE(cleaned.find(c.kept), std::string::npos) << cleaned;
+        EXPECT_EQ(cleaned.find("<svg:svg width"), std::string::npos) << cleaned;
+        EXPECT_EQ(Cleaned(cleaned), cleaned);
+    }
+}
+
 // A picture or object written as HTML cannot be put back as written: Tidy
 // mends it, and the chapter comes out well formed with all it held.
 TEST(HtmlCleanerKeptMarkupTest, APictureOrObjectWrittenAsHtmlIsMendedLikeTheRestOfItsChapter)
