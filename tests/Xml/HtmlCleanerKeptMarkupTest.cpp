@@ -60,6 +60,10 @@ const KeptCase KeptCases[] = {
     {"XHTML under a prefix bound on its own element, with its class",
      "<h:p xmlns:h=\"http://www.w3.org/1999/xhtml\" class=\"x\">Prefixed <h:em>XHTML</h:em>.</h:p>",
      "body(p @class=x(\"Prefixed\" em(\"XHTML\") \".\"))"},
+    {"a script under the XHTML prefix",
+     "<p>a</p><h:script xmlns:h=\"http://www.w3.org/1999/xhtml\" type=\"text/javascript\">//<![CDATA[\n"
+     "var a = 1 < 2;\n//]]></h:script><p>b</p>",
+     "body(p(\"a\") script @type=text/javascript(\"//\" \"var a = 1 < 2; //\") p(\"b\"))"},
     {"XHTML under a prefix inside a foreignObject",
      "<div xmlns:h=\"http://www.w3.org/1999/xhtml\"><svg:svg width=\"10\" height=\"10\">"
      "<svg:foreignObject width=\"5\" height=\"5\"><h:p class=\"y\">In <h:b>XHTML</h:b>.</h:p>"
