@@ -513,9 +513,10 @@ struct CleanedBytes
 CleanedBytes CleanBytes(const std::string& source, MapNames mapNames, const MarkupBounds::Breach* htmlBounds)
 {
     CleanedBytes cleaned;
-    // The prefixes are fixed on the bytes Tidy reads. Tidy knows SVG and
-    // MathML only unprefixed, and a prefixed end tag ends no element.
-    cleaned.read = Utf8::FixSvgPrefixes(Utf8::FixForeignPrefixes(source));
+    // The prefixes are fixed on the bytes Tidy reads. Tidy knows SVG,
+    // MathML and XHTML only unprefixed, and a prefixed end tag ends no
+    // element. The "svg:" of tags is among them.
+    cleaned.read = Utf8::FixForeignPrefixes(source);
     cleaned.prefixesFixed = cleaned.read != source;
     // Prefixes taken off can make names that nest otherwise: scanned anew.
     cleaned.tidied = TidyPassOnBytes(cleaned.read, TidyMode::Clean, true, mapNames,

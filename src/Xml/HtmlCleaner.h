@@ -56,7 +56,7 @@ enum class MapNames
     Kept, ///< as HTML5 names a map (a chapter that keeps an HTML5 DOCTYPE or none)
 };
 
-/// Cleans a chapter into XHTML under Tidy's strict rules: SVG and MathML
+/// Cleans a chapter into XHTML under Tidy's strict rules: SVG, MathML and XHTML
 /// prefixes fixed, Tidy's clean mode run, charset meta elements dropped from
 /// the head, the DOCTYPE written by WithChapterDoctype. Empty in, empty out;
 /// when Tidy writes nothing, the text comes back with only its prefixes fixed; a
@@ -124,8 +124,10 @@ wxString DoctypeOf(const wxString& text);
 /// empty one removes the declaration with its line break.
 wxString WithDoctype(const wxString& text, const wxString& doctype);
 
-/// The text with the "svg:" prefix taken off every start tag; the outer
-/// svg element gets the SVG namespace. End tags and attributes are untouched.
+/// The text with the "svg:" prefix taken off every start tag (blanks
+/// around its colon allowed, "<svg :g/>"); the outer svg element gets the
+/// SVG namespace unless it declares one. End tags, attributes and what is no
+/// tag (text, comments, CDATA sections, scripts) are untouched.
 wxString FixSvgPrefixes(const wxString& text);
 
 /// The text with the text of each script element (of any namespace)
@@ -191,11 +193,15 @@ bool NormalizeNbsp(const std::string& text, std::string& respelled);
 
 std::string FixSvgPrefixes(const std::string& text);
 
-/// The text with the prefix taken off the start and end tags of SVG and
-/// MathML elements: "svg:" and every prefix the text binds to either
-/// namespace. An element that thereby leaves the default namespace around it
-/// (the outer svg or math, the XHTML inside a foreignObject) gets its own
-/// as an xmlns. Comments, CDATA sections and the text of scripts and style
+/// The text with the prefix taken off the start and end tags of SVG,
+/// MathML and XHTML elements: each prefix is resolved by the nearest
+/// declaration around its tag, and "svg" that nothing binds is SVG's (the
+/// work FixSvgPrefixes does on start tags, here on both). An element that
+/// thereby leaves the default namespace around it (the outer svg or math,
+/// the XHTML inside a foreignObject) gets its own as an xmlns; one whose own
+/// xmlns names another namespace gets its vocabulary's there, and its
+/// unprefixed children keep theirs by an xmlns each. Only tag names change:
+/// text, comments, CDATA sections and the text of scripts and style
 /// elements keep what they hold; a text without such prefixes comes back as it is.
 std::string FixForeignPrefixes(const std::string& text);
 

@@ -1,7 +1,8 @@
 #include "Xml/HtmlCleanerKeptElements.h"
 
-#include <cctype>
-#include <string>
+#include <string_view>
+
+#include "Xml/MarkupReader.h"
 
 namespace HtmlCleaner {
 namespace KeptElements {
@@ -10,10 +11,14 @@ namespace {
 
 const char* const Names[] = {"picture", "object"};
 
-bool IsNameCharacter(char c)
+bool IsKept(std::string_view localName)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '-' || c == '_' || c == '.' ||
-        static_cast<unsigned char>(c) >= 0x80;
+    for (const char* kept : Names) {
+        if (MarkupReader::SameName(localName, kept)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -30,21 +35,12 @@ bool IsKeptAsWritten(const std::string& localLowered)
 
 bool AnyIn(const std::string& text)
 {
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        size_t local = at + 1;
-        size_t end = local;
-        for (; end < text.size() && IsNameCharacter(text[end]); ++end) {
-            local = text[end] == ':' ? end + 1 : local;
-        }
-        for (const char* kept : Names) {
-            const size_t length = std::char_traits<char>::length(kept);
-            bool same = end - local == length;
-            for (size_t i = 0; same && i < length; ++i) {
-                same = (text[local + i] | 0x20) == kept[i];
-            }
-            if (same) {
-                return true;
-            }
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    while (reader.Next(token)) {
+        if ((token.kind == MarkupReader::Kind::StartTag || token.kind == MarkupReader::Kind::EmptyElementTag) &&
+            IsKept(reader.LocalName(token))) {
+            return true;
         }
     }
     return false;

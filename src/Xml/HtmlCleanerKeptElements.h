@@ -16,7 +16,8 @@ namespace KeptElements {
 bool IsKeptAsWritten(const std::string& localLowered);
 
 /// True when some start tag of the text opens an element kept as written,
-/// whatever the case and prefix of its name.
+/// whatever the case and prefix of its name; what comments, CDATA sections
+/// and scripts spell opens nothing.
 bool AnyIn(const std::string& text);
 
 } // namespace KeptElements

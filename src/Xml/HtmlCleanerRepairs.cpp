@@ -13,7 +13,6 @@ namespace HtmlCleaner {
 
 namespace {
 
-const char* const SvgNamespaceUri = "http://www.w3.org/2000/svg";
 const char* const Xhtml11Doctype =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">";
 const char* const Html5Doctype = "<!DOCTYPE html>";
@@ -453,41 +452,6 @@ wxString WithChapterDoctype(const wxString& tidied, const wxString& source)
 }
 
 namespace Utf8 {
-
-std::string FixSvgPrefixes(const std::string& text)
-{
-    // Every "<\s*svg\s*:\s*svg" becomes the outer svg element with its
-    // namespace, then every other "<\s*svg\s*:" a plain "<". One pass does
-    // both: neither match holds a second "<", and the first replacement
-    // makes no match of the second pattern.
-    std::string fixed;
-    size_t copied = 0;
-    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
-        size_t at = SkipPatternBlanks(text, lt + 1);
-        if (text.compare(at, 3, "svg") != 0) {
-            continue;
-        }
-        at = SkipPatternBlanks(text, at + 3);
-        if (at >= text.size() || text[at] != ':') {
-            continue;
-        }
-        const size_t local = SkipPatternBlanks(text, at + 1);
-        fixed.append(text, copied, lt - copied);
-        if (text.compare(local, 3, "svg") == 0) {
-            fixed.append("<svg xmlns=\"").append(SvgNamespaceUri).append("\"");
-            copied = local + 3;
-        } else {
-            fixed += "<";
-            copied = at + 1;
-        }
-        lt = copied - 1;
-    }
-    if (copied == 0) {
-        return text;
-    }
-    fixed.append(text, copied, std::string::npos);
-    return fixed;
-}
 
 std::string RemoveMetaCharset(const std::string& text)
 {

@@ -77,10 +77,27 @@ const std::string ObjectWithFallback =
     "<object data=\"../Images/drawing.svg\" type=\"image/svg+xml\"><p>The drawing, as an image: "
     "<img src=\"../Images/pic.png\" alt=\"drawing\"/></p></object><p>after</p>";
 
+// XHTML written with a prefix, and one prefix bound to MathML in one place
+// and to another vocabulary in the next.
+const std::string PrefixedXhtml =
+    "<h:p xmlns:h=\"http://www.w3.org/1999/xhtml\" class=\"x\">Prefixed <h:em>XHTML</h:em> text.</h:p>"
+    "<p>after</p>";
+
+const std::string PrefixBoundTwice =
+    "<p><k:math xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><k:mi>x</k:mi></k:math> is "
+    "<k:unit xmlns:k=\"urn:example:units\">3 m</k:unit> long.</p>";
+
+// Markup that only spells prefixed SVG tags, beside a drawing that has them.
+const std::string SpelledSvgTags =
+    "<p>Look <svg:svg width=\"10\" height=\"10\"><svg:rect width=\"5\" height=\"5\"/></svg:svg> here.</p>"
+    "<!-- <svg:svg> stood here -->"
+    "<script type=\"text/javascript\">//<![CDATA[\nvar s = \"<svg:rect/>\";\n//]]></script>";
+
 struct Case
 {
     const char* what;
     BookFiles files;
+    std::string kept = std::string(); ///< markup the saved chapter holds as the source wrote it
 };
 
 } // namespace
@@ -94,6 +111,10 @@ TEST(ImportEpubKeptMarkupTest, EachChapterKeepsItsElementsAttributesAndTextInPla
         {"EPUB 3: prefixed SVG, a self-closed child and a switch", BookWith(true, PrefixedSvg, "svg")},
         {"EPUB 3: a picture whose source has an end tag", BookWith(true, Picture)},
         {"EPUB 3: an object in the body with fallback content", BookWith(true, ObjectWithFallback)},
+        {"EPUB 3: XHTML under a prefix", BookWith(true, PrefixedXhtml)},
+        {"EPUB 3: a prefix bound to MathML, then to another namespace", BookWith(true, PrefixBoundTwice, "mathml")},
+        {"EPUB 3: a comment and a script that spell prefixed SVG tags", BookWith(true, SpelledSvgTags, "svg scripted"),
+         "<!-- <svg:svg> stood here -->"},
     };
 
     TestSupport::ScopedTempDir dir;
@@ -111,6 +132,7 @@ TEST(ImportEpubKeptMarkupTest, EachChapterKeepsItsElementsAttributesAndTextInPla
         ASSERT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(chapter))) << chapter;
         EXPECT_EQ(MarkupOutline::OfBody(chapter), MarkupOutline::OfBody(source)) << chapter;
         EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(source)) << chapter;
+        EXPECT_NE(chapter.find(c.kept), std::string::npos) << chapter;
         EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(saved.sourceEntries, saved.entries), '\n').utf8_string(),
                   "");
         books.emplace_back(std::move(saved), c.what);

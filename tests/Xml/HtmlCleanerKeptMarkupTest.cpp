@@ -57,6 +57,24 @@ const KeptCase KeptCases[] = {
      "<svg:image width=\"1\" height=\"1\" xlink:href=\"a.png\"/></svg:svg></div><p>after</p>",
      "body(div(svg:svg @height=10 @width=10(svg:switch(svg:foreignObject @height=5 @width=5(p(\"In\" b(\"XHTML\")"
      " \".\")) svg:text @x=1 @y=2(\"fallback\")) svg:image @height=1 @width=1 @xlink:href=a.png)) p(\"after\"))"},
+    {"XHTML under a prefix bound on its own element, with its class",
+     "<h:p xmlns:h=\"http://www.w3.org/1999/xhtml\" class=\"x\">Prefixed <h:em>XHTML</h:em>.</h:p>",
+     "body(p @class=x(\"Prefixed\" em(\"XHTML\") \".\"))"},
+    {"a script under the XHTML prefix",
+     "<p>a</p><h:script xmlns:h=\"http://www.w3.org/1999/xhtml\" type=\"text/javascript\">//<![CDATA[\n"
+     "var a = 1 < 2;\n//]]></h:script><p>b</p>",
+     "body(p(\"a\") script @type=text/javascript(\"//\" \"var a = 1 < 2; //\") p(\"b\"))"},
+    {"XHTML under a prefix inside a foreignObject",
+     "<div xmlns:h=\"http://www.w3.org/1999/xhtml\"><svg:svg width=\"10\" height=\"10\">"
+     "<svg:foreignObject width=\"5\" height=\"5\"><h:p class=\"y\">In <h:b>XHTML</h:b>.</h:p>"
+     "</svg:foreignObject></svg:svg></div>",
+     "body(div(svg:svg @height=10 @width=10(svg:foreignObject @height=5 @width=5(p @class=y(\"In\" b(\"XHTML\")"
+     " \".\")))))"},
+    {"one prefix bound to MathML in one place and to another namespace in the next",
+     "<p><k:math xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><k:mi>x</k:mi></k:math> is "
+     "<k:unit xmlns:k=\"urn:example:units\" k:system=\"si\">3 m</k:unit> long.</p>",
+     "body(p(math:math(math:mi(\"x\")) \"is\" {urn:example:units}unit @{urn:example:units}system=si(\"3 m\")"
+     " \"long.\"))"},
     {"a picture whose sources are closed by end tags",
      "<p>A <picture><source srcset=\"a.png 2x, b.png 1x\" media=\"(min-width: 40em)\"></source>"
      "<source srcset=\"c.png\"></source><img src=\"d.png\" alt=\"d\"/></picture> inline.</p>",
@@ -84,8 +102,9 @@ TEST(HtmlCleanerKeptMarkupTest, EveryElementAttributeAndTextStaysInPlaceAndClean
 }
 
 // The prefixes come off only where that makes the same element: names of
-// other namespaces, and text that merely spells a prefixed tag, stay.
-TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgAndMathMlTagsOnly)
+// other namespaces, and text that merely spells a prefixed tag, stay. Each
+// prefix means what the nearest declaration around its tag binds it to.
+TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgMathMlAndXhtmlTagsOnly)
 {
     const struct
     {
@@ -108,9 +127,71 @@ TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgAndMathMlTagsOnly)
          "<p xmlns:x=\"urn:x\"><x:math/><!-- <svg:g/> --><script>var s = '</svg:g>';</script></p>",
          "<p xmlns:x=\"urn:x\"><x:math/><!-- <svg:g/> --><script>var s = '</svg:g>';</script></p>"},
         {"nothing prefixed", "<p>a: <b>b</b></p>", "<p>a: <b>b</b></p>"},
+        {"XHTML under a prefix, inside SVG and out",
+         "<h:div xmlns:h=\"http://www.w3.org/1999/xhtml\" class=\"c\"><svg:svg><svg:foreignObject>"
+         "<h:p>x</h:p></svg:foreignObject></svg:svg></h:div>",
+         "<div class=\"c\"><svg xmlns=\"http://www.w3.org/2000/svg\">"
+         "<foreignObject><p xmlns=\"http://www.w3.org/1999/xhtml\">x</p></foreignObject></svg></div>"},
+        {"a binding ends with its element; the nearest one counts",
+         "<div xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><k:mi>a</k:mi><p xmlns:k=\"urn:x\"><k:mi>b</k:mi></p>"
+         "<k:mi>c</k:mi></div><k:mi>d</k:mi>",
+         "<div xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><mi xmlns=\"http://www.w3.org/1998/Math/MathML\">a</mi>"
+         "<p xmlns:k=\"urn:x\"><k:mi>b</k:mi></p><mi xmlns=\"http://www.w3.org/1998/Math/MathML\">c</mi></div>"
+         "<k:mi>d</k:mi>"},
+        {"a binding made for the prefix taken off goes, unless a name still uses it",
+         "<k:math xmlns:k=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><k:mi>x</k:mi></k:math>"
+         "<k:math\n xmlns:k='http://www.w3.org/1998/Math/MathML'><k:mi k:a=\"1\">y</k:mi></k:math>",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><mi>x</mi></math>"
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"\n xmlns:k='http://www.w3.org/1998/Math/MathML'>"
+         "<mi k:a=\"1\">y</mi></math>"},
+        {"svg bound to another namespace is that namespace's",
+         "<p xmlns:svg=\"urn:x\"><svg:g/></p><svg:g/>",
+         "<p xmlns:svg=\"urn:x\"><svg:g/></p><g xmlns=\"http://www.w3.org/2000/svg\"/>"},
+        {"a vocabulary element whose own xmlns names another namespace",
+         "<svg:g xmlns=\"urn:x\"><rect/></svg:g>",
+         "<g xmlns=\"http://www.w3.org/2000/svg\"><rect xmlns=\"urn:x\"/></g>"},
+        {"blanks around the colon of svg; none after the \"<\"",
+         "<svg :svg><svg : rect/></svg:svg>< svg:g>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>< svg:g>"},
+        {"tags spelled in text, comments, CDATA, values and scripts stay as written",
+         "<svg:svg><svg:script>var s = \"<svg:rect/>\";</svg:script><!-- <svg:g/> --><![CDATA[<svg:g>]]>"
+         "<svg:text title='<svg:g>'>a &lt;svg:g> b</svg:text></svg:svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>var s = \"<svg:rect/>\";</script><!-- <svg:g/> -->"
+         "<![CDATA[<svg:g>]]><text title='<svg:g>'>a &lt;svg:g> b</text></svg>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlCleaner::Utf8::FixForeignPrefixes(c.text), c.fixed) << c.what;
+    }
+}
+
+// Only tags lose their prefix: what a script, a comment or a CDATA section
+// spells comes through cleaning as the chapter had it, beside SVG whose
+// prefixed tags do lose theirs.
+TEST(HtmlCleanerKeptMarkupTest, PrefixedTagsSpelledInScriptsCommentsAndCdataComeThroughAsWritten)
+{
+    const std::string drawing = "<svg:svg width=\"4\" height=\"4\"><svg:rect width=\"4\" height=\"4\"/></svg:svg>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string kept;
+    } cases[] = {
+        {"a script building SVG markup",
+         "<p>" + drawing + "</p><script type=\"text/javascript\">//<![CDATA[\nvar s = \"<svg:rect/>\";\n//]]></script>",
+         "var s = \"<svg:rect/>\";"},
+        {"a script of the drawing itself",
+         "<p><svg:svg width=\"4\" height=\"4\"><svg:script type=\"text/ecmascript\"><![CDATA[var g = '<svg:g>';]]>"
+         "</svg:script></svg:svg></p>",
+         "var g = '<svg:g>';"},
+        {"a comment", "<!-- <svg:svg> was here --><p>" + drawing + "</p>", "<!-- <svg:svg> was here -->"},
+        {"text that spells a tag", "<p>" + drawing + " &lt;svg:rect/&gt; is a rectangle</p>", "&lt;svg:rect/&gt; is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Cleaned(PrefixedChapter(c.body));
+        EXPECT_NE(cleaned.find(c.kept), std::string::npos) << cleaned;
+        EXPECT_EQ(cleaned.find("<svg:svg width"), std::string::npos) << cleaned;
+        EXPECT_EQ(Cleaned(cleaned), cleaned);
     }
 }
 

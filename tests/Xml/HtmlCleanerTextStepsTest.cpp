@@ -25,14 +25,6 @@ wxString Text(const char* utf8)
     return wxString::FromUTF8(utf8);
 }
 
-wxString ByRegexFixSvgPrefixes(const wxString& text)
-{
-    wxString fixed = text;
-    wxRegEx("<\\s*svg\\s*:\\s*svg").ReplaceAll(&fixed, "<svg xmlns=\"http://www.w3.org/2000/svg\"");
-    wxRegEx("<\\s*svg\\s*:").ReplaceAll(&fixed, "<");
-    return fixed;
-}
-
 wxString ByRegexRemoveMetaCharset(const wxString& text)
 {
     const wxRegEx headEnd(HeadEndPattern);
@@ -91,29 +83,42 @@ wxArrayString ByElementsCssStyleTexts(const wxString& text)
 
 } // namespace
 
-TEST(HtmlCleanerTextStepsTest, SvgPrefixesGoAsTheTwoPatternsTakeThem)
+// The "svg:" prefix comes off start tags as the two patterns take it off
+// ("<\s*svg\s*:\s*svg" for the outer element, then "<\s*svg\s*:"), but only
+// off tags: a "<" followed by a blank starts no tag, and what text, comments,
+// CDATA sections and scripts spell is left as it stands.
+TEST(HtmlCleanerTextStepsTest, SvgPrefixesComeOffStartTagsOnly)
 {
-    const char* const inputs[] = {
-        "",
-        "no vector graphics here",
-        "<svg:svg width=\"1\"><svg:rect/></svg:svg>",
-        "< svg : svg width='1'>< svg :rect/>",
-        "<\tsvg\n:\r\f\vsvg>",
-        "<svg:svgx><svg:svg:svg>",
-        "<SVG:svg><Svg:rect/><svg:SVG>",
-        "</svg:svg></ svg:g>",
-        "<svg:<svg:a><<svg:b>",
-        "<svg\u2003:a><\u00a0svg:a><svg:\u2003svg>",
-        "a<svg xmlns:svg=\"x\"><svg svg:attr=\"1\"/>",
-        "text svg: and svg :: <b>svg</b>",
-        "<svg:",
-        "<svg",
-        "<svgsvg:a><svg-svg:a>",
-        "\u00e9<svg:image/>\u00fc<svg :svg>\U0001F600",
+    const std::string svg = "xmlns=\"http://www.w3.org/2000/svg\"";
+    const struct
+    {
+        const char* input;
+        std::string fixed;
+    } cases[] = {
+        {"", ""},
+        {"no vector graphics here", "no vector graphics here"},
+        {"<svg:svg width=\"1\"><svg:rect/></svg:svg>", "<svg " + svg + " width=\"1\"><rect/></svg:svg>"},
+        {"<svg :svg width='1'><svg : rect/><svg :g>", "<svg " + svg + " width='1'><rect/><g>"},
+        {"< svg : svg width='1'>< svg :rect/>", "< svg : svg width='1'>< svg :rect/>"},
+        {"<\tsvg\n:\r\f\vsvg>", "<\tsvg\n:\r\f\vsvg>"},
+        {"<svg:svgx><svg:svg:svg>", "<svgx><svg:svg>"},
+        {"<SVG:svg><Svg:rect/><svg:SVG>", "<SVG:svg><Svg:rect/><SVG>"},
+        {"</svg:svg></ svg:g>", "</svg:svg></ svg:g>"},
+        {"<svg:<svg:a><<svg:b>", "<svg:<a><<b>"},
+        {"<svg\u2003:a><\u00a0svg:a><svg:\u2003svg>", "<svg\u2003:a><\u00a0svg:a><\u2003svg>"},
+        {"a<svg xmlns:svg=\"x\"><svg svg:attr=\"1\"/>", "a<svg xmlns:svg=\"x\"><svg svg:attr=\"1\"/>"},
+        {"text svg: and svg :: <b>svg</b>", "text svg: and svg :: <b>svg</b>"},
+        {"<svg:", "<svg:"},
+        {"<svg", "<svg"},
+        {"<svgsvg:a><svg-svg:a>", "<svgsvg:a><svg-svg:a>"},
+        {"\u00e9<svg:image/>\u00fc<svg :svg>\U0001F600", "\u00e9<image/>\u00fc<svg " + svg + ">\U0001F600"},
+        {"<svg:svg xmlns=\"http://www.w3.org/2000/svg\"/>", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+        {"<script>var s = \"<svg:rect/>\";</script><svg:g/>", "<script>var s = \"<svg:rect/>\";</script><g/>"},
+        {"<!-- <svg:svg> --><![CDATA[<svg:rect/>]]><p title='<svg:g>'>",
+         "<!-- <svg:svg> --><![CDATA[<svg:rect/>]]><p title='<svg:g>'>"},
     };
-    for (const char* input : inputs) {
-        EXPECT_EQ(Utf8(HtmlCleaner::FixSvgPrefixes(Text(input))), Utf8(ByRegexFixSvgPrefixes(Text(input))))
-            << input;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(HtmlCleaner::FixSvgPrefixes(Text(c.input))), c.fixed) << c.input;
     }
 }
 

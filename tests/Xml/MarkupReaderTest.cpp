@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Xml/MarkupEdits.h"
+#include "Xml/MarkupReader.h"
+
+using Kind = MarkupReader::Kind;
+using Unterminated = MarkupReader::Unterminated;
+
+namespace {
+
+/// The tokens of a text in a short form: T(text) R(raw text) S(start tag)
+/// E(empty-element tag) /(end tag) C(comment) D(CDATA) P(target|text)
+/// !(root|DOCTYPE) X(declaration); a tag lists its attributes with their
+/// quote and their value read; "~" marks markup the text never ended. Also
+/// checks that the tokens cover the text, each byte once, in order.
+std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd)
+{
+    MarkupReader reader(text, unterminated);
+    MarkupReader::Token token;
+    std::string shown;
+    size_t covered = 0;
+    while (reader.Next(token)) {
+        EXPECT_EQ(token.range.start, covered) << text;
+        EXPECT_GT(token.range.length, 0u) << text;
+        covered = token.range.End();
+        const std::string content(reader.Text(token.content));
+        const std::string name(reader.Name(token));
+        std::string one;
+        switch (token.kind) {
+        case Kind::Text:
+            one = "T(" + content + ")";
+            break;
+        case Kind::RawText:
+            one = "R(" + content + ")";
+            break;
+        case Kind::StartTag:
+        case Kind::EmptyElementTag:
+        case Kind::EndTag:
+            one = token.kind == Kind::StartTag ? "S(" : token.kind == Kind::EndTag ? "/(" : "E(";
+            one += name;
+            for (const MarkupReader::Attribute& attribute : token.attributes) {
+                one += " " + std::string(reader.AttributeName(attribute));
+                if (attribute.hasValue) {
+                    const std::string quote = attribute.quote == 0 ? "" : std::string(1, attribute.quote);
+                    one += "=" + quote + reader.Value(attribute) + quote;
+                }
+            }
+            one += ")";
+            break;
+        case Kind::Comment:
+            one = "C(" + content + ")";
+            break;
+        case Kind::Cdata:
+            one = "D(" + content + ")";
+            break;
+        case Kind::ProcessingInstruction:
+            one = "P(" + name + "|" + content + ")";
+            break;
+        case Kind::Doctype:
+            one = "!(" + name + "|" + content + ")";
+            break;
+        case Kind::Declaration:
+            one = "X(" + content + ")";
+            break;
+        }
+        shown += (shown.empty() ? "" : " ") + one + (token.closed ? "" : "~");
+    }
+    EXPECT_EQ(covered, text.size()) << text;
+    return shown;
+}
+
+} // namespace
+
+TEST(MarkupReader, ReadsEveryKindOfTokenAsWritten)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"plain element", "<p class=\"a\">Hi</p>", "S(p class=\"a\") T(Hi) /(p)"},
+        {"quotes of each kind and none", "<a href='x' title=\"y\" id=z hidden>",
+         "S(a href='x' title=\"y\" id=z hidden)"},
+        {"blanks around the equals sign", "<input value = \"v\"\n\tdisabled >", "S(input value=\"v\" disabled)"},
+        {"a > inside quoted values", "<a title=\"1 > 0\" alt='<b>'>t</a>", "S(a title=\"1 > 0\" alt='<b>') T(t) /(a)"},
+        {"a quote of the other kind inside a value", "<a title=\"it's\" alt='say \"hi\"'>",
+         "S(a title=\"it's\" alt='say \"hi\"')"},
+        {"empty-element tags", "<br/><img src=a.png />", "E(br) E(img src=a.png)"},
+        {"a slash ends an unquoted value only before a blank", "<img src=a/>", "S(img src=a/)"},
+        {"prefixed names", "<svg:rect xlink:href=\"#r\"/>", "E(svg:rect xlink:href=\"#r\")"},
+        {"an end tag with a blank", "<b>x</b >", "S(b) T(x) /(b)"},
+        {"a comment holding tags", "<!-- <p>x</p> -->after", "C( <p>x</p> ) T(after)"},
+        {"a CDATA section holding tags", "<![CDATA[<b>not</b>]]>", "D(<b>not</b>)"},
+        {"the XML declaration", "<?xml version=\"1.0\"?>\n<html>", "P(xml|version=\"1.0\") T(\n) S(html)"},
+        {"a DOCTYPE", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"a>b.dtd\"><html>",
+         "!(html| html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"a>b.dtd\") S(html)"},
+        {"a DOCTYPE with an internal subset", "<!DOCTYPE html [<!ENTITY a \"<b>x</b>\"><!-- ] > -->]><html>",
+         "!(html| html [<!ENTITY a \"<b>x</b>\"><!-- ] > -->]) S(html)"},
+        {"another declaration", "<!ELEMENT x ANY>", "X(ELEMENT x ANY)"},
+        {"a < that starts no tag is text", "a < b <3 <> </ > &lt; c", "T(a < b <3 <> </ > &lt; c)"},
+        {"unclosed and misnested tags", "<b><i>x</b></i><p><p>", "S(b) S(i) T(x) /(b) /(i) S(p) S(p)"},
+        {"a < cuts a tag short", "<a href=\"x\"<b>y", "S(a href=\"x\")~ S(b) T(y)"},
+        {"raw script text", "<script>if (a<b && c>d) document.write(\"<p>\");</script><p>",
+         "S(script) R(if (a<b && c>d) document.write(\"<p>\");) /(script) S(p)"},
+        {"the end tag of a script in any case", "<SCRIPT type=\"t\">x</Script >y",
+         "S(SCRIPT type=\"t\") R(x) /(Script) T(y)"},
+        {"a longer name does not end a script", "<script>s=\"</scripts>\";</script>",
+         "S(script) R(s=\"</scripts>\";) /(script)"},
+        {"raw style text", "<style>p>a{}</style>", "S(style) R(p>a{}) /(style)"},
+        {"a prefixed script", "<svg:script>x<y</svg:script>", "S(svg:script) R(x<y) /(svg:script)"},
+        {"an empty script", "<script></script><script src=\"a.js\"/>", "S(script) /(script) E(script src=\"a.js\")"},
+        {"an unterminated comment", "x<!-- never", "T(x) C( never)~"},
+        {"an unterminated tag", "<p>x<a href=\"y", "S(p) T(x) S(a)~"},
+        {"an unterminated script", "<script>a<b>", "S(script) R(a<b>)~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(c.text), c.expected) << c.label;
+    }
+}
+
+TEST(MarkupReader, UnterminatedMarkupCanBeReadAsText)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a comment", "x<!-- <p>y", "T(x<!-- ) S(p) T(y)"},
+        {"a CDATA section", "<![CDATA[<b>", "T(<![CDATA[) S(b)"},
+        {"an instruction", "<?php <i>", "T(<?php ) S(i)"},
+        {"a tag whose quote never closes", "<p>x<a href=\"y<b>z", "S(p) T(x<a href=\"y) S(b) T(z)"},
+        {"tags whose quotes never close", "x<a b=\"1<a c='2", "T(x<a b=\"1<a c='2)"},
+        {"a tag cut by the end", "<a href=y", "T(<a href=y)"},
+        {"a script never ended", "<script>a<b>c", "S(script) T(a) S(b) T(c)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(c.text, Unterminated::IsText), c.expected) << c.label;
+    }
+}
+
+TEST(MarkupReader, ValuesAreReadWithNamedAndNumericReferences)
+{
+    const struct
+    {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        {"caf&eacute;.png", "caf\xC3\xA9.png"},
+        {"caf&#233;.png", "caf\xC3\xA9.png"},
+        {"caf&#xE9;.png", "caf\xC3\xA9.png"},
+        {"caf&#XE9;.png", "caf\xC3\xA9.png"},
+        {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+        {"&nbsp;&mdash;&euro;&hearts;", "\xC2\xA0\xE2\x80\x94\xE2\x82\xAC\xE2\x99\xA5"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp", "&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp"},
+        {"&EACUTE;", "&EACUTE;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkupReader::Decode(c.written), c.read) << c.written;
+    }
+    // Each byte read knows where its character was written.
+    std::vector<size_t> writtenAt;
+    EXPECT_EQ(MarkupReader::Decode("a&eacute;b", &writtenAt), "a\xC3\xA9" "b");
+    EXPECT_EQ(writtenAt, (std::vector<size_t>{0, 1, 1, 9, 10}));
+}
+
+TEST(MarkupReader, NamesSplitIntoPrefixAndLocalName)
+{
+    const std::string text = "<svg:image XLink:HREF=\"a.png\" src=b.png/>";
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    ASSERT_TRUE(reader.Next(token));
+    EXPECT_EQ(reader.Prefix(token), "svg");
+    EXPECT_EQ(reader.LocalName(token), "image");
+    const MarkupReader::Attribute* href = reader.FindAttribute(token, "href");
+    ASSERT_NE(href, nullptr);
+    EXPECT_EQ(reader.Value(*href), "a.png");
+    EXPECT_EQ(text.substr(href->value.start, href->value.length), "a.png");
+    EXPECT_EQ(reader.FindAttribute(token, "alt"), nullptr);
+    EXPECT_EQ(MarkupReader::LocalNameOf("p"), "p");
+    EXPECT_EQ(MarkupReader::PrefixOf("p"), "");
+    EXPECT_FALSE(reader.Next(token));
+}
+
+TEST(MarkupEdits, ReplacesStretchesAndKeepsEverythingElse)
+{
+    const std::string text = "<img src=\"a.png\" alt='x'>";
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    ASSERT_TRUE(reader.Next(token));
+    MarkupEdits edits;
+    EXPECT_TRUE(edits.Empty());
+    // Given out of order; one overlapping an earlier edit is dropped.
+    edits.Replace(token.attributes[1].value, "y");
+    edits.Replace(token.attributes[0].value, "../Images/a.png");
+    edits.Replace({token.attributes[0].value.start + 1, 2}, "lost");
+    edits.Insert(text.size() - 1, " id=\"i\"");
+    edits.Replace({text.size(), 5}, "past the end");
+    EXPECT_EQ(edits.Apply(text), "<img src=\"../Images/a.png\" alt='y' id=\"i\">");
+    EXPECT_EQ(MarkupEdits().Apply(text), text);
+}
