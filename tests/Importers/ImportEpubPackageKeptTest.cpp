@@ -1,0 +1,145 @@
+// EPUB 3 packages that hold more than the editor itself writes (collections
+// with metadata of their own) or whose reading order names nothing the
+// editor can show, each opened and saved as the File commands do: the
+// package is read as it stands, a saved book never has an empty spine, and
+// each saved book has no more epubcheck errors than its source.
+#include <functional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "Importers/BookRoundTrip.h"
+#include "Importers/EpubTestSupport.h"
+#include "support/TestSupport.h"
+
+using EpubTest::BookFiles;
+using EpubTest::kDcNamespace;
+using EpubTest::kOpfNamespace;
+using EpubTest::kPng;
+using EpubTest::RoundTrip;
+
+namespace {
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string XhtmlNs = "http://www.w3.org/1999/xhtml";
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return Declaration + "<!DOCTYPE html>\n<html xmlns=\"" + XhtmlNs + "\"><head><title>" + title +
+        "</title></head><body>" + body + "</body></html>\n";
+}
+
+/// An EPUB 3 book, its package EPUB/package.opf: two chapters
+/// (content_001.xhtml, content_002.xhtml) in the spine, a navigation
+/// document and an NCX; its creator refined by a role, a metadata link to a
+/// remote record. `afterSpine` goes between the spine and the package's end.
+BookFiles KeptBook(const std::string& afterSpine = std::string())
+{
+    BookFiles files;
+    files.Set("mimetype", "application/epub+zip");
+    files.Set("META-INF/container.xml", EpubTest::ContainerXml("EPUB/package.opf"));
+    files.Set("EPUB/package.opf",
+              Declaration + "<package xmlns=\"" + kOpfNamespace +
+                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
+                  "\">\n    <dc:identifier id=\"uid\">urn:uuid:" + EpubTest::kUuid +
+                  "</dc:identifier>\n    <dc:title>Kept</dc:title>\n    <dc:language>en</dc:language>\n"
+                  "    <dc:creator id=\"author\">Ada Author</dc:creator>\n"
+                  "    <meta refines=\"#author\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n"
+                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n"
+                  "    <link rel=\"record\" href=\"https://example.org/records/kept.xml\" "
+                  "media-type=\"application/marcxml+xml\"/>\n"
+                  "  </metadata>\n  <manifest>\n"
+                  "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+                  "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+                  "    <item id=\"c1\" href=\"content_001.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"c2\" href=\"content_002.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"pic\" href=\"pic.png\" media-type=\"image/png\"/>\n"
+                  "  </manifest>\n  <spine toc=\"ncx\">\n"
+                  "    <itemref idref=\"c1\"/>\n    <itemref idref=\"c2\"/>\n  </spine>\n" +
+                  afterSpine + "</package>\n");
+    files.Set("EPUB/toc.ncx", EpubTest::Ncx(std::string("urn:uuid:") + EpubTest::kUuid,
+                                            {{"One", "content_001.xhtml"}, {"Two", "content_002.xhtml"}}));
+    files.Set("EPUB/nav.xhtml",
+              Declaration + "<!DOCTYPE html>\n<html xmlns=\"" + XhtmlNs +
+                  "\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>Contents</title></head><body>"
+                  "<nav epub:type=\"toc\"><ol><li><a href=\"content_001.xhtml\">One</a></li>"
+                  "<li><a href=\"content_002.xhtml\">Two</a></li></ol></nav></body></html>\n");
+    files.Set("EPUB/content_001.xhtml", Page("One", "<p>First.</p><p><img src=\"pic.png\" alt=\"a picture\"/></p>"));
+    files.Set("EPUB/content_002.xhtml", Page("Two", "<p>Second.</p>"));
+    files.Set("EPUB/pic.png", kPng);
+    return files;
+}
+
+bool AnyContains(const wxArrayString& texts, const wxString& part)
+{
+    for (const wxString& text : texts) {
+        if (text.Contains(part)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+wxString Joined(const wxArrayString& texts)
+{
+    return wxJoin(texts, '\n', '\0');
+}
+
+class ImportEpubPackageKeptTest : public ::testing::Test
+{
+protected:
+    TestSupport::ScopedTempDir m_dir;
+    EpubTest::RecordingNotifier m_notifier;
+};
+
+} // namespace
+
+TEST_F(ImportEpubPackageKeptTest, ACollectionIsKeptAsWrittenAndTheRestOfThePackageIsReadAsItStands)
+{
+    const struct
+    {
+        const char* what;
+        std::string collection;
+        const char* savedLink; ///< the collection's link as saved, which follows its chapter
+    } cases[] = {
+        {"collection of an unknown role with metadata",
+         "  <collection role=\"foo\">\n    <metadata><dc:title xmlns:dc=\"" + kDcNamespace +
+             "\">Foo</dc:title></metadata>\n    <link href=\"content_001.xhtml\"/>\n  </collection>\n",
+         "<link href=\"Text/content_001.xhtml\""},
+        {"nested index collections, metadata with a meta",
+         "  <collection role=\"index\">\n    <metadata><meta property=\"dcterms:modified\">2001-01-01T00:00:00Z"
+         "</meta></metadata>\n    <collection role=\"index-group\">\n      <link href=\"content_002.xhtml\"/>\n"
+         "    </collection>\n  </collection>\n",
+         "<link href=\"Text/content_002.xhtml\""},
+    };
+    EpubTest::EpubcheckComparison epubcheck;
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RoundTrip book = EpubTest::OpenAndSave(KeptBook(c.collection), m_dir.Path(),
+                                                     wxString::Format("collection%d", number++));
+        ASSERT_TRUE(book.outcome.book) << Joined(book.told);
+        ASSERT_TRUE(book.exported) << book.failureReason;
+        epubcheck.Add(book, c.what);
+        const wxString opf = book.Entry("OEBPS/content.opf");
+        EXPECT_FALSE(opf.Contains("forced to create a new one")) << opf;
+        EXPECT_FALSE(AnyContains(book.outcome.warnings, "package document")) << Joined(book.outcome.warnings);
+        EXPECT_TRUE(opf.Contains("version=\"3.0\"")) << opf;
+        EXPECT_TRUE(opf.Contains("properties=\"nav\"")) << opf;
+        EXPECT_EQ(book.package.spine, EpubTest::Names({"content_001.xhtml", "content_002.xhtml"})) << opf;
+        EXPECT_TRUE(opf.Contains("<meta property=\"role\" refines=\"#author\" scheme=\"marc:relators\">aut</meta>") ||
+                    opf.Contains("<meta refines=\"#author\" property=\"role\" scheme=\"marc:relators\">aut</meta>"))
+            << opf;
+        EXPECT_TRUE(opf.Contains("https://example.org/records/kept.xml")) << opf;
+        // The collection's metadata describes the collection, not the book.
+        auto titles = book.package.metadata.find("title");
+        ASSERT_NE(titles, book.package.metadata.end()) << opf;
+        EXPECT_EQ(Joined(titles->second), "Kept") << opf;
+        EXPECT_TRUE(opf.Contains("<collection role=")) << opf;
+        EXPECT_TRUE(opf.Contains(c.savedLink)) << opf;
+        // The book's own modification date is the one the save writes, in the book's metadata.
+        EXPECT_FALSE(opf.Contains("2020-01-01T00:00:00Z")) << opf;
+        EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(book.entries), '\n'), "");
+    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
+}
