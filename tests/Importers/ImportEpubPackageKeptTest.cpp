@@ -41,7 +41,7 @@ BookFiles KeptBook(const std::string& afterSpine = std::string())
     files.Set("EPUB/package.opf",
               Declaration + "<package xmlns=\"" + kOpfNamespace +
                   "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + kDcNamespace +
-                  "\">\n    <dc:identifier id=\"uid\">urn:uuid:" + EpubTest::kUuid +
+                  "\">\n    <dc:identifier id=\"uid\">" + EpubTest::kUuid +
                   "</dc:identifier>\n    <dc:title>Kept</dc:title>\n    <dc:language>en</dc:language>\n"
                   "    <dc:creator id=\"author\">Ada Author</dc:creator>\n"
                   "    <meta refines=\"#author\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n"
@@ -57,7 +57,7 @@ BookFiles KeptBook(const std::string& afterSpine = std::string())
                   "  </manifest>\n  <spine toc=\"ncx\">\n"
                   "    <itemref idref=\"c1\"/>\n    <itemref idref=\"c2\"/>\n  </spine>\n" +
                   afterSpine + "</package>\n");
-    files.Set("EPUB/toc.ncx", EpubTest::Ncx(std::string("urn:uuid:") + EpubTest::kUuid,
+    files.Set("EPUB/toc.ncx", EpubTest::Ncx(EpubTest::kUuid,
                                             {{"One", "content_001.xhtml"}, {"Two", "content_002.xhtml"}}));
     files.Set("EPUB/nav.xhtml",
               Declaration + "<!DOCTYPE html>\n<html xmlns=\"" + XhtmlNs +
@@ -140,6 +140,92 @@ TEST_F(ImportEpubPackageKeptTest, ACollectionIsKeptAsWrittenAndTheRestOfThePacka
         // The book's own modification date is the one the save writes, in the book's metadata.
         EXPECT_FALSE(opf.Contains("2020-01-01T00:00:00Z")) << opf;
         EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(book.entries), '\n'), "");
+    }
+    epubcheck.ExpectNoMoreErrorsThanSources();
+}
+
+/// The book with a spine of one disk image whose fallback names an item whose file is missing.
+BookFiles ForeignSpineItem()
+{
+    BookFiles files = KeptBook();
+    files.Replace("EPUB/package.opf", "    <itemref idref=\"c1\"/>\n    <itemref idref=\"c2\"/>\n",
+                  "    <itemref idref=\"dmg\"/>\n");
+    files.Replace("EPUB/package.opf", "  </manifest>",
+                  "    <item id=\"dmg\" href=\"foo.dmg\" media-type=\"application/x-apple-diskimage\" "
+                  "fallback=\"gone\"/>\n"
+                  "    <item id=\"gone\" href=\"gone.xhtml\" media-type=\"application/xhtml+xml\"/>\n  </manifest>");
+    files.Set("EPUB/foo.dmg", "not really a disk image");
+    return files;
+}
+
+TEST_F(ImportEpubPackageKeptTest, ABookIsNeverSavedWithAnEmptySpine)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(BookFiles&)> change;
+        const char* refusal; ///< a part of the refusal; null when the book opens
+        wxArrayString spine; ///< the saved reading order when it opens
+        bool checked = true; ///< the saved book is compared with its source by epubcheck
+    } cases[] = {
+        {"every chapter of the spine missing from the archive",
+         [](BookFiles& files) { files.Remove("EPUB/content_001.xhtml").Remove("EPUB/content_002.xhtml"); },
+         "every file its reading order (the spine of \"EPUB/package.opf\") names is missing from the book "
+         "(\"content_001.xhtml\", \"content_002.xhtml\")",
+         {}},
+        {"the only spine item a foreign resource with a missing fallback", [](BookFiles& files) { files = ForeignSpineItem(); },
+         nullptr, EpubTest::Names({"foo.dmg"})},
+        {"the only spine item a missing foreign resource",
+         [](BookFiles& files) {
+             files = ForeignSpineItem();
+             files.Remove("EPUB/foo.dmg");
+         },
+         "(\"foo.dmg\")", {}},
+        {"an empty spine and no chapter file",
+         [](BookFiles& files) {
+             files.Replace("EPUB/package.opf", "    <itemref idref=\"c1\"/>\n    <itemref idref=\"c2\"/>\n", "");
+             files.Remove("EPUB/content_001.xhtml").Remove("EPUB/content_002.xhtml").Remove("EPUB/nav.xhtml");
+         },
+         "lists none in its reading order (spine), and the book has no chapter file", {}},
+        // The spine keeps what the book holds. (The table of contents still
+        // names the missing chapter, now as a reference to a file the book
+        // lacks instead of a missing manifest file: not compared here.)
+        {"one chapter of two missing",
+         [](BookFiles& files) { files.Remove("EPUB/content_001.xhtml"); }, nullptr,
+         EpubTest::Names({"content_002.xhtml"}), false},
+    };
+    EpubTest::EpubcheckComparison epubcheck;
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookFiles files = KeptBook();
+        c.change(files);
+        const RoundTrip book = EpubTest::OpenAndSave(files, m_dir.Path(), wxString::Format("spine%d", number++));
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(book.outcome.book);
+            ASSERT_EQ(book.told.size(), 1u) << Joined(book.told);
+            EXPECT_TRUE(book.told[0].Contains("The book holds no chapter to open")) << book.told[0];
+            EXPECT_TRUE(book.told[0].Contains(c.refusal)) << book.told[0];
+            continue;
+        }
+        ASSERT_TRUE(book.outcome.book) << Joined(book.told);
+        ASSERT_TRUE(book.exported) << book.failureReason;
+        if (c.checked) {
+            epubcheck.Add(book, c.what);
+        }
+        const wxString opf = book.Entry("OEBPS/content.opf");
+        EXPECT_EQ(book.package.spine, c.spine) << opf;
+        EXPECT_FALSE(book.package.toc.empty()) << book.Entry("OEBPS/toc.ncx");
+        for (const char* chapter : {"content_001.xhtml", "content_002.xhtml"}) {
+            const std::string source = files.Get("EPUB/" + std::string(chapter));
+            if (!source.empty()) {
+                EXPECT_EQ(EpubTest::VisibleText(book.entries.at("OEBPS/Text/" + std::string(chapter))),
+                          EpubTest::VisibleText(source))
+                    << chapter;
+            }
+        }
+        // A fallback naming an item left out goes with it, instead of naming nothing.
+        EXPECT_FALSE(opf.Contains("fallback=")) << opf;
     }
     epubcheck.ExpectNoMoreErrorsThanSources();
 }
