@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
 #include <wx/string.h>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include "ResourceObjects/OPFResource.h"
 #include "Util/Utf16.h"
@@ -66,10 +68,13 @@ inline std::vector<xercesc::DOMElement*> Children(const xercesc::DOMElement* ele
 /// EPUB 3 grouping of the book's resources, which may hold metadata of its own).
 inline bool InsideCollection(const xercesc::DOMElement* element)
 {
+    // Asked of every element a search finds: compared where the parser keeps the names.
+    static const std::u16string opf = ToUtf16(OpfNamespace);
     for (const xercesc::DOMNode* parent = element->getParentNode(); parent != nullptr;
          parent = parent->getParentNode()) {
-        if (parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && DomUtil::GetNodeName(*parent) == "collection" &&
-            FromUtf16(parent->getNamespaceURI()) == OpfNamespace) {
+        if (parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+            xercesc::XMLString::equals(parent->getLocalName(), u"collection") &&
+            xercesc::XMLString::equals(parent->getNamespaceURI(), opf.c_str())) {
             return true;
         }
     }
