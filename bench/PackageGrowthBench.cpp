@@ -11,8 +11,10 @@
 //            written in no namespace (so every element is renamed), parsed once;
 //   open     the open and save of a book whose package lists N/5 tiny chapters
 //            (the chapters are the book's, so most of the time is theirs).
-// --runs gives the median of that many runs of each.
+// --runs gives the median of that many runs of each. On a busy machine the
+// processor time's ratio is the figure to read.
 #include <clocale>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -133,44 +135,59 @@ bool WriteBook(const wxString& folder, const wxString& epubPath, int chapters)
     return ZipArchiveClose(zip) == ZipOk && good;
 }
 
-/// Seconds of the shape repair of a package of the chapters; negative on failure.
-double RepairSeconds(int chapters)
+/// The time a step took, as it passed and as processor time.
+struct Timing
+{
+    double seconds = -1.0; ///< negative when the step failed
+    double processor = 0.0;
+};
+
+/// Times the step, which says whether it succeeded.
+template <typename Step>
+Timing Timed(Step step)
+{
+    const Clock::time_point start = Clock::now();
+    const std::clock_t processorStart = std::clock();
+    const bool good = step();
+    Timing timing;
+    timing.processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+    timing.seconds = good ? Seconds(start) : -1.0;
+    return timing;
+}
+
+/// The shape repair of a package of the chapters.
+Timing RepairTiming(int chapters)
 {
     DomDocumentPtr document = DomUtil::LoadTextIntoDocumentWithoutLocations(PackageText(chapters, ""));
     if (!document) {
-        return -1.0;
+        return Timing();
     }
-    const Clock::time_point start = Clock::now();
-    const wxArrayString repairs = PackageShapeRepair::Repair(*document);
-    const double seconds = Seconds(start);
-    return repairs.empty() ? -1.0 : seconds;
+    return Timed([&] { return !PackageShapeRepair::Repair(*document).empty(); });
 }
 
-/// Seconds of the open and save of a book of the chapters; negative on failure.
-double OpenAndSaveSeconds(int chapters)
+/// The open and save of a book of the chapters.
+Timing OpenAndSaveTiming(int chapters)
 {
     TempFolder scratch;
     const wxString epub = scratch.GetPath() + "/growth.epub";
     if (!WriteBook(scratch.GetPath() + "/book", epub, chapters)) {
-        return -1.0;
+        return Timing();
     }
     QuietNotifier notifier;
     ImportNotifier* previous = ImportNotifier::SetCurrent(&notifier);
-    const Clock::time_point start = Clock::now();
-    bool saved = false;
-    {
+    const Timing timing = Timed([&] {
         ImporterFactory importers;
         Importer* importer = importers.ImporterForPath(epub);
         BookPtr book = importer == nullptr ? BookPtr() : importer->LoadBook();
-        if (book) {
-            ExporterFactory exporters;
-            Exporter* exporter = exporters.GetExporter(scratch.GetPath() + "/saved.epub", book);
-            saved = exporter != nullptr && exporter->ExportBook();
+        if (!book) {
+            return false;
         }
-    }
-    const double seconds = Seconds(start);
+        ExporterFactory exporters;
+        Exporter* exporter = exporters.GetExporter(scratch.GetPath() + "/saved.epub", book);
+        return exporter != nullptr && exporter->ExportBook();
+    });
     ImportNotifier::SetCurrent(previous);
-    return saved ? seconds : -1.0;
+    return timing;
 }
 
 std::set<wxString> ScratchFolders()
@@ -185,24 +202,32 @@ std::set<wxString> ScratchFolders()
     return folders;
 }
 
-/// Prints the case at both sizes and the ratio; false when a run failed.
+/// Prints the case at both sizes and the ratios, of the time that passed and
+/// of the processor time (the one to trust on a busy machine); false when a
+/// run failed.
 template <typename Measure>
 bool PrintCase(const char* name, const char* unit, int size, int runs, Measure measure)
 {
     double seconds[2] = {0, 0};
+    double processor[2] = {0, 0};
     for (int step = 0; step < 2; ++step) {
         std::vector<double> times;
+        std::vector<double> processorTimes;
         for (int run = 0; run < runs; ++run) {
-            times.push_back(measure(size << step));
-            if (times.back() < 0) {
+            const Timing timing = measure(size << step);
+            if (timing.seconds < 0) {
                 std::printf("%-7s %6d %s: failed\n", name, size << step, unit);
                 return false;
             }
+            times.push_back(timing.seconds);
+            processorTimes.push_back(timing.processor);
         }
         seconds[step] = BenchTiming::Median(times);
+        processor[step] = BenchTiming::Median(processorTimes);
     }
-    std::printf("%-7s %6d %s: %8.3f s   %6d %s: %8.3f s   ratio %.2f (linear: 2)\n", name, size, unit, seconds[0],
-                size * 2, unit, seconds[1], seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0);
+    std::printf("%-7s %6d %s: %7.3f s (cpu %7.3f)   %6d %s: %7.3f s (cpu %7.3f)   ratio %.2f, cpu %.2f (linear: 2)\n",
+                name, size, unit, seconds[0], processor[0], size * 2, unit, seconds[1], processor[1],
+                seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0, processor[0] > 0 ? processor[1] / processor[0] : 0.0);
     return true;
 }
 
@@ -226,8 +251,8 @@ int main(int argc, char** argv)
     // Every open leaves scratch folders for the editor's next start to
     // empty; the bench removes the ones it made itself.
     const std::set<wxString> before = ScratchFolders();
-    bool good = PrintCase("repair", "items", size, runs, RepairSeconds);
-    good = PrintCase("open", "chapters", std::max(1, size / 5), runs, OpenAndSaveSeconds) && good;
+    bool good = PrintCase("repair", "items", size, runs, RepairTiming);
+    good = PrintCase("open", "chapters", std::max(1, size / 5), runs, OpenAndSaveTiming) && good;
     for (const wxString& folder : ScratchFolders()) {
         if (before.count(folder) == 0) {
             Platform::RemoveFolderContents(folder, [](Platform::RemoveFailure, const wxString&) {});
