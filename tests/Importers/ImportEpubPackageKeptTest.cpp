@@ -101,16 +101,17 @@ TEST_F(ImportEpubPackageKeptTest, ACollectionIsKeptAsWrittenAndTheRestOfThePacka
         const char* what;
         std::string collection;
         const char* savedLink; ///< the collection's link as saved, which follows its chapter
+        const char* ownMetadata; ///< what the collection's metadata holds, kept there
     } cases[] = {
         {"collection of an unknown role with metadata",
          "  <collection role=\"foo\">\n    <metadata><dc:title xmlns:dc=\"" + kDcNamespace +
              "\">Foo</dc:title></metadata>\n    <link href=\"content_001.xhtml\"/>\n  </collection>\n",
-         "<link href=\"Text/content_001.xhtml\""},
+         "<link href=\"Text/content_001.xhtml\"", ">Foo</dc:title>"},
         {"nested index collections, metadata with a meta",
          "  <collection role=\"index\">\n    <metadata><meta property=\"dcterms:modified\">2001-01-01T00:00:00Z"
          "</meta></metadata>\n    <collection role=\"index-group\">\n      <link href=\"content_002.xhtml\"/>\n"
          "    </collection>\n  </collection>\n",
-         "<link href=\"Text/content_002.xhtml\""},
+         "<link href=\"Text/content_002.xhtml\"", ">2001-01-01T00:00:00Z</meta>"},
     };
     EpubTest::EpubcheckComparison epubcheck;
     int number = 0;
@@ -137,12 +138,15 @@ TEST_F(ImportEpubPackageKeptTest, ACollectionIsKeptAsWrittenAndTheRestOfThePacka
         EXPECT_EQ(Joined(titles->second), "Kept") << opf;
         EXPECT_TRUE(opf.Contains("<collection role=")) << opf;
         EXPECT_TRUE(opf.Contains(c.savedLink)) << opf;
+        EXPECT_TRUE(opf.Mid(opf.find("<collection")).Contains(c.ownMetadata)) << opf;
         // The book's own modification date is the one the save writes, in the book's metadata.
         EXPECT_FALSE(opf.Contains("2020-01-01T00:00:00Z")) << opf;
         EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(book.entries), '\n'), "");
     }
     epubcheck.ExpectNoMoreErrorsThanSources();
 }
+
+namespace {
 
 /// The book with a spine of one disk image whose fallback names an item whose file is missing.
 BookFiles ForeignSpineItem()
@@ -157,6 +161,8 @@ BookFiles ForeignSpineItem()
     files.Set("EPUB/foo.dmg", "not really a disk image");
     return files;
 }
+
+} // namespace
 
 TEST_F(ImportEpubPackageKeptTest, ABookIsNeverSavedWithAnEmptySpine)
 {
