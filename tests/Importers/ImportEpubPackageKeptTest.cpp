@@ -235,3 +235,28 @@ TEST_F(ImportEpubPackageKeptTest, ABookIsNeverSavedWithAnEmptySpine)
     }
     epubcheck.ExpectNoMoreErrorsThanSources();
 }
+
+TEST_F(ImportEpubPackageKeptTest, AnItemsFallbackAndMediaOverlayFollowTheItemsTheyNameOrGoWithThem)
+{
+    BookFiles files = KeptBook();
+    // The second item of the first chapter's file stands for the first; the
+    // overlay's file is missing, so the overlay goes.
+    files.Replace("EPUB/package.opf", "  </manifest>",
+                  "    <item id=\"again\" href=\"content_001.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"dmg\" href=\"foo.dmg\" media-type=\"application/x-apple-diskimage\" "
+                  "fallback=\"again\"/>\n"
+                  "    <item id=\"mo\" href=\"overlay.smil\" media-type=\"application/smil+xml\"/>\n  </manifest>");
+    files.Replace("EPUB/package.opf", "<item id=\"c2\" href=\"content_002.xhtml\"",
+                  "<item id=\"c2\" media-overlay=\"mo\" href=\"content_002.xhtml\"");
+    files.Set("EPUB/foo.dmg", "not really a disk image");
+    const RoundTrip book = EpubTest::OpenAndSave(files, m_dir.Path(), "follow");
+    ASSERT_TRUE(book.outcome.book) << Joined(book.told);
+    ASSERT_TRUE(book.exported) << book.failureReason;
+    const wxString opf = book.Entry("OEBPS/content.opf");
+    EXPECT_TRUE(opf.Contains("fallback=\"c1\"")) << opf;
+    EXPECT_FALSE(opf.Contains("media-overlay=")) << opf;
+    EXPECT_FALSE(opf.Contains("id=\"again\"")) << opf;
+    EpubTest::EpubcheckComparison epubcheck;
+    epubcheck.Add(book, "follow");
+    epubcheck.ExpectNoMoreErrorsThanSources();
+}
