@@ -172,20 +172,21 @@ BookPtr ImportEpub::LoadBookSteps()
     // book is refused like any unreadable one instead of raising to the caller.
     std::exception_ptr failure;
     bool ncxWritten = true;
+    bool spineFilled = true;
     if (!WithoutXmlFailure(
-            [this, &ncxWritten] {
+            [this, &ncxWritten, &spineFilled] {
                 // A package made from the book's files names the book's NCX itself.
                 if (m_missingStructure.empty()) {
                     RepairNcxEntry();
                 }
-                RepairSpine();
-                ncxWritten = PointNewNcxAtFirstChapter();
+                spineFilled = RepairSpine();
+                ncxWritten = spineFilled && PointNewNcxAtFirstChapter();
             },
             failure)) {
         ShowUnreadableMessage(PackageRelativePath() + ": " + DescribeXmlFailure(failure));
         return BookPtr();
     }
-    if (!ncxWritten) {
+    if (!spineFilled || !ncxWritten) {
         ShowUnreadableMessage(m_refusalReason);
         return BookPtr();
     }
@@ -455,6 +456,7 @@ bool ImportEpub::LoadPackageAndNcxText()
     // the package is refused like one that does not parse.
     std::exception_ptr failure;
     wxString repairedIdentifier;
+    bool spineEmptied = false;
     if (!WithoutXmlFailure(
             [&] {
                 for (const wxString& repair : PackageShapeRepair::Repair(*document)) {
@@ -462,6 +464,8 @@ bool ImportEpub::LoadPackageAndNcxText()
                 }
                 PackagePruner(m_extractionFolder, PackageFolderRelative())
                     .Apply(*document, m_itemEdits, m_droppedItems);
+                spineEmptied = m_spineHasItemref &&
+                    DomUtil::GetElementsByLocalName(*document, "itemref", OpfNamespace).empty();
                 // The NCX is read for its dtb:uid only when the repair has a choice to make.
                 if (MainIdentifierRepair::IsNeeded(*document)) {
                     const wxString ncxUid = ReadNcxUid(ncxText);
@@ -477,6 +481,12 @@ bool ImportEpub::LoadPackageAndNcxText()
             },
             failure)) {
         m_refusalReason = PackageRelativePath() + ": " + DescribeXmlFailure(failure);
+        return false;
+    }
+    if (spineEmptied) {
+        // Saved, the book would have an empty reading order, which no
+        // reader opens; the book on disk stays as it is.
+        m_refusalReason = NoChapterReason();
         return false;
     }
     // The package text is parsed again at every edit, by then without the
@@ -820,6 +830,26 @@ wxString ImportEpub::ExtractedName(const wxString& path) const
     return relative.empty() ? path : relative;
 }
 
+wxString ImportEpub::NoChapterReason() const
+{
+    // The first few names are enough to tell which files the book lacks.
+    const size_t shown = 5;
+    wxString names;
+    size_t named = 0;
+    for (const PackagePruner::DroppedItem& item : m_droppedItems) {
+        if (m_spineIdrefs.count(item.id) != 0 && named++ < shown) {
+            names += (names.empty() ? "\"" : ", \"") + item.href + "\"";
+        }
+    }
+    wxString text = wxString::Format("The book holds no chapter to open: every file its reading order (the spine of "
+                                     "\"%s\") names is missing from the book",
+                                     PackageRelativePath());
+    if (!names.empty()) {
+        text += " (" + names + (named > shown ? ", ..." : "") + ")";
+    }
+    return text + ".";
+}
+
 bool ImportEpub::WriteWorkingNcx()
 {
     // The save copies this file into the book: it has to point at the book's files.
@@ -872,16 +902,24 @@ void ImportEpub::RepairNcxEntry()
     opf->UpdateNCXHref(*GetBook()->GetNcxResource());
 }
 
-void ImportEpub::RepairSpine()
+bool ImportEpub::RepairSpine()
 {
     if (m_spineHasItemref && m_missingStructure.empty()) {
-        return;
+        return true;
     }
     // The rebuild keeps the Dublin Core metadata and the main identifier.
     GetBook()->GetOpfResource()->RebuildFromFolder();
     // Every save parses the rebuilt package: one that does not parse is
     // refused here, with the parser's reason, rather than opened unsaveable.
-    GetBook()->GetOpfResource()->GetSpineIDRefs();
+    if (GetBook()->GetOpfResource()->GetSpineIDRefs().empty()) {
+        // Without a chapter among its files the rebuilt reading order is
+        // empty, and a book saved so no reader opens.
+        m_refusalReason = wxString::Format("The book holds no chapter to open: the package document \"%s\" "
+                                           "lists none in its reading order (spine), and the book has no chapter "
+                                           "file to list there.",
+                                           PackageRelativePath());
+        return false;
+    }
     const wxString rebuilt = m_missingStructure.empty()
         ? InvalidSpineWarning
         : wxString::Format(RebuiltPackageWarning, PackageRelativePath(), m_missingStructure);
@@ -889,6 +927,7 @@ void ImportEpub::RepairSpine()
     // The load warnings stay in the book; a package made anew has lost its
     // reading order and more, which the user must hear of as the book opens.
     Notify(rebuilt);
+    return true;
 }
 
 bool ImportEpub::PointNewNcxAtFirstChapter()

@@ -108,7 +108,8 @@ private:
     /// a file that cannot be written becomes a warning.
     void WriteUpdatedTexts();
     void RepairNcxEntry();
-    void RepairSpine();
+    /// False, with the reason, when the book has no chapter to fill its spine with.
+    bool RepairSpine();
     /// False, with the reason, when the NCX it changed could not be written.
     bool PointNewNcxAtFirstChapter();
 
@@ -131,6 +132,8 @@ private:
     wxString ExtractedName(const wxString& path) const;
     /// Why the package text does not parse: path, line, column and the parser's text.
     wxString DescribePackageFailure(const wxString& text) const;
+    /// Why a book whose reading order names only files it lacks is refused.
+    wxString NoChapterReason() const;
     /// The package document's folder (absolute).
     wxString PackageFolder() const;
     /// The package document's folder relative to the extraction folder; empty for the root.
@@ -164,6 +167,7 @@ private:
     std::map<wxString, wxString> m_ncxCandidates; // id to href
     wxString m_missingStructure; // what the package lacks after the repairs; empty when it is whole
     bool m_spineHasItemref = false;
+    std::set<wxString> m_spineIdrefs; // the idrefs of the spine as written
     bool m_ncxNeedsManifestItem = false;
     bool m_ncxRegenerated = false; // the book's NCX is the default one made by the import
     wxString m_ncxId;

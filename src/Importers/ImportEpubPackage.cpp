@@ -121,6 +121,9 @@ bool ImportEpub::ReadPackageDocument()
             toc = AttributeOf(*child, u"toc");
             const DOMElement* first = child->getFirstElementChild();
             m_spineHasItemref = first != nullptr && IsPackageElement(*first, "itemref");
+            for (const DOMElement* itemref = first; itemref != nullptr; itemref = itemref->getNextElementSibling()) {
+                m_spineIdrefs.insert(AttributeOf(*itemref, u"idref"));
+            }
         }
     }
     EnsureNcx(toc);

@@ -71,41 +71,81 @@ void PackagePruner::Apply(xercesc::DOMDocument& document, const std::vector<Item
             SetAttr(item, "href", edit.href);
         }
     }
-    EditSpine(document, writtenIds, items);
+    const IdFollower follow(writtenIds, items);
+    EditItemReferences(manifestItems, items, follow);
+    EditSpine(document, follow);
     PruneGuide(document, dropped);
 }
 
-void PackagePruner::EditSpine(xercesc::DOMDocument& document, const std::vector<wxString>& writtenIds,
-                              const std::vector<ItemEdit>& items) const
+PackagePruner::IdFollower::IdFollower(const std::vector<wxString>& writtenIds, const std::vector<ItemEdit>& items)
+    : m_items(items)
 {
-    // An itemref names the item that keeps the id it was written with
-    // (of several written with one id, the others were given new ids), else
-    // the first that was written with it.
-    std::map<wxString, size_t> firstWithId;
+    // An id names the item that keeps the id it was written with (of
+    // several written with one id, the others were given new ids), else the
+    // first that was written with it.
     for (size_t index = 0; index < writtenIds.size(); ++index) {
-        firstWithId.emplace(writtenIds[index], index);
+        m_firstWithId.emplace(writtenIds[index], index);
     }
     std::set<wxString> keepers;
     for (size_t index = 0; index < writtenIds.size() && index < items.size(); ++index) {
         if (items[index].action == ItemEdit::Action::Keep && items[index].id == writtenIds[index] &&
             keepers.insert(writtenIds[index]).second) {
-            firstWithId[writtenIds[index]] = index;
+            m_firstWithId[writtenIds[index]] = index;
         }
     }
-    std::set<wxString> listed;
-    for (DOMElement* itemref : ChildrenOf(document, "spine")) {
-        wxString idref = Attr(itemref, "idref");
-        auto named = firstWithId.find(idref);
-        if (named != firstWithId.end() && named->second < items.size()) {
-            const ItemEdit& edit = items[named->second];
-            if (edit.action == ItemEdit::Action::Drop) {
-                RemoveAndRelease(itemref);
+}
+
+bool PackagePruner::IdFollower::Follow(wxString& id) const
+{
+    auto named = m_firstWithId.find(id);
+    if (named == m_firstWithId.end() || named->second >= m_items.size()) {
+        return true;
+    }
+    const ItemEdit& edit = m_items[named->second];
+    if (edit.action == ItemEdit::Action::Drop) {
+        return false;
+    }
+    id = edit.id;
+    return true;
+}
+
+void PackagePruner::EditItemReferences(const std::vector<DOMElement*>& manifestItems,
+                                       const std::vector<ItemEdit>& items, const IdFollower& follow) const
+{
+    // An item's fallback and media overlay name other items: they follow a
+    // merged or renamed item, and one naming an item left out goes, as the
+    // item it named is gone (a reader then shows the item itself).
+    for (size_t index = 0; index < manifestItems.size(); ++index) {
+        if (index < items.size() && items[index].action != ItemEdit::Action::Keep) {
+            continue;
+        }
+        DOMElement* item = manifestItems[index];
+        for (const char* name : {"fallback", "media-overlay"}) {
+            if (!HasAttr(item, name)) {
                 continue;
             }
-            if (edit.id != idref) {
-                idref = edit.id;
-                SetAttr(itemref, "idref", idref);
+            wxString id = Attr(item, name);
+            if (!follow.Follow(id)) {
+                item->removeAttribute(ToUtf16(name).c_str());
+            } else if (id != Attr(item, name)) {
+                SetAttr(item, name, id);
             }
+        }
+    }
+}
+
+void PackagePruner::EditSpine(xercesc::DOMDocument& document, const IdFollower& follow) const
+{
+    std::set<wxString> listed;
+    for (DOMElement* itemref : ChildrenOf(document, "spine")) {
+        const wxString written = Attr(itemref, "idref");
+        wxString idref = written;
+        if (!follow.Follow(idref)) {
+            RemoveAndRelease(itemref);
+            continue;
+        }
+        if (idref != written) {
+            SetAttr(itemref, "idref", idref);
         }
         // Reading order lists each chapter once; the first place counts.
         if (!listed.insert(idref).second) {

@@ -28,14 +28,12 @@ wxString NamespaceOf(const DOMNode& node)
     return FromUtf16(node.getNamespaceURI());
 }
 
+// Every element in document order, gathered in one walk before any is
+// renamed. The library's live deep list recounts the whole tree on each
+// length query, which made this quadratic in the package's size.
 std::vector<DOMElement*> AllElements(xercesc::DOMDocument& document)
 {
-    std::vector<DOMElement*> elements;
-    xercesc::DOMNodeList* list = document.getElementsByTagName(u"*");
-    for (XMLSize_t i = 0; i < list->getLength(); ++i) {
-        elements.push_back(static_cast<DOMElement*>(list->item(i)));
-    }
-    return elements;
+    return DomUtil::GetElementsByLocalNameAnyNs(document, "*");
 }
 
 // Declarations of the old namespace now declare the new one, so that every

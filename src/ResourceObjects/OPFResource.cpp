@@ -420,7 +420,8 @@ std::set<wxString> OPFResource::CollectIds(const DOMDocument* document)
     // Without a DTD the parser knows no ID attributes, so getElementById
     // finds nothing: the ids are collected by walking the document.
     std::set<wxString> ids;
-    for (DOMElement* element : ElementsNS(document, "*", "*")) {
+    // Every element, those inside a collection too: an id is unique in the whole document.
+    for (DOMElement* element : DomUtil::GetElementsByLocalName(*document, "*", "*")) {
         if (element->hasAttribute(u"id")) {
             ids.insert(Attr(element, "id"));
         }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <string>
 #include <vector>
 #include <wx/string.h>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLString.hpp>
 
+#include "ResourceObjects/OPFResource.h"
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
 
@@ -60,11 +64,32 @@ inline std::vector<xercesc::DOMElement*> Children(const xercesc::DOMElement* ele
     return element == nullptr ? std::vector<xercesc::DOMElement*>() : DomUtil::GetElementChildren(*element);
 }
 
-/// Every element of the local name in the namespace, in document order.
+/// True when the element lies inside a `collection` of the package (an
+/// EPUB 3 grouping of the book's resources, which may hold metadata of its own).
+inline bool InsideCollection(const xercesc::DOMElement* element)
+{
+    // Asked of every element a search finds: compared where the parser keeps the names.
+    static const std::u16string opf = ToUtf16(OpfNamespace);
+    for (const xercesc::DOMNode* parent = element->getParentNode(); parent != nullptr;
+         parent = parent->getParentNode()) {
+        if (parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+            xercesc::XMLString::equals(parent->getLocalName(), u"collection") &&
+            xercesc::XMLString::equals(parent->getNamespaceURI(), opf.c_str())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Every element of the local name in the namespace, in document order,
+/// that is the book's own: what a `collection` holds (its metadata, its
+/// links) describes that collection, not the book, and is left out.
 inline std::vector<xercesc::DOMElement*> ElementsNS(const xercesc::DOMDocument* document, const wxString& ns,
                                                     const wxString& localName)
 {
-    return DomUtil::GetElementsByLocalName(*document, localName, ns);
+    std::vector<xercesc::DOMElement*> elements = DomUtil::GetElementsByLocalName(*document, localName, ns);
+    elements.erase(std::remove_if(elements.begin(), elements.end(), InsideCollection), elements.end());
+    return elements;
 }
 
 /// Removes the node from its parent and frees it.

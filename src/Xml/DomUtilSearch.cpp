@@ -220,10 +220,11 @@ std::vector<xercesc::DOMElement*> GetElementChildren(const xercesc::DOMElement& 
 
 std::vector<xercesc::DOMNode*> GetNodeChildren(const xercesc::DOMNode& node)
 {
+    // Along the siblings: the library's child list counts the children
+    // again on every length query and walks to the index on every item.
     std::vector<xercesc::DOMNode*> children;
-    const xercesc::DOMNodeList* list = node.getChildNodes();
-    for (XMLSize_t i = 0; list != nullptr && i < list->getLength(); ++i) {
-        children.push_back(list->item(i));
+    for (xercesc::DOMNode* child = node.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        children.push_back(child);
     }
     return children;
 }

@@ -477,6 +477,40 @@ namespace {
 // paragraphs came to 42 MB), so such a text is tidied without indentation.
 const size_t MaxIndentedDepth = 64;
 
+/// True when the node holds no character but blanks.
+bool HoldsOnlyBlanks(TidyDoc document, TidyNode node)
+{
+    for (TidyNode child = tidyGetChild(node); child != nullptr; child = tidyGetNext(child)) {
+        if (!tidyNodeIsText(child)) {
+            return false;
+        }
+        TidyBufferHolder value;
+        tidyNodeGetValue(document, child, value.Get());
+        const TidyBuffer* buffer = value.Get();
+        for (uint i = 0; i < buffer->size; ++i) {
+            if (std::strchr(" \t\r\n", static_cast<char>(buffer->bp[i])) == nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// Takes the title elements that hold nothing out of the head. Tidy puts an
+/// empty one into a head that has none, as XHTML 1.1 requires; HTML5 lets a
+/// document go without a title but not with an empty one.
+void DropEmptyTitles(TidyDoc document)
+{
+    const TidyNode head = tidyGetHead(document);
+    for (TidyNode child = head == nullptr ? nullptr : tidyGetChild(head); child != nullptr;) {
+        if (tidyNodeGetId(child) == TidyTag_TITLE && HoldsOnlyBlanks(document, child)) {
+            child = tidyDiscardElement(document, child);
+        } else {
+            child = tidyGetNext(child);
+        }
+    }
+}
+
 /// Which markup a cleaning pass sets aside, to put it back as written.
 enum class IslandsAside
 {
@@ -637,6 +671,9 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
     // what it has, and an empty output is caught below.
     tidyParseString(document.Get(), setAside ? aside.c_str() : source.c_str());
     tidyCleanAndRepair(document.Get());
+    if (mode == TidyMode::Clean && mapNames == MapNames::Kept) {
+        DropEmptyTitles(document.Get());
+    }
     tidyRunDiagnostics(document.Get());
     tidySaveBuffer(document.Get(), output.Get());
 

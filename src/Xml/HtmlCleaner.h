@@ -58,7 +58,9 @@ enum class MapNames
 
 /// Cleans a chapter into XHTML under Tidy's strict rules: SVG, MathML and XHTML
 /// prefixes fixed, Tidy's clean mode run, charset meta elements dropped from
-/// the head, the DOCTYPE written by WithChapterDoctype. Empty in, empty out;
+/// the head, the DOCTYPE written by WithChapterDoctype. A chapter written as
+/// HTML5 (map names Kept) keeps no title element that holds nothing, which
+/// HTML5 forbids (XHTML 1.1 requires one, empty or not, and gets it). Empty in, empty out;
 /// when Tidy writes nothing, the text comes back with only its prefixes fixed; a
 /// text nested deeper than MarkupBounds::MaxDepth comes back unchanged, and
 /// one nested deeper than 64 levels is written without indentation.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <set>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -36,7 +38,7 @@ struct RoundTrip
     wxString source;
     bool strict = false;        ///< a shared corpus book: no epubcheck error, nothing lost
     bool fromEpub = true;       ///< false for the HTML page
-    wxArrayString refusal;      ///< what the user was told when the open was refused
+    wxArrayString told;         ///< what the user was told as the book opened, or why it was refused
     wxString exception;         ///< what an open or save raised instead of reporting
     bool imported = false;
     bool exported = false;
@@ -95,6 +97,8 @@ BookPtr Open(const wxString& path, wxArrayString& told)
 }
 
 void TravelUnguarded(RoundTrip& trip, const wxString& outputFolder, int number);
+/// Reads the saved book at the trip's export path and opens it again.
+void ReadSavedBook(RoundTrip& trip);
 
 // An exception out of the import or the export reaches no user as a message:
 // the book counts as failed, never as refused.
@@ -111,7 +115,7 @@ void Travel(RoundTrip& trip, const wxString& outputFolder, int number)
 
 void TravelUnguarded(RoundTrip& trip, const wxString& outputFolder, int number)
 {
-    BookPtr book = Open(trip.source, trip.refusal);
+    BookPtr book = Open(trip.source, trip.told);
     trip.imported = static_cast<bool>(book);
     if (!book) {
         return;
@@ -123,11 +127,18 @@ void TravelUnguarded(RoundTrip& trip, const wxString& outputFolder, int number)
     if (!trip.exported) {
         return;
     }
-    trip.output = EpubPackageView::Read(trip.exportPath);
     if (trip.fromEpub) {
         trip.input = EpubPackageView::Read(trip.source);
     }
+    ReadSavedBook(trip);
+}
 
+void ReadSavedBook(RoundTrip& trip)
+{
+    trip.output = EpubPackageView::Read(trip.exportPath);
+    trip.reopenMessages.Clear();
+    trip.reopenedSpine.Clear();
+    trip.reopenedFiles.Clear();
     BookPtr reopened = Open(trip.exportPath, trip.reopenMessages);
     trip.reopened = static_cast<bool>(reopened);
     if (!reopened) {
@@ -231,15 +242,15 @@ private:
 // shows the difference line by line.
 
 /// The manifest's files but its NCX, whose file the import names "toc.ncx" in every book; sorted.
-/// In a source, items whose file the archive lacks (or that are remote) are
-/// left out, as the import leaves them out, and a file that several items
-/// name counts once, as the import keeps one item per file.
+/// In a source, items whose file the archive lacks are left out, as the
+/// import leaves them out, and a file that several items name counts once,
+/// as the import keeps one item per file. A remote item stays as written.
 std::string ManifestText(const Package& package, const Naming& naming, bool source)
 {
     wxArrayString lines;
     std::set<wxString> paths;
     for (const ManifestFile& file : package.manifest) {
-        if (source && (!file.inArchive || !paths.insert(file.path).second)) {
+        if (source && ((!file.inArchive && !file.remote) || !paths.insert(file.path).second)) {
             continue;
         }
         if (file.kind != "ncx") {
@@ -280,6 +291,203 @@ std::string Lines(const wxArrayString& lines)
     return wxJoin(lines, '\n', '\0').utf8_string();
 }
 
+/// The lines joined, one a line.
+wxString Joined(const wxArrayString& lines)
+{
+    return wxJoin(lines, '\n', '\0');
+}
+
+/// The lines of the messages, each on its own.
+std::set<wxString> MessageLines(const wxArrayString& messages)
+{
+    std::set<wxString> lines;
+    for (const wxString& message : messages) {
+        for (const wxString& line : wxSplit(message, '\n', '\0')) {
+            lines.insert(line);
+        }
+    }
+    return lines;
+}
+
+/// What is wrong with a saved book that opened, one line each: it cannot be
+/// read, does not open again, opens with something to say that the first
+/// open did not say, or does not hold the files and reading order its
+/// package names. What the editor keeps on purpose is no fault: a remote
+/// item is named, not held; a file kept outside the manifest (a record the
+/// metadata links to, a page only a chapter names) is a file of the book;
+/// a chapter kept as it came is told of again, as it was the first time.
+wxArrayString SavedBookFaults(const RoundTrip& trip)
+{
+    wxArrayString faults;
+    if (!trip.output.problem.empty()) {
+        faults.Add("the saved book cannot be read: " + trip.output.problem);
+    }
+    if (!trip.reopened) {
+        faults.Add("the saved book does not open again: " + Joined(trip.reopenMessages));
+        return faults;
+    }
+    const std::set<wxString> toldFirst = MessageLines(trip.told);
+    for (const wxString& line : MessageLines(trip.reopenMessages)) {
+        if (toldFirst.count(line) == 0) {
+            faults.Add("reopening the saved book tells what the first open did not: " + line);
+        }
+    }
+    if (Joined(trip.reopenedSpine) != Joined(trip.output.spine)) {
+        faults.Add("the reopened book reads in the order " + Joined(trip.reopenedSpine) + " instead of " +
+                   Joined(trip.output.spine));
+    }
+    wxArrayString held;
+    for (const ManifestFile& file : trip.output.manifest) {
+        if (file.remote) {
+            continue;
+        }
+        if (!file.inArchive) {
+            faults.Add("the saved package names a file it lacks: " + file.name);
+        }
+        if (file.kind != "ncx") {
+            held.Add(file.name);
+        }
+    }
+    for (const wxString& path : trip.output.unlisted) {
+        held.Add(path.AfterLast('/'));
+    }
+    held.Sort();
+    if (Joined(trip.reopenedFiles) != Joined(held)) {
+        faults.Add("the reopened book holds the files\n" + Joined(trip.reopenedFiles) + "\ninstead of\n" +
+                   Joined(held));
+    }
+    return faults;
+}
+
+/// How the saved book differs from its source in its manifest's files, its
+/// reading order and its table of contents, one line each.
+wxArrayString DifferencesFromSource(const RoundTrip& trip)
+{
+    wxArrayString differences;
+    const Naming naming(trip.input);
+    auto compare = [&differences](const char* what, const std::string& saved, const std::string& source) {
+        if (saved != source) {
+            differences.Add(wxString("the saved ") + what + " is\n" + wxString::FromUTF8(saved) + "\ninstead of\n" +
+                            wxString::FromUTF8(source));
+        }
+    };
+    compare("manifest", ManifestText(trip.output, naming, false), ManifestText(trip.input, naming, true));
+    compare("spine", SpineText(trip.output, naming, false), SpineText(trip.input, naming, true));
+    if (trip.input.hasNcx) {
+        compare("table of contents", TocText(trip.output, naming), TocText(trip.input, naming));
+    } else if (trip.output.spine.empty()) {
+        compare("table of contents", TocText(trip.output, naming), "");
+    } else if (trip.output.toc.size() != 1 || trip.output.toc[0].target != trip.output.spine[0]) {
+        // A book without NCX gets one whose single entry opens the first chapter.
+        differences.Add("the new table of contents is not one entry opening the first chapter:\n" +
+                        wxString::FromUTF8(TocText(trip.output, naming)));
+    }
+    return differences;
+}
+
+/// The references of the saved book that its source resolved and it does not.
+wxArrayString BrokenReferences(const RoundTrip& trip)
+{
+    return EpubTest::ReferencesBrokenBySave(EpubTest::EntriesOf(trip.source), EpubTest::EntriesOf(trip.exportPath));
+}
+
+/// Every way of telling a saved book from its source that the tests above use, one line each.
+wxArrayString AllFaults(const RoundTrip& trip)
+{
+    wxArrayString faults = SavedBookFaults(trip);
+    for (const wxString& line : DifferencesFromSource(trip)) {
+        faults.Add(line);
+    }
+    for (const wxString& line : BrokenReferences(trip)) {
+        faults.Add("a reference the save broke: " + line);
+    }
+    return faults;
+}
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return Declaration + "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + title +
+        "</title></head><body>" + body + "</body></html>\n";
+}
+
+/// An EPUB 3 book holding what the editor keeps on purpose in a form of its
+/// own: a remote audio item its first chapter plays, an ONIX record the
+/// metadata links to and no item lists, a third chapter that is not well
+/// formed (kept as it came), and an NCX listed as "application/xml".
+EpubTest::BookFiles KeptOnPurposeBook()
+{
+    EpubTest::BookFiles files;
+    files.Set("mimetype", "application/epub+zip");
+    files.Set("META-INF/container.xml", EpubTest::ContainerXml("EPUB/package.opf"));
+    files.Set("EPUB/package.opf",
+              Declaration + "<package xmlns=\"" + EpubTest::kOpfNamespace +
+                  "\" version=\"3.0\" unique-identifier=\"uid\">\n  <metadata xmlns:dc=\"" + EpubTest::kDcNamespace +
+                  "\">\n    <dc:identifier id=\"uid\">" + EpubTest::kUuid +
+                  "</dc:identifier>\n    <dc:title>On Purpose</dc:title>\n    <dc:language>en</dc:language>\n"
+                  "    <meta property=\"dcterms:modified\">2020-01-01T00:00:00Z</meta>\n"
+                  "    <link href=\"onix.xml\" rel=\"record\" media-type=\"application/xml\" properties=\"onix\"/>\n"
+                  "  </metadata>\n  <manifest>\n"
+                  "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/xml\"/>\n"
+                  "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+                  "    <item id=\"c1\" href=\"c1.xhtml\" media-type=\"application/xhtml+xml\" "
+                  "properties=\"remote-resources\"/>\n"
+                  "    <item id=\"c2\" href=\"c2.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"c3\" href=\"c3.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "    <item id=\"pic\" href=\"pic.png\" media-type=\"image/png\"/>\n"
+                  "    <item id=\"stream\" href=\"https://example.org/stream.mp3\" media-type=\"audio/mpeg\"/>\n"
+                  "  </manifest>\n  <spine toc=\"ncx\">\n" +
+                  EpubTest::SpineItemrefs({"c1", "c2", "c3"}) + "  </spine>\n</package>\n");
+    files.Set("EPUB/toc.ncx",
+              EpubTest::Ncx(EpubTest::kUuid, {{"One", "c1.xhtml"}, {"Two", "c2.xhtml"}, {"Three", "c3.xhtml"}}));
+    files.Set("EPUB/nav.xhtml",
+              Declaration + "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>Contents</title></head><body>"
+                            "<nav epub:type=\"toc\"><ol><li><a href=\"c1.xhtml\">One</a></li><li><a href=\"c2.xhtml\">"
+                            "Two</a></li><li><a href=\"c3.xhtml\">Three</a></li></ol></nav></body></html>\n");
+    files.Set("EPUB/c1.xhtml", Page("One", "<p><img src=\"pic.png\" alt=\"a picture\"/></p>"
+                                           "<audio src=\"https://example.org/stream.mp3\" controls=\"controls\">"
+                                           "<p>No audio.</p></audio>"));
+    files.Set("EPUB/c2.xhtml", Page("Two", "<p>Second.</p>"));
+    files.Set("EPUB/c3.xhtml", Declaration + "Words before the root &bogus; here.\n<html xmlns=\"http://www.w3.org/"
+                                             "1999/xhtml\"><head><title>Three</title></head><body><p>Third.</p>"
+                                             "</body></html>\n");
+    files.Set("EPUB/pic.png", EpubTest::kPng);
+    files.Set("EPUB/onix.xml", Declaration + "<ONIXMessage release=\"3.0\" xmlns=\"http://ns.editeur.org/onix/3.0/"
+                                             "reference\"><Header><Sender><SenderName>Names</SenderName></Sender>"
+                                             "<SentDateTime>20200101</SentDateTime></Header></ONIXMessage>\n");
+    return files;
+}
+
+/// The trip with its saved book rewritten after a change of its entries,
+/// read and opened again as the round trip does.
+RoundTrip Tampered(const RoundTrip& trip, const wxString& path, const std::function<void(EpubTest::Entries&)>& change)
+{
+    EpubTest::Entries entries = EpubTest::EntriesOf(trip.exportPath);
+    change(entries);
+    std::vector<EpubTest::ZipEntry> zip = {{"mimetype", entries["mimetype"], true, false}};
+    for (const auto& [name, data] : entries) {
+        if (name != "mimetype") {
+            zip.push_back({name, data, false, false});
+        }
+    }
+    EpubTest::WriteZip(path, zip);
+    RoundTrip tampered = trip;
+    tampered.exportPath = path;
+    ReadSavedBook(tampered);
+    return tampered;
+}
+
+/// Takes every match of the pattern out of the entry.
+void Erase(EpubTest::Entries& entries, const std::string& name, const std::string& pattern)
+{
+    std::string& text = entries[name];
+    const std::string erased = std::regex_replace(text, std::regex(pattern), "");
+    EXPECT_NE(erased, text) << name << " holds no " << pattern;
+    text = erased;
+}
+
 } // namespace
 
 TEST(CorpusRoundTrip, EveryBookOpensOrIsRefusedWithAMessageAndItsSaveOpensAgain)
@@ -293,24 +501,12 @@ TEST(CorpusRoundTrip, EveryBookOpensOrIsRefusedWithAMessageAndItsSaveOpensAgain)
             continue;
         }
         if (!trip.imported) {
-            EXPECT_FALSE(trip.strict) << "a sample book was refused: " << Lines(trip.refusal);
-            EXPECT_FALSE(trip.refusal.empty()) << "refused without a word";
+            EXPECT_FALSE(trip.strict) << "a sample book was refused: " << Lines(trip.told);
+            EXPECT_FALSE(trip.told.empty()) << "refused without a word";
             continue;
         }
         ASSERT_TRUE(trip.exported);
-        EXPECT_TRUE(trip.output.problem.empty()) << trip.output.problem;
-        ASSERT_TRUE(trip.reopened) << Lines(trip.reopenMessages);
-        EXPECT_TRUE(trip.reopenMessages.empty()) << Lines(trip.reopenMessages);
-        EXPECT_EQ(Lines(trip.reopenedSpine), Lines(trip.output.spine));
-        wxArrayString saved;
-        for (const ManifestFile& file : trip.output.manifest) {
-            EXPECT_TRUE(file.inArchive) << "the saved package names a file it lacks: " << file.name.utf8_string();
-            if (file.kind != "ncx") {
-                saved.Add(file.name);
-            }
-        }
-        saved.Sort();
-        EXPECT_EQ(Lines(trip.reopenedFiles), Lines(saved));
+        EXPECT_EQ(Lines(SavedBookFaults(trip)), "");
     }
 }
 
@@ -321,18 +517,81 @@ TEST(CorpusRoundTrip, SaveKeepsTheManifestFilesTheSpineOrderAndTheTocEntries)
             continue;
         }
         SCOPED_TRACE(trip.source.utf8_string());
-        const Naming naming(trip.input);
-        EXPECT_EQ(ManifestText(trip.output, naming, false), ManifestText(trip.input, naming, true));
-        EXPECT_EQ(SpineText(trip.output, naming, false), SpineText(trip.input, naming, true));
-        if (trip.input.hasNcx) {
-            EXPECT_EQ(TocText(trip.output, naming), TocText(trip.input, naming));
-        } else if (trip.output.spine.empty()) {
-            EXPECT_TRUE(trip.output.toc.empty()) << TocText(trip.output, naming);
-        } else {
-            // A book without NCX gets one whose single entry opens the first chapter.
-            ASSERT_EQ(trip.output.toc.size(), 1u) << TocText(trip.output, naming);
-            EXPECT_EQ(trip.output.toc[0].target.utf8_string(), trip.output.spine[0].utf8_string());
-        }
+        EXPECT_EQ(Lines(DifferencesFromSource(trip)), "");
+    }
+}
+
+TEST(CorpusRoundTrip, WhatTheEditorKeepsOnPurposeIsNoFaultAndARealLossIsOne)
+{
+    TestSupport::ScopedTempDir dir;
+    RoundTrip trip;
+    trip.source = dir.Join("kept.epub");
+    KeptOnPurposeBook().Write(trip.source);
+    Travel(trip, dir.Path(), 0);
+    ASSERT_TRUE(trip.exception.empty()) << trip.exception;
+    ASSERT_TRUE(trip.exported) << Joined(trip.told);
+    // Each kept shape is there: the chapter kept as it came is told of on
+    // both opens, the record stays outside the manifest, the remote item in
+    // it, and the NCX listed as XML is the book's table of contents.
+    ASSERT_FALSE(trip.reopenMessages.empty());
+    EXPECT_EQ(Joined(trip.output.unlisted), "OEBPS/Misc/onix.xml");
+    EXPECT_TRUE(std::any_of(trip.output.manifest.begin(), trip.output.manifest.end(),
+                            [](const ManifestFile& file) { return file.remote && !file.inArchive; }));
+    EXPECT_TRUE(std::any_of(trip.input.manifest.begin(), trip.input.manifest.end(),
+                            [](const ManifestFile& file) { return file.name == "toc.ncx" && file.kind == "ncx"; }));
+    EXPECT_EQ(Joined(AllFaults(trip)), "");
+
+    const struct
+    {
+        const char* what;
+        std::function<void(EpubTest::Entries&)> change;
+        const char* fault; ///< a part of the fault found
+    } losses[] = {
+        {"a chapter's file", [](EpubTest::Entries& e) { e.erase("OEBPS/Text/c2.xhtml"); },
+         "the saved package names a file it lacks: c2.xhtml"},
+        {"a chapter with its item and itemref",
+         [](EpubTest::Entries& e) {
+             e.erase("OEBPS/Text/c2.xhtml");
+             Erase(e, "OEBPS/content.opf", "<item [^>]*href=\"Text/c2\\.xhtml\"[^>]*/>");
+             Erase(e, "OEBPS/content.opf", "<itemref idref=\"c2\"[^>]*/>");
+         },
+         "the saved spine is"},
+        {"the remote item", [](EpubTest::Entries& e) {
+             Erase(e, "OEBPS/content.opf", "<item [^>]*href=\"https://example\\.org/stream\\.mp3\"[^>]*/>");
+         },
+         "the saved manifest is"},
+        {"the record kept outside the manifest",
+         [](EpubTest::Entries& e) {
+             for (auto entry = e.begin(); entry != e.end(); ++entry) {
+                 if (entry->first.size() > 8 && entry->first.compare(entry->first.size() - 8, 8, "onix.xml") == 0) {
+                     e.erase(entry);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no record in the saved book";
+         },
+         "a reference the save broke"},
+        {"a picture's reference",
+         [](EpubTest::Entries& e) {
+             std::string& chapter = e["OEBPS/Text/c1.xhtml"];
+             chapter = std::regex_replace(chapter, std::regex("pic\\.png"), "gone.png");
+         },
+         "a reference the save broke"},
+        {"a table of contents entry",
+         [](EpubTest::Entries& e) { Erase(e, "OEBPS/toc.ncx", "<navPoint[^\n]*<text>Two</text>[^\n]*</navPoint>"); },
+         "the saved table of contents is"},
+        {"a well-formed chapter, now kept as it came",
+         [](EpubTest::Entries& e) {
+             std::string& chapter = e["OEBPS/Text/c2.xhtml"];
+             chapter.insert(chapter.find("<html"), "Stray &bogus; words.\n");
+         },
+         "tells what the first open did not: c2.xhtml: "},
+    };
+    int number = 0;
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        const RoundTrip tampered = Tampered(trip, dir.Join(wxString::Format("lost%d.epub", number++)), loss.change);
+        EXPECT_TRUE(Joined(AllFaults(tampered)).Contains(loss.fault)) << Joined(AllFaults(tampered));
     }
 }
 
@@ -343,9 +602,7 @@ TEST(CorpusRoundTrip, EveryReferenceThatResolvedInTheSourceResolvesInTheSavedBoo
             continue;
         }
         SCOPED_TRACE(trip.source.utf8_string());
-        EXPECT_EQ(Lines(EpubTest::ReferencesBrokenBySave(EpubTest::EntriesOf(trip.source),
-                                                         EpubTest::EntriesOf(trip.exportPath))),
-                  "");
+        EXPECT_EQ(Lines(BrokenReferences(trip)), "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <wx/log.h>
 #include <wx/regex.h>
 #include <wx/mstream.h>
@@ -192,6 +193,13 @@ wxString FileNameOf(const wxString& path)
     return path.AfterLast('/');
 }
 
+// "https://example.org/a.mp3", "mailto:x": a reference outside the book.
+bool CarriesScheme(const wxString& href)
+{
+    static const wxRegEx scheme("^[A-Za-z][A-Za-z0-9+.-]*:", wxRE_ADVANCED);
+    return scheme.Matches(href);
+}
+
 void ReadNavPoints(const wxXmlNode& parent, const wxString& ncxFolder, int depth, std::vector<TocEntry>& toc)
 {
     for (const wxXmlNode* point : ElementChildren(parent, "navPoint")) {
@@ -299,7 +307,14 @@ Package Read(const wxString& epubPath)
             const wxString mediaType = item->GetAttribute("media-type");
             // Of two items with one id (an invalid book), an itemref names the first.
             pathsById.emplace(item->GetAttribute("id"), path);
-            package.manifest.push_back({FileNameOf(path), KindOfMediaType(mediaType), entries.count(path) != 0, path});
+            const wxString href = item->GetAttribute("href");
+            if (CarriesScheme(href)) {
+                package.manifest.push_back({FileNameOf(href.BeforeFirst('#').BeforeFirst('?')),
+                                            KindOfMediaType(mediaType), false, true, href});
+                continue;
+            }
+            package.manifest.push_back(
+                {FileNameOf(path), KindOfMediaType(mediaType), entries.count(path) != 0, false, path});
             if (mediaType == NcxMediaType && ncxPath.empty()) {
                 ncxPath = path;
             }
@@ -309,6 +324,11 @@ Package Read(const wxString& epubPath)
         auto toc = pathsById.find(spine->GetAttribute("toc"));
         if (toc != pathsById.end()) {
             ncxPath = toc->second;
+            for (ManifestFile& file : package.manifest) {
+                if (!file.remote && file.path == ncxPath && file.name.Lower().EndsWith(".ncx")) {
+                    file.kind = "ncx";
+                }
+            }
         }
         for (const wxXmlNode* itemref : ElementChildren(*spine, "itemref")) {
             const wxString path = pathsById[itemref->GetAttribute("idref")];
@@ -319,6 +339,16 @@ Package Read(const wxString& epubPath)
     }
     if (const wxXmlNode* metadata = FirstChild(root, "metadata")) {
         ReadMetadata(*metadata, package);
+    }
+    std::set<wxString> listed;
+    for (const ManifestFile& file : package.manifest) {
+        listed.insert(file.path);
+    }
+    for (const auto& entry : entries) {
+        if (entry.first != "mimetype" && !entry.first.StartsWith("META-INF/") && entry.first != opfPath &&
+            !entry.first.EndsWith("/") && listed.count(entry.first) == 0) {
+            package.unlisted.Add(entry.first);
+        }
     }
     package.hasNcx = !ncxPath.empty();
     if (package.hasNcx) {

@@ -13,13 +13,16 @@ namespace EpubPackageView {
 
 /// One manifest item: its file name (the last segment of its decoded href)
 /// and its kind, from the media type: "chapter", "image", "style", "font",
-/// "ncx", or "other " followed by the media type.
+/// "ncx", or "other " followed by the media type. The item the spine names
+/// as its table of contents is "ncx" whatever its media type says, when its
+/// name ends in ".ncx", as a reader takes it.
 struct ManifestFile
 {
     wxString name;
     wxString kind;
     bool inArchive = true; ///< false when the archive lacks the file (or the href is remote)
-    wxString path;         ///< the file's path inside the archive
+    bool remote = false;   ///< the href names a resource outside the book (it carries a scheme)
+    wxString path;         ///< the file's path inside the archive; the href itself for a remote one
 };
 
 /// One navPoint of the NCX, in document order: its label, its target as
@@ -40,6 +43,7 @@ struct Package
     std::vector<bool> spineInArchive;          ///< for each spine entry: the archive has its file
     wxArrayString spinePaths;                  ///< for each spine entry: its file's path inside the archive
     bool hasNcx = false;                       ///< the package names an NCX
+    wxArrayString unlisted;                    ///< archive paths no item names, but mimetype, META-INF's and the package document
     std::vector<TocEntry> toc;                 ///< empty when there is no NCX
     std::map<wxString, wxArrayString> metadata; ///< Dublin Core local name to values, in order
 };

@@ -221,7 +221,7 @@ TEST_F(ImportEpubNcxTest, AfterSavingTheBooksNcxCarriesItsIdentifierAndPointsAtI
     }
 }
 
-TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEntry)
+TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderAndABookWithoutChapterIsRefused)
 {
     struct Case
     {
@@ -236,6 +236,7 @@ TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEnt
                            "<itemref idref=\"ch2\"/>\n    <itemref idref=\"ch1\"/>");
          },
          {"Text/ch2.xhtml"}},
+        // Refused: saved, it would have an empty reading order.
         {"no chapter at all",
          [](BookFiles& files) {
              files.Replace("OEBPS/content.opf",
@@ -253,7 +254,14 @@ TEST_F(ImportEpubNcxTest, ANewNcxPointsAtTheFirstChapterInReadingOrderOrHasNoEnt
         BookFiles files = BookFiles::Standard();
         files.Remove("OEBPS/toc.ncx");
         c.change(files);
+        m_notifier.messages.Clear();
         Outcome outcome = ImportFiles(files);
+        if (c.sources.empty()) {
+            EXPECT_FALSE(outcome.book);
+            ASSERT_EQ(m_notifier.messages.size(), 1u);
+            EXPECT_TRUE(m_notifier.messages[0].Contains("The book holds no chapter to open")) << m_notifier.messages[0];
+            continue;
+        }
         ASSERT_TRUE(outcome.book);
 
         outcome.book->SaveAllResourcesToDisk();

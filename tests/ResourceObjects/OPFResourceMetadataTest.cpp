@@ -259,6 +259,23 @@ TEST_F(OPFResourceMetadataTest, ReadingAndWritingBackLosesNothing)
     EXPECT_EQ(Joined(elementsAfter), Joined(elementsBefore));
 }
 
+TEST_F(OPFResourceMetadataTest, ACollectionsOwnMetadataIsNeitherReadNorWrittenAsTheBooks)
+{
+    wxString text = Package("<dc:title>Book</dc:title>\n<dc:language>en</dc:language>\n");
+    text.Replace("<guide/>\n", "<collection role=\"foo\"><metadata><dc:title xmlns:dc=\"" + DcNs +
+                                  "\">Foo</dc:title><meta name=\"cover\" content=\"other\"/></metadata>"
+                                  "<link href=\"a.xhtml\"/></collection>\n");
+    opf->SetText(text);
+    EXPECT_EQ(Joined(Describe(opf->GetDCMetadata())), "title|Book||,language|en||");
+
+    opf->SetDCMetadata({Entry("title", "New"), Entry("language", "fr")});
+
+    EXPECT_EQ(Joined(Describe(opf->GetDCMetadata())), "title|New||,language|fr||");
+    EXPECT_EQ(Joined(DcElements()), MainIdentifier + ",dc:title=New,dc:language=fr,dc:title=Foo");
+    EXPECT_TRUE(opf->GetText().Contains("<meta content=\"other\" name=\"cover\"")) << opf->GetText();
+    EXPECT_TRUE(opf->GetText().Contains("<link href=\"a.xhtml\"")) << opf->GetText();
+}
+
 TEST_F(OPFResourceMetadataTest, NestedDublinCoreElementsAreReplacedSafely)
 {
     // Every Dublin Core element counts, at any depth: removing an outer one
