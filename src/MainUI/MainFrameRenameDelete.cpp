@@ -120,6 +120,33 @@ void ShowError(const wxString& message)
     wxMessageBox(message, PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
 }
 
+// Names are told apart as the import tells them apart: a file system that
+// ignores case or Unicode form would hold the two as one file, and the saved
+// book would hold both. Only the file itself may take a variant of its own
+// name. False, with the file that has the name told, when the name is taken.
+bool RefuseTakenName(const FolderKeeper& keeper, const Resource& renamed, const wxString& newName)
+{
+    const wxString newKey = FolderKeeper::FileNameKey(newName);
+    wxString holder;
+    for (Resource* other : keeper.ListResources()) {
+        if (other != &renamed && FolderKeeper::FileNameKey(other->GetFilename()) == newKey) {
+            holder = other->GetFilename();
+            break;
+        }
+    }
+    // A file that no resource stands for is not written over either.
+    if (holder.empty() && newKey != FolderKeeper::FileNameKey(renamed.GetFilename()) &&
+        wxFileName::Exists(renamed.GetFolderPath() + "/" + newName)) {
+        holder = newName;
+    }
+    if (holder.empty()) {
+        return true;
+    }
+    ShowError(wxString::Format("The book already has a file named \"%s\", so \"%s\" keeps its name.", holder,
+                               renamed.GetFilename()));
+    return false;
+}
+
 } // namespace
 
 wxString MainFrame::KeepExtensionOnRename(const wxString& newName, const wxString& oldName)
@@ -241,6 +268,10 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
         if (newName.empty() || newName == oldName || !(IsTextName(newName) || IsImageName(newName))) {
             return;
         }
+        // Another file's name, in whatever spelling, is told as such first.
+        if (!RefuseTakenName(m_book->GetFolderKeeper(), *resource, newName)) {
+            return;
+        }
         const wxString invalid = BookBrowser::FindInvalidNameCharacter(newName);
         if (!invalid.empty()) {
             BookBrowser::ShowInvalidNameMessage(newName, invalid);
@@ -262,10 +293,7 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
 bool MainFrame::RenameBookFile(Resource* resource, const wxString& newName)
 {
     const wxString oldName = resource->GetFilename();
-    if (m_book->GetFolderKeeper().FindResourceByFilename(newName) != nullptr ||
-        wxFileName::Exists(resource->GetFolderPath() + "/" + newName)) {
-        ShowError(wxString::Format("The book already has a file named \"%s\", so \"%s\" keeps its name.", newName,
-                                   oldName));
+    if (!RefuseTakenName(m_book->GetFolderKeeper(), *resource, newName)) {
         return false;
     }
     // The references are rewritten in the chapters' texts: every page goes into its chapter first.

@@ -5,6 +5,7 @@
 #include <wx/treectrl.h>
 
 #include "BookModel/FolderKeeper.h"
+#include "Exporters/EpubCheckRunner.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/FrameFixture.h"
@@ -90,6 +91,26 @@ protected:
     {
         TestSupport::WriteBytes(m_sources.Join(name), bytes);
         return book.GetFolderKeeper().AddFile(m_sources.Join(name), true);
+    }
+
+    /// A further chapter of the book on show, with the text body.
+    HTMLResource* AddChapter(const wxString& name, const wxString& body)
+    {
+        const wxString text = wxString::FromUTF8(PageStart) + body + wxString::FromUTF8(PageEnd);
+        auto* chapter = static_cast<HTMLResource*>(Add(*m_frame->GetBook(), name, text.utf8_string()));
+        chapter->SetText(text);
+        m_frame->GetBookBrowser()->Rebuild();
+        return chapter;
+    }
+
+    /// Saves the book as the file with the name in the sources' folder; its path.
+    wxString SaveAs(const wxString& name)
+    {
+        const wxString target = m_sources.Join(name);
+        m_paths.push_back(target);
+        Send(CommandId::MenuSaveAs, wxEVT_MENU);
+        EXPECT_TRUE(wxFileName::FileExists(target)) << name;
+        return target;
     }
 
     FolderKeeper& Keeper() const { return m_frame->GetBook()->GetFolderKeeper(); }
@@ -487,4 +508,80 @@ TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNam
     EXPECT_EQ(Tree().GetItemText(item), "photo.jpg");
     EXPECT_EQ(Item("Images", "photo.jpg"), item);
     EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
+}
+
+TEST_F(RenameDelete, AnotherFilesNameInAnyCaseOrUnicodeFormIsRefusedAndAFileMayChangeTheCaseOfItsOwn)
+{
+    // "café" in form C; the user types it in form D, e with a combining acute.
+    const wxString formC = wxString::FromUTF8("caf\xC3\xA9.xhtml");
+    const wxString formD = wxString::FromUTF8("cafe\xCC\x81.xhtml");
+    for (const wxString& name : {wxString("imprint.xhtml"), wxString("colophon.xhtml"), formC}) {
+        AddChapter(name, "<p>" + name + "</p>");
+    }
+    const wxString before = SaveAs("before.epub");
+
+    struct Case
+    {
+        const char* folder;
+        wxString old;
+        wxString typed;
+        wxString holder; // the file that has the name already
+    };
+    const Case cases[] = {
+        {"Text", "colophon.xhtml", "Imprint.xhtml", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", "IMPRINT.XHTML", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", "IMPRINT", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", formD, formC},
+        {"Images", "pic.jpg", "Epic.jpg", "epic.jpg"},
+        {"Images", "pic.jpg", "EPIC", "epic.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.utf8_string());
+        const wxString package = Package();
+        const wxString oldPath = Find(c.old)->GetFullPath();
+        const wxString holderPath = Find(c.holder)->GetFullPath();
+        const wxString holderBytes = ReadUtf8TextFile(holderPath);
+        m_dialogs.ClearMessages();
+
+        EXPECT_FALSE(EndEdit(c.folder, c.old, c.typed));
+
+        EXPECT_EQ(m_dialogs.LastMessage(), "The book already has a file named \"" + c.holder + "\", so \"" + c.old +
+                                               "\" keeps its name.");
+        EXPECT_EQ(Package(), package);
+        EXPECT_EQ(Find(c.old)->GetFullPath(), oldPath);
+        EXPECT_TRUE(wxFileName::FileExists(oldPath));
+        EXPECT_EQ(ReadUtf8TextFile(holderPath), holderBytes);
+        EXPECT_TRUE(Item(c.folder, c.old).IsOk());
+        EXPECT_TRUE(Item(c.folder, c.holder).IsOk());
+        EXPECT_FALSE(Status().Contains("after changed")) << Status();
+    }
+
+    // Only the file itself may take another spelling of its name.
+    m_dialogs.ClearMessages();
+    EXPECT_FALSE(EndEdit("Text", "imprint.xhtml", "Imprint"));
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "Pic.JPG"));
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    for (const char* renamed : {"Imprint.xhtml", "Pic.JPG"}) {
+        ASSERT_NE(Find(renamed), nullptr) << renamed;
+        EXPECT_TRUE(wxFileName::FileExists(Find(renamed)->GetFullPath())) << renamed;
+    }
+    EXPECT_EQ(Find("imprint.xhtml"), nullptr);
+    EXPECT_EQ(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(Package().Contains("href=\"Text/Imprint.xhtml\"")) << Package();
+    EXPECT_TRUE(Package().Contains("href=\"Images/Pic.JPG\"")) << Package();
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/Pic.JPG")) << Text("b.xhtml");
+    const wxString after = SaveAs("after.epub");
+
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    wxArrayString books;
+    books.Add(before);
+    books.Add(after);
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(books);
+    ASSERT_TRUE(reports[after].checked);
+    EXPECT_EQ(EpubCheckRunner::ProblemCodes(reports[after]), EpubCheckRunner::ProblemCodes(reports[before]))
+        << reports[after].output.utf8_string();
+    EXPECT_FALSE(reports[after].output.Contains("OPF-060")) << reports[after].output.utf8_string();
 }
