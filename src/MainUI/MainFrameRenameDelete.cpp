@@ -4,6 +4,7 @@
 // and what a deletion removes.
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include <wx/aui/auibook.h>
@@ -340,11 +341,21 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
         if (!html || !ReferencedFiles::BookPaths(html->GetText(), referrerPath.BeforeLast('/')).count(oldBookPath)) {
             continue;
         }
+        const std::uint64_t before = html->GetTextVersion();
         const wxString message =
             UpdateHtmlSourceReferences(html, updates, std::vector<HTMLResource*>(), html->GetFullPath());
-        if (!message.empty()) {
+        // A chapter kept as it came has its references rewritten in its text
+        // as it stands, with the message that it is not well formed: it
+        // failed only where a reference to the file is left.
+        if (!message.empty() &&
+            ReferencedFiles::BookPaths(html->GetText(), referrerPath.BeforeLast('/')).count(oldBookPath) != 0) {
             failures.Add(message);
-        } else if (!html->SaveToDisk(false)) {
+        }
+        if (!message.empty() && html->GetTextVersion() == before) {
+            continue;
+        }
+        // What the chapter holds now is what its file and its tab must hold.
+        if (!html->SaveToDisk(false)) {
             failures.Add(wxString::Format("%s could not be written.", html->GetFilename()));
         } else {
             changed.push_back(chapter);

@@ -585,3 +585,40 @@ TEST_F(RenameDelete, AnotherFilesNameInAnyCaseOrUnicodeFormIsRefusedAndAFileMayC
         << reports[after].output.utf8_string();
     EXPECT_FALSE(reports[after].output.Contains("OPF-060")) << reports[after].output.utf8_string();
 }
+
+TEST_F(RenameDelete, RenamingAnImageAChapterKeptAsItCameShowsWritesThatChapterAndReloadsItsTab)
+{
+    // The unknown entity keeps the chapter from parsing, cleaned or not.
+    HTMLResource* kept = AddChapter("k.xhtml", "<p><img src=\"../Images/pic.jpg\" alt=\"\"/> x &bogus; y</p>");
+    TabManager& tabs = *m_frame->GetTabManager();
+    tabs.OpenResource(kept);
+    ASSERT_TRUE(WaitForTabs(2));
+    // The images the tab of the chapter shows; empty while it shows none.
+    auto shownImages = [&tabs, kept] {
+        auto* tab = dynamic_cast<FlowTab*>(tabs.GetCurrentTab());
+        wxString sources;
+        if (!tab || tab->GetResource() != kept || !tab->GetWebView() ||
+            !tab->GetWebView()->RunScript("Array.prototype.map.call(document.getElementsByTagName('img'),"
+                                          "function(i){return i.getAttribute('src');}).join(' ')",
+                                          &sources)) {
+            return wxString();
+        }
+        return sources;
+    };
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return shownImages() == "../Images/pic.jpg"; })) << shownImages();
+    const size_t toldBefore = m_dialogs.Messages().size();
+
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo"));
+
+    // What is told is that the file was renamed, and no failure.
+    EXPECT_EQ(Status(), "The item is \"photo.jpg\" after changed");
+    for (size_t i = toldBefore; i < m_dialogs.Messages().size(); ++i) {
+        // The engine's word on the chapter it cannot read, again for the reloaded tab.
+        EXPECT_TRUE(m_dialogs.Messages()[i].StartsWith("The HTML engine could not read \"k.xhtml\""))
+            << m_dialogs.Messages()[i];
+    }
+    const wxString followed = "<img src=\"../Images/photo.jpg\" alt=\"\"/> x &bogus; y";
+    EXPECT_TRUE(Text("k.xhtml").Contains(followed)) << Text("k.xhtml");
+    EXPECT_TRUE(ReadUtf8TextFile(kept->GetFullPath()).Contains(followed)) << ReadUtf8TextFile(kept->GetFullPath());
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return shownImages() == "../Images/photo.jpg"; })) << shownImages();
+}
