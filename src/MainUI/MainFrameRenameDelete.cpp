@@ -230,10 +230,20 @@ bool MainFrame::StoreTabsBefore(const wxString& action)
 void MainFrame::OnRename(wxCommandEvent&)
 {
     const wxString label = m_bookBrowser->GetSelectedItemText();
-    if (BookBrowser::IsFileItemName(label) && (IsTextName(label) || IsImageName(label))) {
-        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
-        static_cast<void>(m_bookBrowser->BeginRenameSelected());
+    if (!BookBrowser::IsFileItemName(label) || !(IsTextName(label) || IsImageName(label))) {
+        return;
     }
+    // From the context menu the command comes while the menu still holds
+    // the keyboard: an edit box opened now loses its focus as the menu
+    // closes, and the tree ends the edit at once. It opens once the menu
+    // has gone, on the item the menu was for.
+    const wxTreeItemId item = m_bookBrowser->GetTree()->GetSelection();
+    CallAfter([this, item] {
+        if (item.IsOk() && m_bookBrowser->GetTree()->GetSelection() == item) {
+            // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+            static_cast<void>(m_bookBrowser->BeginRenameSelected());
+        }
+    });
 }
 
 void MainFrame::OnBeginLabelEdit(wxTreeEvent&)

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
@@ -15,9 +18,81 @@
 #include "Tabs/FlowTab.h"
 #include "ViewEditors/PvoWebView.h"
 #include "Util/TextFiles.h"
+#include "support/KeyPress.h"
+#include "support/PointerClick.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+// Clicks the item of a popup menu with the real pointer once the menu is on
+// screen, from within the menu's own event loop, in which the test waits.
+// A menu may take the first release after it opened for the end of the
+// click that opened it; a menu still open is clicked again, a bounded number of times.
+class MenuItemClicker
+{
+public:
+    MenuItemClicker(wxWindow& window, int id) : m_window(window), m_id(id)
+    {
+        m_window.Bind(wxEVT_MENU_OPEN, &MenuItemClicker::OnOpen, this);
+    }
+    ~MenuItemClicker()
+    {
+        m_window.Unbind(wxEVT_MENU_OPEN, &MenuItemClicker::OnOpen, this);
+        if (m_source != 0) {
+            g_source_remove(m_source);
+        }
+    }
+    MenuItemClicker(const MenuItemClicker&) = delete;
+    MenuItemClicker& operator=(const MenuItemClicker&) = delete;
+
+    int Clicks() const { return m_clicks; }
+
+private:
+    void OnOpen(wxMenuEvent& event)
+    {
+        event.Skip();
+        wxMenuItem* item = event.GetMenu() ? event.GetMenu()->FindItem(m_id) : nullptr;
+        if (item == nullptr || m_source != 0) {
+            return;
+        }
+        m_item = item->GetMenuItem();
+        m_menu = event.GetMenu()->m_menu;
+        m_source = g_timeout_add(50, &MenuItemClicker::Tick, this);
+    }
+
+    static gboolean Tick(gpointer data)
+    {
+        auto* self = static_cast<MenuItemClicker*>(data);
+        const bool open = gtk_widget_get_mapped(self->m_menu);
+        if ((!open && self->m_clicks > 0) || ++self->m_ticks > 200) {
+            self->m_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+        GtkAllocation box;
+        gtk_widget_get_allocation(self->m_item, &box);
+        GdkWindow* window = gtk_widget_get_window(self->m_item);
+        if (!open || !gtk_widget_get_mapped(self->m_item) || window == nullptr || box.width <= 1 ||
+            self->m_ticks % 10 != 1) {
+            return G_SOURCE_CONTINUE;
+        }
+        gint x = 0;
+        gint y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(x + box.x + box.width / 2, y + box.y + box.height / 2);
+        pointer.MouseClick();
+        ++self->m_clicks;
+        return G_SOURCE_CONTINUE;
+    }
+
+    wxWindow& m_window;
+    int m_id;
+    GtkWidget* m_item = nullptr;
+    GtkWidget* m_menu = nullptr;
+    guint m_source = 0;
+    int m_ticks = 0;
+    int m_clicks = 0;
+};
 
 const std::string PageStart = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
@@ -492,8 +567,9 @@ TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNam
     Tree().SetFocus();
     Tree().SelectItem(item);
     Send(CommandId::Rename, wxEVT_MENU);
+    // The edit opens from the event loop, once a menu that sent the command has closed.
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() != nullptr; }));
     wxTextCtrl* edit = Tree().GetEditControl();
-    ASSERT_NE(edit, nullptr);
     edit->SetValue("photo");
     // Enter, as the edit control gets it from the keyboard.
     wxKeyEvent enter(wxEVT_CHAR);
@@ -621,4 +697,47 @@ TEST_F(RenameDelete, RenamingAnImageAChapterKeptAsItCameShowsWritesThatChapterAn
     EXPECT_TRUE(Text("k.xhtml").Contains(followed)) << Text("k.xhtml");
     EXPECT_TRUE(ReadUtf8TextFile(kept->GetFullPath()).Contains(followed)) << ReadUtf8TextFile(kept->GetFullPath());
     EXPECT_TRUE(TestSupport::WaitFor([&] { return shownImages() == "../Images/photo.jpg"; })) << shownImages();
+}
+
+TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNameAndTypingRenames)
+{
+    const wxTreeItemId item = Item("Images", "pic.jpg");
+    ASSERT_TRUE(item.IsOk());
+    Tree().EnsureVisible(item);
+    wxRect box;
+    ASSERT_TRUE(Tree().GetBoundingRect(item, box, true));
+
+    // The window has the keyboard, as a window manager gives it, and the
+    // user was typing in the chapter.
+    gtk_window_present(GTK_WINDOW(m_frame->GetHandle()));
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return gtk_window_is_active(GTK_WINDOW(m_frame->GetHandle())); }));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    tab->FocusView();
+    // A right click on the label, then Rename in the menu, with the pointer.
+    MenuItemClicker rename(Tree(), CommandId::Rename);
+    ASSERT_TRUE(TestSupport::ClickWithPointer(Tree(), wxPoint(box.x + box.width / 2, box.y + box.height / 2),
+                                              wxMOUSE_BTN_RIGHT));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return rename.Clicks() > 0 && Tree().GetEditControl() != nullptr; }));
+    wxTextCtrl* edit = Tree().GetEditControl();
+    EXPECT_EQ(Tree().GetSelection(), item);
+    EXPECT_EQ(edit->GetValue(), "pic.jpg");
+    long from = -1;
+    long to = -1;
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 3);
+
+    // Keys typed go to the edit box and Enter ends it.
+    for (guint key : {GDK_KEY_p, GDK_KEY_h, GDK_KEY_o, GDK_KEY_t, GDK_KEY_o, GDK_KEY_Return}) {
+        TestSupport::PressKeyInWindow(m_frame, key);
+    }
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(Status(), "The item is \"photo.jpg\" after changed");
+    ASSERT_NE(Find("photo.jpg"), nullptr);
+    EXPECT_EQ(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(Item("Images", "photo.jpg").IsOk());
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
 }
