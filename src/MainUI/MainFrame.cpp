@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/icon.h>
+#include <wx/weakref.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -124,8 +125,10 @@ void MainFrame::OnRibbonCommand(wxCommandEvent& event)
     // the focus again, whatever the command was.
     std::unique_ptr<wxEvent> command(event.Clone());
     command->SetEventObject(event.GetEventObject());
+    // Exit may have the frame deleted from within a menu's or a dialog's loop.
+    const wxWeakRef<MainFrame> frame(this);
     ProcessWindowEvent(*command);
-    if (IsBeingDeleted()) {
+    if (!frame || IsBeingDeleted()) {
         return;
     }
     if (FlowTab* tab = CurrentFlowTab(); tab && tab->IsEditState()) {
