@@ -257,6 +257,11 @@ std::set<wxString> FolderKeeper::ListNamesOnDisk() const
     return names;
 }
 
+wxString FolderKeeper::FileNameKey(const wxString& name)
+{
+    return NameKey(name);
+}
+
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const
 {
     return MakeUniqueFilename(wantedName, nullptr);

@@ -69,6 +69,9 @@ public:
     /// has it, else the next free numbered name (Section0001 → Section0002).
     /// Names that differ only in case or Unicode form count as the same.
     wxString MakeUniqueFilename(const wxString& wantedName) const;
+    /// The form in which the book compares file names: two names with the
+    /// same key would be one file where case and Unicode form are ignored.
+    static wxString FileNameKey(const wxString& name);
 
     /// The resource registered under the identifier, or null.
     Resource* FindResourceById(const wxString& identifier) const;

@@ -356,6 +356,9 @@ bool BookBrowser::BeginRenameSelected()
     if (!item.IsOk()) {
         return false;
     }
+    // The tree ends an edit whose box loses the focus, and the box takes
+    // the focus only within a tree that has it.
+    m_tree->SetFocus();
     wxTextCtrl* edit = m_tree->EditLabel(item);
     if (edit == nullptr) {
         return false;

@@ -1,6 +1,9 @@
 #include "MainUI/MainFrame.h"
 
+#include <memory>
+
 #include <wx/icon.h>
+#include <wx/weakref.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -113,12 +116,35 @@ void MainFrame::OnRibbonPress(wxMouseEvent& event)
     event.Skip();
 }
 
+void MainFrame::OnRibbonCommand(wxCommandEvent& event)
+{
+    // A click gives the keyboard focus to the ribbon, and a dialog hands it
+    // back there when it closes: the keys typed next would reach no page.
+    // The command runs at the frame, where it would have gone anyway, and
+    // once it is done (its dialogs and menus closed) the chapter view takes
+    // the focus again, whatever the command was.
+    std::unique_ptr<wxEvent> command(event.Clone());
+    command->SetEventObject(event.GetEventObject());
+    // Exit may have the frame deleted from within a menu's or a dialog's loop.
+    const wxWeakRef<MainFrame> frame(this);
+    ProcessWindowEvent(*command);
+    if (!frame || IsBeingDeleted()) {
+        return;
+    }
+    if (FlowTab* tab = CurrentFlowTab(); tab && tab->IsEditState()) {
+        tab->FocusView();
+    }
+}
+
 void MainFrame::BuildLayout()
 {
     RibbonBuilder::Parts ribbon = RibbonBuilder::Build(this);
     m_ribbonBar = ribbon.ribbonBar;
     m_fileButton = ribbon.fileButton;
     BindRibbonPresses(m_ribbonBar);
+    m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &MainFrame::OnRibbonCommand, this);
+    m_ribbonBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, &MainFrame::OnRibbonCommand, this);
+    m_ribbonBar->Bind(wxEVT_BUTTON, &MainFrame::OnRibbonCommand, this);
 
     auto* client = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_auiManager.SetManagedWindow(client);

@@ -105,6 +105,9 @@ private:
     void BindRibbonPresses(wxWindow* window);
     /// Brings the pressed bar's item states up to date before the bar decides on the press.
     void OnRibbonPress(wxMouseEvent& event);
+    /// Runs a command of the ribbon (its buttons, tools and File button) at
+    /// the frame, then gives the keyboard back to the chapter view.
+    void OnRibbonCommand(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);

@@ -4,6 +4,7 @@
 // and what a deletion removes.
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include <wx/aui/auibook.h>
@@ -120,6 +121,33 @@ void ShowError(const wxString& message)
     wxMessageBox(message, PRODUCT_FULL_NAME, wxOK | wxICON_ERROR);
 }
 
+// Names are told apart as the import tells them apart: a file system that
+// ignores case or Unicode form would hold the two as one file, and the saved
+// book would hold both. Only the file itself may take a variant of its own
+// name. False, with the file that has the name told, when the name is taken.
+bool RefuseTakenName(const FolderKeeper& keeper, const Resource& renamed, const wxString& newName)
+{
+    const wxString newKey = FolderKeeper::FileNameKey(newName);
+    wxString holder;
+    for (Resource* other : keeper.ListResources()) {
+        if (other != &renamed && FolderKeeper::FileNameKey(other->GetFilename()) == newKey) {
+            holder = other->GetFilename();
+            break;
+        }
+    }
+    // A file that no resource stands for is not written over either.
+    if (holder.empty() && newKey != FolderKeeper::FileNameKey(renamed.GetFilename()) &&
+        wxFileName::Exists(renamed.GetFolderPath() + "/" + newName)) {
+        holder = newName;
+    }
+    if (holder.empty()) {
+        return true;
+    }
+    ShowError(wxString::Format("The book already has a file named \"%s\", so \"%s\" keeps its name.", holder,
+                               renamed.GetFilename()));
+    return false;
+}
+
 } // namespace
 
 wxString MainFrame::KeepExtensionOnRename(const wxString& newName, const wxString& oldName)
@@ -202,10 +230,20 @@ bool MainFrame::StoreTabsBefore(const wxString& action)
 void MainFrame::OnRename(wxCommandEvent&)
 {
     const wxString label = m_bookBrowser->GetSelectedItemText();
-    if (BookBrowser::IsFileItemName(label) && (IsTextName(label) || IsImageName(label))) {
-        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
-        static_cast<void>(m_bookBrowser->BeginRenameSelected());
+    if (!BookBrowser::IsFileItemName(label) || !(IsTextName(label) || IsImageName(label))) {
+        return;
     }
+    // From the context menu the command comes while the menu still holds
+    // the keyboard: an edit box opened now loses its focus as the menu
+    // closes, and the tree ends the edit at once. It opens once the menu
+    // has gone, on the item the menu was for.
+    const wxTreeItemId item = m_bookBrowser->GetTree()->GetSelection();
+    CallAfter([this, item] {
+        if (item.IsOk() && m_bookBrowser->GetTree()->GetSelection() == item) {
+            // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+            static_cast<void>(m_bookBrowser->BeginRenameSelected());
+        }
+    });
 }
 
 void MainFrame::OnBeginLabelEdit(wxTreeEvent&)
@@ -241,6 +279,10 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
         if (newName.empty() || newName == oldName || !(IsTextName(newName) || IsImageName(newName))) {
             return;
         }
+        // Another file's name, in whatever spelling, is told as such first.
+        if (!RefuseTakenName(m_book->GetFolderKeeper(), *resource, newName)) {
+            return;
+        }
         const wxString invalid = BookBrowser::FindInvalidNameCharacter(newName);
         if (!invalid.empty()) {
             BookBrowser::ShowInvalidNameMessage(newName, invalid);
@@ -262,10 +304,7 @@ void MainFrame::OnEndLabelEdit(wxTreeEvent& event)
 bool MainFrame::RenameBookFile(Resource* resource, const wxString& newName)
 {
     const wxString oldName = resource->GetFilename();
-    if (m_book->GetFolderKeeper().FindResourceByFilename(newName) != nullptr ||
-        wxFileName::Exists(resource->GetFolderPath() + "/" + newName)) {
-        ShowError(wxString::Format("The book already has a file named \"%s\", so \"%s\" keeps its name.", newName,
-                                   oldName));
+    if (!RefuseTakenName(m_book->GetFolderKeeper(), *resource, newName)) {
         return false;
     }
     // The references are rewritten in the chapters' texts: every page goes into its chapter first.
@@ -312,11 +351,21 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
         if (!html || !ReferencedFiles::BookPaths(html->GetText(), referrerPath.BeforeLast('/')).count(oldBookPath)) {
             continue;
         }
+        const std::uint64_t before = html->GetTextVersion();
         const wxString message =
             UpdateHtmlSourceReferences(html, updates, std::vector<HTMLResource*>(), html->GetFullPath());
-        if (!message.empty()) {
+        // A chapter kept as it came has its references rewritten in its text
+        // as it stands, with the message that it is not well formed: it
+        // failed only where a reference to the file is left.
+        if (!message.empty() &&
+            ReferencedFiles::BookPaths(html->GetText(), referrerPath.BeforeLast('/')).count(oldBookPath) != 0) {
             failures.Add(message);
-        } else if (!html->SaveToDisk(false)) {
+        }
+        if (!message.empty() && html->GetTextVersion() == before) {
+            continue;
+        }
+        // What the chapter holds now is what its file and its tab must hold.
+        if (!html->SaveToDisk(false)) {
             failures.Add(wxString::Format("%s could not be written.", html->GetFilename()));
         } else {
             changed.push_back(chapter);

@@ -471,6 +471,13 @@ bool FlowTab::SetViewState(int state)
     return true;
 }
 
+void FlowTab::FocusView()
+{
+    if (IsShownOnScreen() && !m_closing && m_view) {
+        m_view->SetFocus();
+    }
+}
+
 void FlowTab::PrepareForEdit()
 {
     if (m_viewState == PreviewState) {
@@ -501,9 +508,7 @@ bool FlowTab::LoadPreview()
 
 void FlowTab::ActivateView()
 {
-    if (IsShownOnScreen() && !m_closing && m_view) {
-        m_view->SetFocus();
-    }
+    FocusView();
     if (m_loadPending && m_viewState == EditState) {
         LoadContent();
     }

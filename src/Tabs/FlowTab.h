@@ -130,6 +130,8 @@ public:
     bool SetViewState(int state);
     /// Called on every page change: focuses the view and loads a pending page.
     void ActivateView();
+    /// Gives the keyboard focus to the view when the tab is on show and stays.
+    void FocusView();
     /// Marks the tab as about to go: activating it does nothing from now on.
     void SetClosing(bool closing) { m_closing = closing; }
 

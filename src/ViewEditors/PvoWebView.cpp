@@ -190,6 +190,12 @@ void PvoWebView::ClearSelection()
     CallScript(Scripts::ClearSelection());
 }
 
+void PvoWebView::SetFocus()
+{
+    NativeWebView::SetFocus();
+    WebEngine(GetNativeBackend()).TakeKeyboardFocus();
+}
+
 void PvoWebView::SelectAll()
 {
     WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::SelectAll);

@@ -72,6 +72,10 @@ public:
     wxString GetSelectedText() const override;
     /// The markup of the selected nodes; empty on failure.
     wxString GetSelectedSource() const override;
+    /// The keyboard focus for the page itself: the toolkit focuses the
+    /// engine's container and hands the focus on only once its window is
+    /// active, so keys typed in a window that was never activated went nowhere.
+    void SetFocus() override;
     void ClearSelection() override;
     void SelectAll() override;
     void DeleteSelection() override;

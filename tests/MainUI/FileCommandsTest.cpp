@@ -8,7 +8,9 @@
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/regex.h>
+#include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
 #include <wx/ribbon/toolbar.h>
 #include <wx/statusbr.h>
 
@@ -26,6 +28,8 @@
 #include "ViewEditors/PvoWebView.h"
 #include "Xml/DomUtil.h"
 #include "Zip/ZipReadBack.h"
+#include "support/KeyPress.h"
+#include "support/PointerClick.h"
 #include "support/TestSupport.h"
 #include "support/WindowShot.h"
 #include "MainUI/FrameFixture.h"
@@ -583,4 +587,61 @@ TEST_F(FileCommands, AnImageTheStyleSheetNamesShowsInTheFirstChapterBeforeAnySav
                                             &loaded) &&
                loaded == "y";
     }));
+}
+
+TEST_F(FileCommands, KeysTypedAfterTheRibbonsSaveReachThePage)
+{
+    m_frame->StartNewBook();
+    ASSERT_TRUE(WaitForTabs(1));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([tab] { return tab->IsPageLoaded(); }));
+    ASSERT_TRUE(tab->GetWebView()->RunScript(
+        "document.body.innerHTML = '<p>start</p>';"
+        "var r = document.createRange(); r.setStart(document.body.firstChild.firstChild, 5); r.collapse(true);"
+        "var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';"));
+    tab->FocusView();
+    auto pageText = [tab] {
+        wxString text;
+        return tab->GetWebView()->RunScript("document.body.textContent", &text) ? text : wxString();
+    };
+
+    // The Home tab, then Save, as the user clicks them.
+    wxRibbonBar* ribbon = m_frame->GetRibbonBar();
+    wxRibbonPage* home = ribbon->GetPage(0);
+    ASSERT_EQ(home->GetLabel(), "Home");
+    ASSERT_TRUE(TestSupport::ClickWithPointer(*ribbon, wxPoint(56 + 12, home->GetPosition().y / 2)));
+    wxRibbonButtonBar* fileBar = nullptr;
+    for (wxWindow* panel : home->GetChildren()) {
+        for (wxWindow* child : panel->GetChildren()) {
+            auto* bar = wxDynamicCast(child, wxRibbonButtonBar);
+            if (bar && bar->GetItemById(CommandId::Save)) {
+                fileBar = bar;
+            }
+        }
+    }
+    ASSERT_NE(fileBar, nullptr);
+    const wxString target = Folder() + "/saved.epub";
+    m_paths.push_back(target);
+    const wxRect save = fileBar->GetItemRect(CommandId::Save);
+    ASSERT_TRUE(TestSupport::ClickWithPointer(*fileBar, wxPoint(save.x + save.width / 2, save.y + save.height / 2)));
+    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    ASSERT_TRUE(wxFileName::FileExists(target));
+
+    // Typed letters, Ctrl+Z and Ctrl+Y go wherever the keyboard focus is.
+    TestSupport::PressKeyInWindow(m_frame, GDK_KEY_x);
+    TestSupport::PressKeyInWindow(m_frame, GDK_KEY_y);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return pageText() == "startxy"; })) << pageText();
+    TestSupport::PressKeyInWindow(m_frame, GDK_KEY_z, GDK_CONTROL_MASK);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !pageText().Contains("xy"); })) << pageText();
+    TestSupport::PressKeyInWindow(m_frame, GDK_KEY_y, GDK_CONTROL_MASK);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return pageText() == "startxy"; })) << pageText();
+
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    const EpubCheckRunner::Report report = EpubCheckRunner::CheckAll(wxArrayString(1, &target))[target];
+    ASSERT_TRUE(report.checked);
+    EXPECT_EQ(report.errors, 0) << report.output.utf8_string();
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
 #include "BookModel/FolderKeeper.h"
+#include "Exporters/EpubCheckRunner.h"
 #include "MainUI/BookBrowser.h"
 #include "MainUI/CommandIds.h"
 #include "MainUI/FrameFixture.h"
@@ -14,9 +18,81 @@
 #include "Tabs/FlowTab.h"
 #include "ViewEditors/PvoWebView.h"
 #include "Util/TextFiles.h"
+#include "support/KeyPress.h"
+#include "support/PointerClick.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+// Clicks the item of a popup menu with the real pointer once the menu is on
+// screen, from within the menu's own event loop, in which the test waits.
+// A menu may take the first release after it opened for the end of the
+// click that opened it; a menu still open is clicked again, a bounded number of times.
+class MenuItemClicker
+{
+public:
+    MenuItemClicker(wxWindow& window, int id) : m_window(window), m_id(id)
+    {
+        m_window.Bind(wxEVT_MENU_OPEN, &MenuItemClicker::OnOpen, this);
+    }
+    ~MenuItemClicker()
+    {
+        m_window.Unbind(wxEVT_MENU_OPEN, &MenuItemClicker::OnOpen, this);
+        if (m_source != 0) {
+            g_source_remove(m_source);
+        }
+    }
+    MenuItemClicker(const MenuItemClicker&) = delete;
+    MenuItemClicker& operator=(const MenuItemClicker&) = delete;
+
+    int Clicks() const { return m_clicks; }
+
+private:
+    void OnOpen(wxMenuEvent& event)
+    {
+        event.Skip();
+        wxMenuItem* item = event.GetMenu() ? event.GetMenu()->FindItem(m_id) : nullptr;
+        if (item == nullptr || m_source != 0) {
+            return;
+        }
+        m_item = item->GetMenuItem();
+        m_menu = event.GetMenu()->m_menu;
+        m_source = g_timeout_add(50, &MenuItemClicker::Tick, this);
+    }
+
+    static gboolean Tick(gpointer data)
+    {
+        auto* self = static_cast<MenuItemClicker*>(data);
+        const bool open = gtk_widget_get_mapped(self->m_menu);
+        if ((!open && self->m_clicks > 0) || ++self->m_ticks > 200) {
+            self->m_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+        GtkAllocation box;
+        gtk_widget_get_allocation(self->m_item, &box);
+        GdkWindow* window = gtk_widget_get_window(self->m_item);
+        if (!open || !gtk_widget_get_mapped(self->m_item) || window == nullptr || box.width <= 1 ||
+            self->m_ticks % 10 != 1) {
+            return G_SOURCE_CONTINUE;
+        }
+        gint x = 0;
+        gint y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(x + box.x + box.width / 2, y + box.y + box.height / 2);
+        pointer.MouseClick();
+        ++self->m_clicks;
+        return G_SOURCE_CONTINUE;
+    }
+
+    wxWindow& m_window;
+    int m_id;
+    GtkWidget* m_item = nullptr;
+    GtkWidget* m_menu = nullptr;
+    guint m_source = 0;
+    int m_ticks = 0;
+    int m_clicks = 0;
+};
 
 const std::string PageStart = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
@@ -90,6 +166,26 @@ protected:
     {
         TestSupport::WriteBytes(m_sources.Join(name), bytes);
         return book.GetFolderKeeper().AddFile(m_sources.Join(name), true);
+    }
+
+    /// A further chapter of the book on show, with the text body.
+    HTMLResource* AddChapter(const wxString& name, const wxString& body)
+    {
+        const wxString text = wxString::FromUTF8(PageStart) + body + wxString::FromUTF8(PageEnd);
+        auto* chapter = static_cast<HTMLResource*>(Add(*m_frame->GetBook(), name, text.utf8_string()));
+        chapter->SetText(text);
+        m_frame->GetBookBrowser()->Rebuild();
+        return chapter;
+    }
+
+    /// Saves the book as the file with the name in the sources' folder; its path.
+    wxString SaveAs(const wxString& name)
+    {
+        const wxString target = m_sources.Join(name);
+        m_paths.push_back(target);
+        Send(CommandId::MenuSaveAs, wxEVT_MENU);
+        EXPECT_TRUE(wxFileName::FileExists(target)) << name;
+        return target;
     }
 
     FolderKeeper& Keeper() const { return m_frame->GetBook()->GetFolderKeeper(); }
@@ -471,8 +567,9 @@ TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNam
     Tree().SetFocus();
     Tree().SelectItem(item);
     Send(CommandId::Rename, wxEVT_MENU);
+    // The edit opens from the event loop, once a menu that sent the command has closed.
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() != nullptr; }));
     wxTextCtrl* edit = Tree().GetEditControl();
-    ASSERT_NE(edit, nullptr);
     edit->SetValue("photo");
     // Enter, as the edit control gets it from the keyboard.
     wxKeyEvent enter(wxEVT_CHAR);
@@ -486,5 +583,161 @@ TEST_F(RenameDelete, RenameFromTheMenuEditsTheLabelInPlaceAndEnterEndsWithTheNam
     ASSERT_NE(Find("photo.jpg"), nullptr);
     EXPECT_EQ(Tree().GetItemText(item), "photo.jpg");
     EXPECT_EQ(Item("Images", "photo.jpg"), item);
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
+}
+
+TEST_F(RenameDelete, AnotherFilesNameInAnyCaseOrUnicodeFormIsRefusedAndAFileMayChangeTheCaseOfItsOwn)
+{
+    // "café" in form C; the user types it in form D, e with a combining acute.
+    const wxString formC = wxString::FromUTF8("caf\xC3\xA9.xhtml");
+    const wxString formD = wxString::FromUTF8("cafe\xCC\x81.xhtml");
+    for (const wxString& name : {wxString("imprint.xhtml"), wxString("colophon.xhtml"), formC}) {
+        AddChapter(name, "<p>" + name + "</p>");
+    }
+    const wxString before = SaveAs("before.epub");
+
+    struct Case
+    {
+        const char* folder;
+        wxString old;
+        wxString typed;
+        wxString holder; // the file that has the name already
+    };
+    const Case cases[] = {
+        {"Text", "colophon.xhtml", "Imprint.xhtml", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", "IMPRINT.XHTML", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", "IMPRINT", "imprint.xhtml"},
+        {"Text", "colophon.xhtml", formD, formC},
+        {"Images", "pic.jpg", "Epic.jpg", "epic.jpg"},
+        {"Images", "pic.jpg", "EPIC", "epic.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.utf8_string());
+        const wxString package = Package();
+        const wxString oldPath = Find(c.old)->GetFullPath();
+        const wxString holderPath = Find(c.holder)->GetFullPath();
+        const wxString holderBytes = ReadUtf8TextFile(holderPath);
+        m_dialogs.ClearMessages();
+
+        EXPECT_FALSE(EndEdit(c.folder, c.old, c.typed));
+
+        EXPECT_EQ(m_dialogs.LastMessage(), "The book already has a file named \"" + c.holder + "\", so \"" + c.old +
+                                               "\" keeps its name.");
+        EXPECT_EQ(Package(), package);
+        EXPECT_EQ(Find(c.old)->GetFullPath(), oldPath);
+        EXPECT_TRUE(wxFileName::FileExists(oldPath));
+        EXPECT_EQ(ReadUtf8TextFile(holderPath), holderBytes);
+        EXPECT_TRUE(Item(c.folder, c.old).IsOk());
+        EXPECT_TRUE(Item(c.folder, c.holder).IsOk());
+        EXPECT_FALSE(Status().Contains("after changed")) << Status();
+    }
+
+    // Only the file itself may take another spelling of its name.
+    m_dialogs.ClearMessages();
+    EXPECT_FALSE(EndEdit("Text", "imprint.xhtml", "Imprint"));
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "Pic.JPG"));
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    for (const char* renamed : {"Imprint.xhtml", "Pic.JPG"}) {
+        ASSERT_NE(Find(renamed), nullptr) << renamed;
+        EXPECT_TRUE(wxFileName::FileExists(Find(renamed)->GetFullPath())) << renamed;
+    }
+    EXPECT_EQ(Find("imprint.xhtml"), nullptr);
+    EXPECT_EQ(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(Package().Contains("href=\"Text/Imprint.xhtml\"")) << Package();
+    EXPECT_TRUE(Package().Contains("href=\"Images/Pic.JPG\"")) << Package();
+    EXPECT_TRUE(Text("b.xhtml").Contains("../Images/Pic.JPG")) << Text("b.xhtml");
+    const wxString after = SaveAs("after.epub");
+
+    wxString why;
+    if (!EpubCheckRunner::Available(why)) {
+        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+    }
+    wxArrayString books;
+    books.Add(before);
+    books.Add(after);
+    std::map<wxString, EpubCheckRunner::Report> reports = EpubCheckRunner::CheckAll(books);
+    ASSERT_TRUE(reports[after].checked);
+    EXPECT_EQ(EpubCheckRunner::ProblemCodes(reports[after]), EpubCheckRunner::ProblemCodes(reports[before]))
+        << reports[after].output.utf8_string();
+    EXPECT_FALSE(reports[after].output.Contains("OPF-060")) << reports[after].output.utf8_string();
+}
+
+TEST_F(RenameDelete, RenamingAnImageAChapterKeptAsItCameShowsWritesThatChapterAndReloadsItsTab)
+{
+    // The unknown entity keeps the chapter from parsing, cleaned or not.
+    HTMLResource* kept = AddChapter("k.xhtml", "<p><img src=\"../Images/pic.jpg\" alt=\"\"/> x &bogus; y</p>");
+    TabManager& tabs = *m_frame->GetTabManager();
+    tabs.OpenResource(kept);
+    ASSERT_TRUE(WaitForTabs(2));
+    // The images the tab of the chapter shows; empty while it shows none.
+    auto shownImages = [&tabs, kept] {
+        auto* tab = dynamic_cast<FlowTab*>(tabs.GetCurrentTab());
+        wxString sources;
+        if (!tab || tab->GetResource() != kept || !tab->GetWebView() ||
+            !tab->GetWebView()->RunScript("Array.prototype.map.call(document.getElementsByTagName('img'),"
+                                          "function(i){return i.getAttribute('src');}).join(' ')",
+                                          &sources)) {
+            return wxString();
+        }
+        return sources;
+    };
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return shownImages() == "../Images/pic.jpg"; })) << shownImages();
+    const size_t toldBefore = m_dialogs.Messages().size();
+
+    EXPECT_FALSE(EndEdit("Images", "pic.jpg", "photo"));
+
+    // What is told is that the file was renamed, and no failure.
+    EXPECT_EQ(Status(), "The item is \"photo.jpg\" after changed");
+    for (size_t i = toldBefore; i < m_dialogs.Messages().size(); ++i) {
+        // The engine's word on the chapter it cannot read, again for the reloaded tab.
+        EXPECT_TRUE(m_dialogs.Messages()[i].StartsWith("The HTML engine could not read \"k.xhtml\""))
+            << m_dialogs.Messages()[i];
+    }
+    const wxString followed = "<img src=\"../Images/photo.jpg\" alt=\"\"/> x &bogus; y";
+    EXPECT_TRUE(Text("k.xhtml").Contains(followed)) << Text("k.xhtml");
+    EXPECT_TRUE(ReadUtf8TextFile(kept->GetFullPath()).Contains(followed)) << ReadUtf8TextFile(kept->GetFullPath());
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return shownImages() == "../Images/photo.jpg"; })) << shownImages();
+}
+
+TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNameAndTypingRenames)
+{
+    const wxTreeItemId item = Item("Images", "pic.jpg");
+    ASSERT_TRUE(item.IsOk());
+    Tree().EnsureVisible(item);
+    wxRect box;
+    ASSERT_TRUE(Tree().GetBoundingRect(item, box, true));
+
+    // The window has the keyboard, as a window manager gives it, and the
+    // user was typing in the chapter.
+    gtk_window_present(GTK_WINDOW(m_frame->GetHandle()));
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return gtk_window_is_active(GTK_WINDOW(m_frame->GetHandle())); }));
+    auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+    ASSERT_NE(tab, nullptr);
+    tab->FocusView();
+    // A right click on the label, then Rename in the menu, with the pointer.
+    MenuItemClicker rename(Tree(), CommandId::Rename);
+    ASSERT_TRUE(TestSupport::ClickWithPointer(Tree(), wxPoint(box.x + box.width / 2, box.y + box.height / 2),
+                                              wxMOUSE_BTN_RIGHT));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return rename.Clicks() > 0 && Tree().GetEditControl() != nullptr; }));
+    wxTextCtrl* edit = Tree().GetEditControl();
+    EXPECT_EQ(Tree().GetSelection(), item);
+    EXPECT_EQ(edit->GetValue(), "pic.jpg");
+    long from = -1;
+    long to = -1;
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 3);
+
+    // Keys typed go to the edit box and Enter ends it.
+    for (guint key : {GDK_KEY_p, GDK_KEY_h, GDK_KEY_o, GDK_KEY_t, GDK_KEY_o, GDK_KEY_Return}) {
+        TestSupport::PressKeyInWindow(m_frame, key);
+    }
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_EQ(Status(), "The item is \"photo.jpg\" after changed");
+    ASSERT_NE(Find("photo.jpg"), nullptr);
+    EXPECT_EQ(Find("pic.jpg"), nullptr);
+    EXPECT_TRUE(Item("Images", "photo.jpg").IsOk());
     EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
 }

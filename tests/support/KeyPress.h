@@ -2,15 +2,15 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/window.h>
+
 #include "ViewEditors/PvoWebView.h"
 
 namespace TestSupport {
 
-/// Presses and releases the key in the view as the keyboard would.
-inline void PressKey(PvoWebView* view, guint keyval, GdkModifierType modifiers = GdkModifierType(0))
+/// Presses and releases the key in the widget's window as the keyboard would.
+inline void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers)
 {
-    GtkWidget* widget = GTK_WIDGET(view->GetNativeBackend());
-    gtk_widget_grab_focus(widget);
     GdkDisplay* display = gtk_widget_get_display(widget);
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
@@ -28,6 +28,21 @@ inline void PressKey(PvoWebView* view, guint keyval, GdkModifierType modifiers =
         gdk_event_free(event);
     }
     g_free(keys);
+}
+
+/// Presses and releases the key in the view as the keyboard would.
+inline void PressKey(PvoWebView* view, guint keyval, GdkModifierType modifiers = GdkModifierType(0))
+{
+    GtkWidget* widget = GTK_WIDGET(view->GetNativeBackend());
+    gtk_widget_grab_focus(widget);
+    SendKey(widget, keyval, modifiers);
+}
+
+/// Presses and releases the key in the top-level window, which hands it to
+/// whatever has the keyboard focus there, as a key typed by the user.
+inline void PressKeyInWindow(wxWindow* topLevel, guint keyval, GdkModifierType modifiers = GdkModifierType(0))
+{
+    SendKey(topLevel->GetHandle(), keyval, modifiers);
 }
 
 } // namespace TestSupport

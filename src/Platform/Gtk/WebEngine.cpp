@@ -162,6 +162,16 @@ bool WebEngine::RunScript(const wxString& script, wxString* result, unsigned int
     return completed;
 }
 
+bool WebEngine::TakeKeyboardFocus() const
+{
+    WebKitWebView* view = AsWebView(m_nativeView);
+    if (!view) {
+        return false;
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    return true;
+}
+
 bool WebEngine::EndPageProcess() const
 {
     WebKitWebView* view = AsWebView(m_nativeView);

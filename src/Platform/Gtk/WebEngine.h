@@ -33,6 +33,11 @@ public:
     bool RunScript(const wxString& script, wxString* result, unsigned int boundMs = ScriptBoundMs,
                    bool* gaveUp = nullptr) const;
 
+    /// Makes the engine's own widget the keyboard focus of its window, so
+    /// that keys typed there reach the page even before (or without) the
+    /// window being activated; false without a view.
+    bool TakeKeyboardFocus() const;
+
     /// Ends the page's engine process, whatever the page is busy with; the
     /// next load starts a new one. False without a view.
     bool EndPageProcess() const;
