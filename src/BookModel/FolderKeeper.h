@@ -96,6 +96,12 @@ public:
     OPFResource* GetOpfResource() const { return m_opf; }
     NCXResource* GetNcxResource() const { return m_ncx; }
 
+    /// The key by which file names of one book are told apart: the full
+    /// Unicode case folding of the name in form C, the same under every
+    /// locale. Two names with one key count as the same name wherever names
+    /// are compared without regard to case.
+    static wxString NameKey(const wxString& name);
+
     /// The text of META-INF/container.xml.
     static const wxString ContainerText;
 
@@ -109,7 +115,7 @@ private:
     /// folders: in `onDisk` when given (a listing the caller keeps), else on disk.
     bool ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk = nullptr) const;
     wxString MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const;
-    /// The names of every entry of the book's folders, as compared (lower case, form C).
+    /// The names of every entry of the book's folders, as compared (NameKey).
     std::set<wxString> ListNamesOnDisk() const;
     void CreateInfrastructureFiles();
     /// Registers the file under a unique name; the caller puts its bytes there.
