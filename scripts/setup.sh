@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
-  libxerces-c-dev libtidy-dev libminizip-dev zlib1g-dev libboost-dev
+  libxerces-c-dev libicu-dev nettle-dev libtidy-dev libminizip-dev zlib1g-dev libboost-dev
   libgtest-dev xvfb xauth zip unzip
   epubcheck default-jre-headless
   tango-icon-theme

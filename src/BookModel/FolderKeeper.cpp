@@ -20,6 +20,7 @@
 #include "ResourceObjects/SVGResource.h"
 #include "ResourceObjects/VideoResource.h"
 #include "Util/TextFiles.h"
+#include "Util/UnicodeCaseFolding.h"
 #include "Util/UnicodeNormalForm.h"
 
 using ResourceFactory = std::function<std::unique_ptr<Resource>(const wxString&, const wxString&)>;
@@ -49,14 +50,6 @@ bool AllDigits(const wxString& text)
     return true;
 }
 
-// Names are told apart as a file system that ignores case and Unicode form
-// would: two files the import gives such names would be one file there, and
-// validators reject a container holding both.
-wxString NameKey(const wxString& name)
-{
-    return ToNfc(name).Lower();
-}
-
 void MakeFolder(const wxString& path)
 {
     wxLogNull quiet;
@@ -64,6 +57,16 @@ void MakeFolder(const wxString& path)
 }
 
 } // namespace
+
+// Names are told apart as a file system that ignores case and Unicode form
+// would: two files the import gives such names would be one file there, and
+// validators reject a container holding both. Full case folding, not the C
+// library's lowering: that one depends on the locale (under the plain C
+// locale "Ä" stays "Ä") and maps "Σ" and final "ς" apart.
+wxString FolderKeeper::NameKey(const wxString& name)
+{
+    return FoldCase(ToNfc(name));
+}
 
 const wxString FolderKeeper::ContainerText =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -255,11 +258,6 @@ std::set<wxString> FolderKeeper::ListNamesOnDisk() const
         }
     }
     return names;
-}
-
-wxString FolderKeeper::FileNameKey(const wxString& name)
-{
-    return NameKey(name);
 }
 
 wxString FolderKeeper::MakeUniqueFilename(const wxString& wantedName) const

@@ -69,9 +69,6 @@ public:
     /// has it, else the next free numbered name (Section0001 → Section0002).
     /// Names that differ only in case or Unicode form count as the same.
     wxString MakeUniqueFilename(const wxString& wantedName) const;
-    /// The form in which the book compares file names: two names with the
-    /// same key would be one file where case and Unicode form are ignored.
-    static wxString FileNameKey(const wxString& name);
 
     /// The resource registered under the identifier, or null.
     Resource* FindResourceById(const wxString& identifier) const;
@@ -99,6 +96,12 @@ public:
     OPFResource* GetOpfResource() const { return m_opf; }
     NCXResource* GetNcxResource() const { return m_ncx; }
 
+    /// The key by which file names of one book are told apart: the full
+    /// Unicode case folding of the name in form C, the same under every
+    /// locale. Two names with one key count as the same name wherever names
+    /// are compared without regard to case.
+    static wxString NameKey(const wxString& name);
+
     /// The text of META-INF/container.xml.
     static const wxString ContainerText;
 
@@ -112,7 +115,7 @@ private:
     /// folders: in `onDisk` when given (a listing the caller keeps), else on disk.
     bool ExistsInBook(const wxString& fileName, const std::set<wxString>* onDisk = nullptr) const;
     wxString MakeUniqueFilename(const wxString& wantedName, const std::set<wxString>* onDisk) const;
-    /// The names of every entry of the book's folders, as compared (lower case, form C).
+    /// The names of every entry of the book's folders, as compared (NameKey).
     std::set<wxString> ListNamesOnDisk() const;
     void CreateInfrastructureFiles();
     /// Registers the file under a unique name; the caller puts its bytes there.

@@ -127,16 +127,16 @@ void ShowError(const wxString& message)
 // name. False, with the file that has the name told, when the name is taken.
 bool RefuseTakenName(const FolderKeeper& keeper, const Resource& renamed, const wxString& newName)
 {
-    const wxString newKey = FolderKeeper::FileNameKey(newName);
+    const wxString newKey = FolderKeeper::NameKey(newName);
     wxString holder;
     for (Resource* other : keeper.ListResources()) {
-        if (other != &renamed && FolderKeeper::FileNameKey(other->GetFilename()) == newKey) {
+        if (other != &renamed && FolderKeeper::NameKey(other->GetFilename()) == newKey) {
             holder = other->GetFilename();
             break;
         }
     }
     // A file that no resource stands for is not written over either.
-    if (holder.empty() && newKey != FolderKeeper::FileNameKey(renamed.GetFilename()) &&
+    if (holder.empty() && newKey != FolderKeeper::NameKey(renamed.GetFilename()) &&
         wxFileName::Exists(renamed.GetFolderPath() + "/" + newName)) {
         holder = newName;
     }

@@ -1,31 +1,25 @@
 #include "Platform/UuidGenerator.h"
 
-#include <mutex>
-#include <random>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
 
 namespace Platform {
 
 UuidFields NewRandomUuid()
 {
-    // One engine seeded once from the system's entropy source; the lock keeps
-    // two callers from drawing the same state.
-    static std::mutex engineMutex;
-    static std::mt19937_64 engine{std::random_device{}()};
-    std::uint64_t high;
-    std::uint64_t low;
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        high = engine();
-        low = engine();
-    }
+    // Every UUID draws its 122 random bits afresh from the system's entropy
+    // source (getrandom): a seeded engine would fix a whole run's UUIDs by
+    // its seed, and two runs with one seed would make the same ones.
+    boost::uuids::random_generator_pure generator;
+    const boost::uuids::uuid drawn = generator();
     UuidFields uuid;
-    uuid.data1 = static_cast<std::uint32_t>(high >> 32);
-    uuid.data2 = static_cast<std::uint16_t>(high >> 16);
-    uuid.data3 = static_cast<std::uint16_t>((high & 0x0FFF) | 0x4000);
+    uuid.data1 = static_cast<std::uint32_t>(drawn.data[0]) << 24 | static_cast<std::uint32_t>(drawn.data[1]) << 16 |
+        static_cast<std::uint32_t>(drawn.data[2]) << 8 | drawn.data[3];
+    uuid.data2 = static_cast<std::uint16_t>(drawn.data[4] << 8 | drawn.data[5]);
+    uuid.data3 = static_cast<std::uint16_t>(drawn.data[6] << 8 | drawn.data[7]);
     for (int i = 0; i < 8; ++i) {
-        uuid.data4[i] = static_cast<std::uint8_t>(low >> (56 - 8 * i));
+        uuid.data4[i] = drawn.data[8 + i];
     }
-    uuid.data4[0] = static_cast<std::uint8_t>((uuid.data4[0] & 0x3F) | 0x80);
     return uuid;
 }
 

@@ -103,6 +103,17 @@ std::size_t ShiftJisPlace(unsigned char lead, unsigned char trail)
     return row * ShiftJisTrailCount + trail - (trail < 0x7F ? 0x40 : 0x41);
 }
 
+// A Shift_JIS lead byte covers two rows of 94 cells of the JIS table, so
+// the place of a pair is also the place of its character in the 94 x 94
+// table that EUC-JP writes with two bytes A1..FE: one table serves both,
+// and the same character reads the same in either encoding (as the WHATWG
+// index does, which the HTML engine follows: A1 C1 and 81 60 are U+FF5E,
+// A1 C2 and 81 61 U+2225, A1 DD and 81 7C U+FF0D).
+std::size_t EucJpPlace(unsigned char lead, unsigned char trail)
+{
+    return static_cast<std::size_t>(lead - 0xA1) * 94 + (trail - 0xA1);
+}
+
 /// The character of every place, 0 where there is none. The system's
 /// Windows-31J conversion gives the pairs exactly as the web reads them; its
 /// single bytes differ (0x80, half-width katakana are handled apart).
@@ -240,8 +251,10 @@ std::size_t SequenceLength(Family family, const unsigned char* bytes, std::size_
     return 1;
 }
 
+/// `jis`, given for EUC-JP, reads its two-byte characters; the conversion
+/// then reads only the three-byte ones (JIS X 0212).
 bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSConv& conversion, wxUint32 strayBase,
-                      std::wstring& out, std::size_t& strayBytes)
+                      std::wstring& out, std::size_t& strayBytes, const ShiftJisTable* jis = nullptr)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     // A book repeats its characters: each sequence is converted once.
@@ -259,6 +272,21 @@ bool DecodeBySequence(Family family, const char* data, std::size_t size, wxCSCon
         if (length == 0) {
             stray(lead);
             ++at;
+            continue;
+        }
+        if (jis != nullptr && length == 2) {
+            const unsigned char trail = bytes[at + 1];
+            const wxUint32 character =
+                lead == 0x8E ? static_cast<wxUint32>(0xFF61 + trail - 0xA1) : (*jis)[EucJpPlace(lead, trail)];
+            if (character != 0) {
+                out += static_cast<wchar_t>(character);
+                at += 2;
+                continue;
+            }
+            // A place of the table without a character: both bytes are stray.
+            stray(lead);
+            stray(trail);
+            at += 2;
             continue;
         }
         std::uint64_t key = length;
@@ -312,13 +340,24 @@ bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size
         text.clear();
         return true;
     }
-    const std::size_t length = conversion.ToWChar(nullptr, 0, data, size);
+    // No byte of the encodings books are written in gives more than one
+    // character, so a buffer of one character per byte holds the whole text
+    // and one pass converts it; measuring first cost as much again.
+    std::wstring characters(size, L'\0');
+    std::size_t length = conversion.ToWChar(&characters[0], size, data, size);
     if (length == wxCONV_FAILED) {
-        return false;
-    }
-    std::wstring characters(length, L'\0');
-    if (conversion.ToWChar(&characters[0], length, data, size) == wxCONV_FAILED) {
-        return false;
+        // Either a byte is no character, or an encoding writes several
+        // characters with one byte after all: only the second needs a
+        // measured buffer, and the measuring stops where the first fails.
+        length = conversion.ToWChar(nullptr, 0, data, size);
+        if (length == wxCONV_FAILED || length <= size) {
+            return false;
+        }
+        characters.assign(length, L'\0');
+        length = conversion.ToWChar(&characters[0], length, data, size);
+        if (length == wxCONV_FAILED) {
+            return false;
+        }
     }
     text = wxString(characters.data(), length);
     return true;
@@ -348,6 +387,14 @@ bool Decode(const char* data, std::size_t size, const std::string& name, wxUint3
     wxCSConv conversion(wxString(label->converter != nullptr ? label->converter : name.c_str()));
     if (!conversion.IsOk()) {
         return false;
+    }
+    if (label->family == Family::EucJp) {
+        const ShiftJisTable* jis = GetShiftJisTable();
+        if (jis != nullptr) {
+            DecodeBySequence(label->family, data, size, conversion, strayBase, out, strayBytes, jis);
+            text = wxString(out.data(), out.size());
+            return true;
+        }
     }
     // A lone byte read as a control character instead of a stray byte
     // sends the text the way of one sequence at a time.

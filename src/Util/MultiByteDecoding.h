@@ -21,6 +21,8 @@ bool IsMultiByteEncoding(const std::string& name);
 /// any of its names, is read as web browsers read it: 0x5C and 0x7E are
 /// "\" and "~", and the characters Windows adds to the JIS table (circled
 /// numbers, NEC and IBM kanji, user-defined characters) are read too.
+/// EUC-JP reads its two-byte characters from the same table, so that a JIS
+/// character reads the same in both (A1 C1 and 81 60 are U+FF5E).
 /// EUC-KR, under any of its names, is read as its superset CP949, as
 /// readers read it. In EUC-JP, Big5 and EUC-KR only ASCII stands alone: a
 /// lone byte 80..FF is a stray byte. False when the toolkit cannot convert
@@ -28,7 +30,7 @@ bool IsMultiByteEncoding(const std::string& name);
 bool Decode(const char* data, std::size_t size, const std::string& name, wxUint32 strayBase, wxString& text,
             std::size_t& strayBytes);
 
-/// The bytes as text through `conversion` in one call, when it reads them
+/// The bytes as text through `conversion` in one pass, when it reads them
 /// all (most texts are whole); false, and `text` untouched, when some byte
 /// is no character of its encoding.
 bool ConvertWhole(const wxMBConv& conversion, const char* data, std::size_t size, wxString& text);

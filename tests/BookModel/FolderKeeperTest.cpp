@@ -1,3 +1,4 @@
+#include <clocale>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -161,6 +162,46 @@ TEST(FolderKeeper, NamesTakenByRenameOrFreedByForgettingCountForNewFiles)
     keeper.ForgetResource(first);
     EXPECT_EQ(keeper.MakeUniqueFilename("c.css"), "c.css");
     EXPECT_EQ(Add(keeper, source, "b.css")->GetFilename(), "b0001.css");
+}
+
+TEST(FolderKeeper, NamesThatDifferOnlyInCaseOrFormAreOneNameUnderEveryLocale)
+{
+    // Names a file system that ignores case and Unicode form would take
+    // for one file: one key, whatever the C library's locale.
+    const struct
+    {
+        const wchar_t* first;
+        const wchar_t* second;
+    } twins[] = {
+        {L"\u00c4b.png", L"\u00e4b.png"},
+        {L"A\u0308b.png", L"\u00e4b.png"},                                  // decomposed
+        {L"\u039f\u0394\u039f\u03a3.xhtml", L"\u03bf\u03b4\u03bf\u03c2.xhtml"}, // final sigma
+        {L"\u039f\u0394\u039f\u03a3.xhtml", L"\u03bf\u03b4\u03bf\u03c3.xhtml"},
+        {L"CHAPTER.XHTML", L"chapter.xhtml"},
+    };
+    struct LocaleGuard
+    {
+        std::string saved = setlocale(LC_ALL, nullptr);
+        ~LocaleGuard() { setlocale(LC_ALL, saved.c_str()); }
+    } guard;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const auto& twin : twins) {
+            const wxString first(twin.first);
+            const wxString second(twin.second);
+            SCOPED_TRACE(std::string(locale) + ": " + first.utf8_string() + " / " + second.utf8_string());
+            EXPECT_EQ(FolderKeeper::NameKey(first), FolderKeeper::NameKey(second));
+
+            // The second file gets a name of its own, not the first one's.
+            FolderKeeper keeper;
+            ScopedTempDir source;
+            ASSERT_EQ(Add(keeper, source, first, "first")->GetFilename(), first);
+            Resource* added = Add(keeper, source, second, "second");
+            EXPECT_NE(FolderKeeper::NameKey(added->GetFilename()), FolderKeeper::NameKey(first))
+                << added->GetFilename().utf8_string();
+        }
+        EXPECT_NE(FolderKeeper::NameKey(L"\u00e4b.png"), FolderKeeper::NameKey(L"ab.png"));
+    }
 }
 
 TEST(FolderKeeper, MissingSourceStillGivesAResource)

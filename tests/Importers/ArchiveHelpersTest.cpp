@@ -102,10 +102,16 @@ TEST(ImportSha1, DigestMatchesKnownVectors)
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+        // The identifiers the font tests obfuscate with: their keys.
+        {"urn:uuid:12345678-9abc-def0-1234-56789abcdef0", "d5136d90a6cbd07e7ec7326acb8753f97a31c839"},
+        {"urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "7fbae212c154e8bc69f6f39cb31863458d12fa89"},
+        {"9780306406157", "10d9e6d5f1c5fe95fdb8bc589c5644abfe8d5209"},
+        {"urn:uuid:abc", "8f7785b93990c5694dd7960c6601f37a13339bc5"},
     };
     for (const auto& c : cases) {
         std::array<unsigned char, 20> digest = Sha1Digest(c.first);
-        EXPECT_EQ(Hex(digest.data(), digest.size()), c.second) << c.first;
+        EXPECT_EQ(Hex(digest.data(), digest.size()), c.second) << c.first.substr(0, 60);
     }
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "BookModel/FolderKeeper.h"
 #include "Exporters/EpubCheckRunner.h"
 #include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
-#include "Util/UnicodeNormalForm.h"
 #include "Xml/DomUtil.h"
 #include "support/TestSupport.h"
 
@@ -274,7 +274,7 @@ void CheckSavedBook(const RoundTrip& trip, const std::vector<std::string>& sourc
     // No two entries would be one file where case and Unicode form do not count.
     std::set<wxString> folded;
     for (const auto& entry : trip.entries) {
-        EXPECT_TRUE(folded.insert(ToNfc(wxString::FromUTF8(entry.first)).Lower()).second) << entry.first;
+        EXPECT_TRUE(folded.insert(FolderKeeper::NameKey(wxString::FromUTF8(entry.first))).second) << entry.first;
     }
 }
 

@@ -406,7 +406,7 @@ const char* const HeadingsChapter =
 const char* const ZoomChapter =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Zoom</title></head>\n"
-    "<body><p id=\"text\" style=\"font-size: 16px\">Words</p></body></html>\n";
+    "<body><p id=\"text\" style=\"font-size: 16px; white-space: nowrap\">Words</p></body></html>\n";
 
 } // namespace
 
@@ -517,6 +517,25 @@ TEST_F(FlowTabTest, ZoomLevelsScaleTheTextOrThePageByZoomType)
     EXPECT_EQ(view->GetZoomType(), wxWEBVIEW_ZOOM_TYPE_TEXT);
     EXPECT_TRUE(view->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_LAYOUT));
 
+    // What the reader sees: text zoom makes the words taller and leaves the
+    // page's width alone; layout zoom makes the whole page bigger, so fewer
+    // of its pixels fit across the view. The engine takes the view's size
+    // and each zoom some time after they were set, so every figure is waited
+    // for: the medium figures once the page is as wide as its view (before
+    // that it may not be laid out in its width), the others once they change.
+    auto measure = [&](const char* what) { return wxAtof(Evaluate(tab, what)); };
+    const char* const textHeight = "String(document.getElementById('text').getBoundingClientRect().height)";
+    const char* const pageWidth = "String(window.innerWidth)";
+    double mediumText = 0;
+    double mediumWidth = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        // One evaluation, so that the height is that of the width beside it.
+        const wxString both = Evaluate(tab, wxString(pageWidth) + " + ' ' + " + textHeight);
+        mediumWidth = wxAtof(both.BeforeFirst(' '));
+        mediumText = wxAtof(both.AfterFirst(' '));
+        return mediumWidth == view->GetClientSize().x && mediumText > 0;
+    })) << mediumWidth << " " << view->GetClientSize().x;
+
     const wxWebViewZoom levels[] = {wxWEBVIEW_ZOOM_TINY, wxWEBVIEW_ZOOM_SMALL, wxWEBVIEW_ZOOM_MEDIUM,
                                     wxWEBVIEW_ZOOM_LARGE, wxWEBVIEW_ZOOM_LARGEST};
     for (wxWebViewZoom level : levels) {
@@ -524,15 +543,10 @@ TEST_F(FlowTabTest, ZoomLevelsScaleTheTextOrThePageByZoomType)
         EXPECT_EQ(tab->GetZoom(), level);
     }
 
-    // What the reader sees: text zoom makes the words taller and leaves the
-    // page's width alone; layout zoom makes the whole page bigger, so fewer
-    // of its pixels fit across the view.
-    auto measure = [&](const char* what) { return wxAtof(Evaluate(tab, what)); };
-    const char* const textHeight = "String(document.getElementById('text').getBoundingClientRect().height)";
-    const char* const pageWidth = "String(window.innerWidth)";
+    // Back at medium, the page is as it loaded once the zoom has taken effect.
     tab->SetZoom(wxWEBVIEW_ZOOM_MEDIUM);
-    const double mediumText = measure(textHeight);
-    const double mediumWidth = measure(pageWidth);
+    EXPECT_TRUE(WaitFor([&] { return measure(textHeight) == mediumText && measure(pageWidth) == mediumWidth; }))
+        << measure(textHeight) << " " << measure(pageWidth) << ", at first " << mediumText << " " << mediumWidth;
     tab->SetZoom(wxWEBVIEW_ZOOM_LARGEST);
     EXPECT_TRUE(WaitFor([&] { return measure(textHeight) > mediumText * 1.3; })) << measure(textHeight);
     EXPECT_EQ(measure(pageWidth), mediumWidth);

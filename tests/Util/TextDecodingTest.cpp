@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <wx/strconv.h>
+
+#include "Util/MultiByteDecoding.h"
 #include "Util/TextDecoding.h"
 #include "Util/TextFiles.h"
 #include "support/TestSupport.h"
@@ -252,6 +255,75 @@ TEST(TextDecodingMultiByte, OnlyTheBytesThatAreNoPartOfACharacterTakeThePrivateU
         EXPECT_EQ(decoded.encoding, c.encoding) << c.label;
         EXPECT_TRUE(decoded.unreadEncoding.empty()) << c.label;
         EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.label;
+    }
+}
+
+// One JIS X 0208 character reads the same whether the book writes it in
+// EUC-JP or in Shift_JIS: as the WHATWG index gives it, which the HTML
+// engine follows too. The system's EUC-JP conversion reads the first rows
+// otherwise (A1 C1 as U+301C) and lacks the NEC and IBM rows.
+TEST(TextDecodingMultiByte, EucJpAndShiftJisReadOneJisCharacterAlike)
+{
+    const struct
+    {
+        const char* eucJp;
+        const char* shiftJis;
+        wxUint32 character;
+    } rows[] = {
+        {"\xA1\xC1", "\x81\x60", 0xFF5E}, // wave dash
+        {"\xA1\xC2", "\x81\x61", 0x2225}, // double vertical line
+        {"\xA1\xDD", "\x81\x7C", 0xFF0D}, // minus sign
+        {"\xA1\xF1", "\x81\x91", 0xFFE0}, // cent sign
+        {"\xA1\xF2", "\x81\x92", 0xFFE1}, // pound sign
+        {"\xA2\xCC", "\x81\xCA", 0xFFE2}, // not sign
+        {"\xA1\xC0", "\x81\x5F", 0xFF3C}, // reverse solidus
+        {"\xA1\xBD", "\x81\x5C", 0x2015}, // horizontal bar
+        {"\xAD\xA1", "\x87\x40", 0x2460}, // NEC row 13: circled one
+        {"\xF9\xA1", "\xED\x40", 0x7E8A}, // NEC-selected IBM kanji
+        {"\xB0\xA1", "\x88\x9F", 0x4E9C},
+    };
+    for (const auto& row : rows) {
+        for (const char* encoding : {"EUC-JP", "Shift_JIS"}) {
+            const std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" +
+                (encoding[0] == 'E' ? row.eucJp : row.shiftJis) + "x";
+            const TextDecoding::DecodedText decoded = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size());
+            EXPECT_EQ(Hex(decoded.text), Hex("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Chars({row.character, 'x'})))
+                << encoding << " U+" << std::hex << row.character;
+            EXPECT_EQ(decoded.strayBytes, 0u) << encoding << " U+" << std::hex << row.character;
+        }
+    }
+    // Three bytes (JIS X 0212) and half-width katakana read as before; a
+    // place of the table without a character leaves both its bytes stray.
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\x8F\xB0\xA1\x8E\xB1\xA9\xA1";
+    const TextDecoding::DecodedText decoded = TextDecoding::DecodeTextBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(Hex(decoded.text), Hex("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                                     Chars({0x4E02, 0xFF71, TextDecoding::StrayBytePrivateUse + 0xA9,
+                                            TextDecoding::StrayBytePrivateUse + 0xA1})));
+    EXPECT_EQ(decoded.strayBytes, 2u);
+}
+
+TEST(TextDecodingMultiByte, AWholeConversionGivesEveryCharacterOrNothing)
+{
+    const struct
+    {
+        const char* encoding;
+        std::string bytes;
+        bool whole;
+        wxString text;
+    } rows[] = {
+        {"windows-1252", "caf\xE9 \x80 \x93", true, wxString(L"caf\u00e9 \u20ac \u201c")},
+        {"ISO-8859-1", "plain", true, "plain"},
+        {"UTF-8", "caf\xC3\xA9", true, wxString(L"caf\u00e9")}, // fewer characters than bytes
+        {"windows-1252", "a\x81" "b", false, "untouched"},          // 0x81 is no character
+        {"windows-1252", "", true, ""},
+    };
+    for (const auto& row : rows) {
+        wxCSConv conversion(row.encoding);
+        ASSERT_TRUE(conversion.IsOk()) << row.encoding;
+        wxString text = "untouched";
+        EXPECT_EQ(MultiByteDecoding::ConvertWhole(conversion, row.bytes.data(), row.bytes.size(), text), row.whole)
+            << row.encoding << " " << row.bytes;
+        EXPECT_EQ(Hex(text), Hex(row.text)) << row.encoding << " " << row.bytes;
     }
 }
 

@@ -7,7 +7,17 @@ xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then xvfb=1; shift; fi
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/quillery-test-home.XXXXXX")
-trap 'rm -rf "$home"' EXIT
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 export HOME="$home"
 export XDG_CONFIG_HOME="$home/.config"
 export XDG_DATA_HOME="$home/.local/share"
@@ -24,10 +34,34 @@ if [ "$xvfb" = 1 ]; then
   # No session bus or accessibility bus in a test run.
   export NO_AT_BRIDGE=1
   export GTK_A11Y=none
-  # QUILLERY_XVFB_DISPLAY fixes the server's number, for runs started side by side.
-  if [ -n "${QUILLERY_XVFB_DISPLAY:-}" ]; then
-    exec xvfb-run -n "$QUILLERY_XVFB_DISPLAY" -s "-screen 0 1280x1024x24" "$@"
+  # The server takes a free display number itself and writes it out once it
+  # accepts clients: runs started side by side, from this build or from
+  # another one on the machine, never take the same number, as two runs
+  # that each looked up a free number first (or were given a fixed one) could.
+  # The server takes every cookie of its authority file, whatever display
+  # an entry names; the entry for its own number is added once it is known.
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  export XAUTHORITY="$home/.Xauthority"
+  : >"$XAUTHORITY"
+  xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" 3>"$home/.display" \
+    >"$home/.xvfb.log" 2>&1 &
+  server=$!
+  display=""
+  for _ in $(seq 1 600); do
+    display=$(head -n 1 "$home/.display" 2>/dev/null)
+    [ -n "$display" ] && break
+    if ! kill -0 "$server" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  if [ -z "$display" ]; then
+    echo "run-isolated: the X server did not start:" >&2
+    cat "$home/.xvfb.log" >&2
+    exit 1
   fi
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  export DISPLAY=":$display"
+  xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  "$@"
+  exit $?
 fi
 exec "$@"
