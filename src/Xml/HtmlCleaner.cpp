@@ -603,6 +603,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
     Utf8::Islands islands;
     std::string islandsText;
     bool islandsSetAside = false;
+    bool split = false;
     if (mode == TidyMode::Clean) {
         classStart = MaxClassIndex(Utf8::CollectCssStyleTexts(source));
         classPrefix = UnusedClassPrefix(source);
@@ -658,7 +659,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
         }
-        if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
+        if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands, &split)) {
             // Tidy dropped the place of one, inside an element it dropped:
             // the chapter is cleaned with that markup left to Tidy.
             return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, IslandsAside::None, asGiven);
@@ -680,7 +681,20 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
 
     // 7.
     asGiven = false;
-    return Utf8::RemoveMetaCharset(tidied);
+    std::string result = Utf8::RemoveMetaCharset(tidied);
+    if (split) {
+        // Tidy lays out the elements that were split around a foreign
+        // element's tags as it lays out the rest only when it reads them:
+        // the chapter, whose islands are now XML as written, is cleaned once
+        // more, so that cleaning it again changes nothing.
+        bool again = false;
+        std::string laidOut =
+            TidyPassOnBytes(result, mode, scriptsAside, mapNames, nullptr, IslandsAside::WhollyXml, again);
+        if (!again && DomUtil::IsWellFormedUtf8(laidOut)) {
+            return laidOut;
+        }
+    }
+    return result;
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,
