@@ -18,6 +18,7 @@
 #include "Util/CharConversion.h"
 #include "Xml/DomUtil.h"
 #include "Xml/MarkupBounds.h"
+#include "Xml/MarkupReader.h"
 
 namespace HtmlCleaner {
 
@@ -415,9 +416,12 @@ private:
     std::array<std::vector<Entry>, 256> m_buckets;
 };
 
-/// Marks the tags of the tables that the text uses as element names: every
-/// name after a "<" or "</", ASCII letters lower-cased, and the local part
-/// of a prefixed one. One pass; the names are short.
+/// Marks the tags of the tables that the text uses as element names: the
+/// name of every start, end and empty-element tag the reader finds, ASCII
+/// letters lower-cased, and the local part of a prefixed one. A character
+/// beyond ASCII ends the name, as it ends Tidy's. Where markup runs to the
+/// end of the text unended (a quote never closed), Tidy may still read tags
+/// after its "<": the rest is read once more, with such markup as text.
 void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string& text,
                    std::vector<std::vector<bool>>& used)
 {
@@ -426,15 +430,9 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
         used.emplace_back(table->size(), false);
     }
     std::string name;
-    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
-        size_t at = lt + 1;
-        if (at < text.size() && text[at] == '/') {
-            ++at;
-        }
+    const auto mark = [&](std::string_view written) {
         name.clear();
-        // A character beyond ASCII ends the name, as no single byte spells it.
-        for (; at < text.size(); ++at) {
-            const char c = text[at];
+        for (const char c : written) {
             const bool nameChar = IsAsciiLetter(c) || IsAsciiDigit(c) || c == ':' || c == '-' || c == '_' || c == '.';
             if (!nameChar) {
                 break;
@@ -442,7 +440,7 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
             name += AsciiLowered(c);
         }
         if (name.empty()) {
-            continue;
+            return;
         }
         const size_t colon = name.rfind(':');
         for (size_t table = 0; table < tables.size(); ++table) {
@@ -451,6 +449,26 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
                 tables[table]->Mark(name.data() + colon + 1, name.size() - colon - 1, used[table]);
             }
         }
+    };
+    const std::string_view all(text);
+    MarkupReader reader(all);
+    MarkupReader::Token token;
+    size_t rest = std::string::npos;
+    while (reader.Next(token)) {
+        if (token.IsTag()) {
+            mark(reader.Name(token));
+        }
+        if (!token.closed && token.kind != MarkupReader::Kind::Text && token.range.End() == all.size()) {
+            // After the "<" that opened it; a script's text from its start.
+            rest = token.range.start + (token.kind == MarkupReader::Kind::RawText ? 0 : 1);
+        }
+    }
+    if (rest != std::string::npos) {
+        MarkupReader::ForEach(all.substr(rest), [&](const MarkupReader::Token& later) {
+            if (later.IsTag()) {
+                mark(all.substr(rest + later.name.start, later.name.length));
+            }
+        }, MarkupReader::Unterminated::IsText);
     }
 }
 
