@@ -457,10 +457,10 @@ bool SetScriptTextsAside(const std::string& utf8, const std::string& mark, std::
         return false;
     }
     // A rule over the reader's tokens: the raw text after each script start
-    // tag, up to the end tag that the reader ends it at.
-    // A start tag that lost its "svg:" prefix would not match a prefixed end
-    // tag, and Tidy would take the rest of the chapter into the script: an end
-    // tag of any prefix ends it, and is written as the start tag is named.
+    // tag, up to its end tag. A start tag that lost its "svg:" prefix would
+    // not match a prefixed end tag, and Tidy would take the rest of the
+    // chapter into the script: an end tag of any prefix ends it, and is
+    // written as the start tag is named.
     MarkupReader reader(utf8, MarkupReader::Unterminated::RunsToEnd, MarkupReader::RawTextEnd::AnyPrefix);
     MarkupEdits edits;
     MarkupReader::Token token;
@@ -478,7 +478,7 @@ bool SetScriptTextsAside(const std::string& utf8, const std::string& mark, std::
             continue;
         }
         if (token.kind == MarkupReader::Kind::RawText) {
-            // A script never ended keeps its text: Tidy reads it to the end as well.
+            // A script never ended keeps its text where it stands.
             inScript = token.closed;
             continue;
         }
