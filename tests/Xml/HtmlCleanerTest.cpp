@@ -802,6 +802,12 @@ TEST(HtmlCleanerIslandsTest, ForeignElementsAndStylesInSvgComeThroughAsWrittenOn
          {}},
         // Not XML without its declaration: Tidy's dropping it mends the chapter.
         {"an element whose prefix nothing binds", "<p>a<o:p></o:p>b</p>", {}, {"o:p"}},
+        // Only a tag binds a prefix, not what a comment spells.
+        {"an element whose prefix only a comment spells a binding for",
+         "<!-- xmlns:o=\"urn:o\" --><p>a<o:p></o:p>b</p>", {"<!-- xmlns:o=\"urn:o\" -->"}, {"<o:p"}},
+        {"a foreign element spelled in a script's text",
+         "<script type=\"text/javascript\">var s = '<epub:switch>';</script><p>c</p>",
+         {"var s = '<epub:switch>';"}, {"island"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
