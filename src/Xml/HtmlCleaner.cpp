@@ -18,6 +18,7 @@
 #include "Util/CharConversion.h"
 #include "Xml/DomUtil.h"
 #include "Xml/MarkupBounds.h"
+#include "Xml/MarkupReader.h"
 
 namespace HtmlCleaner {
 
@@ -415,9 +416,12 @@ private:
     std::array<std::vector<Entry>, 256> m_buckets;
 };
 
-/// Marks the tags of the tables that the text uses as element names: every
-/// name after a "<" or "</", ASCII letters lower-cased, and the local part
-/// of a prefixed one. One pass; the names are short.
+/// Marks the tags of the tables that the text uses as element names: the
+/// name of every start, end and empty-element tag the reader finds, ASCII
+/// letters lower-cased, and the local part of a prefixed one. A character
+/// beyond ASCII ends the name, as it ends Tidy's. Where markup runs to the
+/// end of the text unended (a quote never closed), Tidy may still read tags
+/// after its "<": the rest is read once more, with such markup as text.
 void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string& text,
                    std::vector<std::vector<bool>>& used)
 {
@@ -426,15 +430,9 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
         used.emplace_back(table->size(), false);
     }
     std::string name;
-    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
-        size_t at = lt + 1;
-        if (at < text.size() && text[at] == '/') {
-            ++at;
-        }
+    const auto mark = [&](std::string_view written) {
         name.clear();
-        // A character beyond ASCII ends the name, as no single byte spells it.
-        for (; at < text.size(); ++at) {
-            const char c = text[at];
+        for (const char c : written) {
             const bool nameChar = IsAsciiLetter(c) || IsAsciiDigit(c) || c == ':' || c == '-' || c == '_' || c == '.';
             if (!nameChar) {
                 break;
@@ -442,7 +440,7 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
             name += AsciiLowered(c);
         }
         if (name.empty()) {
-            continue;
+            return;
         }
         const size_t colon = name.rfind(':');
         for (size_t table = 0; table < tables.size(); ++table) {
@@ -451,6 +449,26 @@ void MarkTagsAmong(const std::vector<const TagTable*>& tables, const std::string
                 tables[table]->Mark(name.data() + colon + 1, name.size() - colon - 1, used[table]);
             }
         }
+    };
+    const std::string_view all(text);
+    MarkupReader reader(all);
+    MarkupReader::Token token;
+    size_t rest = std::string::npos;
+    while (reader.Next(token)) {
+        if (token.IsTag()) {
+            mark(reader.Name(token));
+        }
+        if (!token.closed && token.kind != MarkupReader::Kind::Text && token.range.End() == all.size()) {
+            // After the "<" that opened it; a script's text from its start.
+            rest = token.range.start + (token.kind == MarkupReader::Kind::RawText ? 0 : 1);
+        }
+    }
+    if (rest != std::string::npos) {
+        MarkupReader::ForEach(all.substr(rest), [&](const MarkupReader::Token& later) {
+            if (later.IsTag()) {
+                mark(all.substr(rest + later.name.start, later.name.length));
+            }
+        }, MarkupReader::Unterminated::IsText);
     }
 }
 
@@ -638,6 +656,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
     Utf8::Islands islands;
     std::string islandsText;
     bool islandsSetAside = false;
+    bool split = false;
     if (mode == TidyMode::Clean) {
         classStart = MaxClassIndex(Utf8::CollectCssStyleTexts(source));
         classPrefix = UnusedClassPrefix(source);
@@ -696,7 +715,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         if (mapNamesAside) {
             tidied = Utf8::RestoreMapNames(tidied, mapMarker);
         }
-        if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands)) {
+        if (islandsSetAside && !Utf8::RestoreIslands(tidied, islandMarker, islands, &split)) {
             // Tidy dropped the place of one, inside an element it dropped:
             // the chapter is cleaned with that markup left to Tidy.
             return TidyPassOnBytes(source, mode, scriptsAside, mapNames, &bounds, IslandsAside::None, asGiven);
@@ -718,7 +737,20 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
 
     // 7.
     asGiven = false;
-    return Utf8::RemoveMetaCharset(tidied);
+    std::string result = Utf8::RemoveMetaCharset(tidied);
+    if (split) {
+        // Tidy lays out the elements that were split around a foreign
+        // element's tags as it lays out the rest only when it reads them:
+        // the chapter, whose islands are now XML as written, is cleaned once
+        // more, so that cleaning it again changes nothing.
+        bool again = false;
+        std::string laidOut =
+            TidyPassOnBytes(result, mode, scriptsAside, mapNames, nullptr, IslandsAside::WhollyXml, again);
+        if (!again && DomUtil::IsWellFormedUtf8(laidOut)) {
+            return laidOut;
+        }
+    }
+    return result;
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,

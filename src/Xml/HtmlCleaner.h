@@ -254,11 +254,13 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
 
 /// The tidied text with each comment of SetIslandsAside replaced by its
 /// piece; false, and the text untouched, unless each stands there once.
-/// The tags of an element set aside by its tags go around the nearest
-/// elements of the body that hold both their places when Tidy closed or
-/// opened an element between them, and are dropped, what they held kept,
-/// when no element of the body does.
-bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands);
+/// The tags of an element set aside by its tags go around what they held,
+/// where they stood: an element that Tidy closed or opened between them is
+/// split there, ended before the tag and opened again after it (without its
+/// id) when more of it follows; `split` tells whether one was. The tags are
+/// dropped, what they held kept, when no element of the body holds both.
+bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands,
+                    bool* split = nullptr);
 
 /// The text with the name attribute of each map start tag (outside comments,
 /// CDATA sections, instructions, scripts and style elements) renamed to

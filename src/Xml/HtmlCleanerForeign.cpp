@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Xml/MarkupEdits.h"
+#include "Xml/MarkupReader.h"
+
 namespace HtmlCleaner {
 
 namespace {
@@ -158,27 +161,6 @@ std::string LocalLowered(const std::string& name)
 {
     const size_t colon = name.rfind(':');
     return Lowered(colon == std::string::npos ? name : name.substr(colon + 1));
-}
-
-/// The position after the ">" that ends the tag whose name ends at `at`;
-/// a ">" inside a quoted value does not end it. npos when the tag never ends.
-size_t TagEnd(const std::string& text, size_t at)
-{
-    while (at < text.size()) {
-        const char c = text[at];
-        if (c == '>') {
-            return at + 1;
-        }
-        if (c == '"' || c == '\'') {
-            const size_t closing = text.find(c, at + 1);
-            if (closing == std::string::npos) {
-                return std::string::npos;
-            }
-            at = closing;
-        }
-        ++at;
-    }
-    return std::string::npos;
 }
 
 /// Copies from `at` to the end of the construct `closing` ends (or to the
@@ -474,61 +456,50 @@ bool SetScriptTextsAside(const std::string& utf8, const std::string& mark, std::
     if (!ContainsNoCase(utf8, "script")) {
         return false;
     }
-    std::string out;
-    out.reserve(utf8.size());
-    size_t at = 0;
-    while (at < utf8.size()) {
-        const size_t lt = utf8.find('<', at);
-        if (lt == std::string::npos) {
-            break;
-        }
-        if (utf8.compare(lt, 4, "<!--") == 0) {
-            const size_t close = utf8.find("-->", lt);
-            const size_t stop = close == std::string::npos ? utf8.size() : close + 3;
-            out.append(utf8, at, stop - at);
-            at = stop;
+    // A rule over the reader's tokens: the raw text after each script start
+    // tag, up to its end tag. A start tag that lost its "svg:" prefix would
+    // not match a prefixed end tag, and Tidy would take the rest of the
+    // chapter into the script: an end tag of any prefix ends it, and is
+    // written as the start tag is named.
+    MarkupReader reader(utf8, MarkupReader::Unterminated::RunsToEnd, MarkupReader::RawTextEnd::AnyPrefix);
+    MarkupEdits edits;
+    MarkupReader::Token token;
+    bool inScript = false;
+    std::string_view startName;
+    size_t textStart = 0;
+    while (reader.Next(token)) {
+        if (!inScript) {
+            if (token.kind == MarkupReader::Kind::StartTag && token.closed &&
+                MarkupReader::SameName(reader.LocalName(token), "script")) {
+                inScript = true;
+                startName = reader.Name(token);
+                textStart = token.range.End();
+            }
             continue;
         }
-        size_t nameEnd = lt + 1;
-        while (nameEnd < utf8.size() && IsNameChar(utf8[nameEnd])) {
-            ++nameEnd;
-        }
-        const size_t tagEnd = LocalLowered(utf8.substr(lt + 1, nameEnd - lt - 1)) == "script"
-            ? TagEnd(utf8, nameEnd)
-            : std::string::npos;
-        const size_t endTag = tagEnd == std::string::npos || utf8[tagEnd - 2] == '/'
-            ? std::string::npos
-            : FindEndTag(utf8, "script", tagEnd);
-        if (endTag == std::string::npos) {
-            out.append(utf8, at, lt + 1 - at);
-            at = lt + 1;
+        if (token.kind == MarkupReader::Kind::RawText) {
+            // A script never ended keeps its text where it stands.
+            inScript = token.closed;
             continue;
         }
-        out.append(utf8, at, tagEnd - at);
-        const std::string content = utf8.substr(tagEnd, endTag - tagEnd);
-        const std::string startName = utf8.substr(lt + 1, nameEnd - lt - 1);
-        if (content.find_first_not_of(" \t\r\n\f") == std::string::npos) {
-            out += content;
-        } else {
-            out += mark + std::to_string(scriptTexts.size());
-            scriptTexts.push_back(content);
+        inScript = false;
+        if (token.kind != MarkupReader::Kind::EndTag) {
+            continue;
         }
-        // The end tag named as its start tag: a start tag that lost its
-        // "svg:" prefix would not match a prefixed end tag, and Tidy would
-        // take the rest of the chapter into the script.
-        const size_t endTagClose = utf8.find('>', endTag);
-        if (endTagClose == std::string::npos) {
-            at = endTag;
-            break;
+        const MarkupReader::Range text{textStart, token.range.start - textStart};
+        const std::string_view content = reader.Text(text);
+        if (content.find_first_not_of(" \t\r\n\f") != std::string_view::npos) {
+            edits.Replace(text, mark + std::to_string(scriptTexts.size()));
+            scriptTexts.emplace_back(content);
         }
-        out += "</" + startName + ">";
-        at = endTagClose + 1;
+        if (token.closed) {
+            edits.Replace(token.range, "</" + std::string(startName) + ">");
+        }
     }
     if (scriptTexts.empty()) {
         return false;
     }
-    out.append(utf8, at, std::string::npos);
-    aside = std::move(out);
+    aside = edits.Apply(utf8);
     return true;
 }
 

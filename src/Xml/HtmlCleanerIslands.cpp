@@ -6,6 +6,10 @@
 // with its CDATA section written twice, which no XML parser reads. A foreign
 // element whose own markup is no XML (HTML inside an epub:default written
 // as HTML) is set aside by its tags alone, so that Tidy mends what it holds.
+//
+// Both directions are rules over MarkupReader's tokens: the chapter is read
+// once, each start tag paired with its end tag on the way, so that text with
+// any number of tags left open is read in time linear in its length.
 
 #include "Xml/HtmlCleaner.h"
 #include "Xml/HtmlCleanerKeptElements.h"
@@ -14,13 +18,22 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Xml/DomUtil.h"
+#include "Xml/MarkupEdits.h"
+#include "Xml/MarkupReader.h"
 
 namespace HtmlCleaner {
 
 namespace {
+
+using Kind = MarkupReader::Kind;
+using Token = MarkupReader::Token;
+
+const size_t None = static_cast<size_t>(-1);
 
 const char* const KnownNamespaces[] = {
     "http://www.w3.org/1999/xhtml",
@@ -28,7 +41,7 @@ const char* const KnownNamespaces[] = {
     "http://www.w3.org/1998/Math/MathML",
 };
 
-bool IsKnownNamespace(const std::string& uri)
+bool IsKnownNamespace(std::string_view uri)
 {
     for (const char* known : KnownNamespaces) {
         if (uri == known) {
@@ -42,237 +55,131 @@ using Literals::IsBlank;
 using Literals::IsNameChar;
 using Literals::Lowered;
 
-std::string LocalLowered(const std::string& name)
+std::string LocalLowered(std::string_view name)
 {
-    const size_t colon = name.rfind(':');
-    return Lowered(colon == std::string::npos ? name : name.substr(colon + 1));
+    return Lowered(std::string(MarkupReader::LocalNameOf(name)));
 }
 
-/// One start tag: its name as written, its attributes and where it ends.
-struct StartTag
+bool IsStartTag(const Token& token)
 {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    size_t end = std::string::npos; ///< after its ">"; npos when it never ends
-    bool selfClosing = false;
+    return token.kind == Kind::StartTag || token.kind == Kind::EmptyElementTag;
+}
+
+bool IsBlankText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsBlank(c); });
+}
+
+/// A text read into its tokens, each start tag with the end tag that closes
+/// it: the first end tag of the same name, as written, that no start tag of
+/// that name between them takes first.
+class ReadText
+{
+public:
+    explicit ReadText(std::string_view text) : m_reader(text)
+    {
+        std::unordered_map<std::string_view, std::vector<size_t>> open;
+        Token token;
+        while (m_reader.Next(token)) {
+            const size_t index = m_tokens.size();
+            m_endTagOf.push_back(None);
+            if (token.kind == Kind::StartTag) {
+                open[m_reader.Name(token)].push_back(index);
+            } else if (token.kind == Kind::EndTag) {
+                const auto found = open.find(m_reader.Name(token));
+                if (found != open.end() && !found->second.empty()) {
+                    m_endTagOf[found->second.back()] = index;
+                    found->second.pop_back();
+                }
+            }
+            m_tokens.push_back(token);
+        }
+    }
+
+    const MarkupReader& Reader() const { return m_reader; }
+    const std::vector<Token>& Tokens() const { return m_tokens; }
+    /// The index of the end tag that closes the start tag at `index`; None when none does.
+    size_t EndTagOf(size_t index) const { return m_endTagOf[index]; }
+
+    /// The index of the end tag after the raw text of the script or style
+    /// whose start tag is at `index`; None when its text never ends.
+    size_t RawTextEnd(size_t index) const
+    {
+        size_t next = index + 1;
+        if (next < m_tokens.size() && m_tokens[next].kind == Kind::RawText) {
+            if (!m_tokens[next].closed) {
+                return None;
+            }
+            ++next;
+        }
+        return next < m_tokens.size() && m_tokens[next].kind == Kind::EndTag ? next : None;
+    }
+
+private:
+    MarkupReader m_reader;
+    std::vector<Token> m_tokens;
+    std::vector<size_t> m_endTagOf;
 };
 
-/// Reads the start tag whose "<" stands at `lt`.
-StartTag ReadStartTag(const std::string& text, size_t lt)
-{
-    StartTag tag;
-    size_t at = lt + 1;
-    while (at < text.size() && IsNameChar(text[at])) {
-        tag.name += text[at++];
-    }
-    while (at < text.size()) {
-        const char c = text[at];
-        if (c == '>') {
-            tag.end = at + 1;
-            tag.selfClosing = text[at - 1] == '/';
-            return tag;
-        }
-        if (c == '<') {
-            return tag;
-        }
-        if (!IsNameChar(c)) {
-            ++at;
-            continue;
-        }
-        std::string attribute;
-        while (at < text.size() && IsNameChar(text[at])) {
-            attribute += text[at++];
-        }
-        size_t p = at;
-        while (p < text.size() && IsBlank(text[p])) {
-            ++p;
-        }
-        std::string value;
-        if (p < text.size() && text[p] == '=') {
-            ++p;
-            while (p < text.size() && IsBlank(text[p])) {
-                ++p;
-            }
-            if (p < text.size() && (text[p] == '"' || text[p] == '\'')) {
-                const size_t close = text.find(text[p], p + 1);
-                if (close == std::string::npos) {
-                    return tag;
-                }
-                value = text.substr(p + 1, close - p - 1);
-                p = close + 1;
-            } else {
-                while (p < text.size() && !IsBlank(text[p]) && text[p] != '>') {
-                    value += text[p++];
-                }
-            }
-            at = p;
-        }
-        tag.attributes.emplace_back(attribute, value);
-    }
-    return tag;
-}
-
-/// Reads the quoted value assigned from `from` on (blanks, "=", blanks, a
-/// value in quotes) into `value`; false when no such value stands there.
-bool ReadAssignedValue(const std::string& text, size_t from, std::string& value)
-{
-    size_t p = from;
-    while (p < text.size() && IsBlank(text[p])) {
-        ++p;
-    }
-    if (p >= text.size() || text[p] != '=') {
-        return false;
-    }
-    ++p;
-    while (p < text.size() && IsBlank(text[p])) {
-        ++p;
-    }
-    if (p >= text.size() || (text[p] != '"' && text[p] != '\'')) {
-        return false;
-    }
-    const size_t close = text.find(text[p], p + 1);
-    if (close == std::string::npos) {
-        return false;
-    }
-    value = text.substr(p + 1, close - p - 1);
-    return true;
-}
-
-/// Every binding "xmlns:prefix=..." of the text, prefix and namespace, in
-/// the order they stand.
-std::vector<std::pair<std::string, std::string>> PrefixBindings(const std::string& text)
+/// What the text says of namespaces, read from its start tags: each prefix
+/// bound with "xmlns:prefix" and a quoted value, in the order they stand,
+/// and whether some xmlns names a namespace the cleaner does not know.
+struct Namespaces
 {
     std::vector<std::pair<std::string, std::string>> bindings;
-    const std::string declaration = "xmlns:";
-    for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
-        if (at > 0 && IsNameChar(text[at - 1])) {
-            continue;
-        }
-        size_t p = at + declaration.size();
-        std::string prefix;
-        while (p < text.size() && IsNameChar(text[p]) && text[p] != ':') {
-            prefix += text[p++];
-        }
-        std::string uri;
-        if (!prefix.empty() && ReadAssignedValue(text, p, uri)) {
-            bindings.emplace_back(prefix, uri);
-        }
-    }
-    return bindings;
-}
+    bool unknownDefault = false;
+    bool svg = false; ///< some start tag opens an svg element, in any case and with any prefix
 
-/// The prefixes that the text binds to a namespace other than those the
-/// cleaner knows, and to no known one. An unbound prefix (Word's "o:p") is
-/// not among them: such an element is no XML, and Tidy's dropping it mends
-/// the chapter.
-std::set<std::string> ForeignPrefixes(const std::vector<std::pair<std::string, std::string>>& bindings)
-{
-    std::set<std::string> foreign;
-    std::set<std::string> known;
-    for (const auto& [prefix, uri] : bindings) {
-        (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
-    }
-    for (const std::string& prefix : known) {
-        foreign.erase(prefix);
-    }
-    return foreign;
-}
-
-bool IsForeign(const StartTag& tag, const std::set<std::string>& foreignPrefixes)
-{
-    const size_t colon = tag.name.find(':');
-    if (colon != std::string::npos) {
-        return foreignPrefixes.count(tag.name.substr(0, colon)) != 0;
-    }
-    for (const auto& [name, value] : tag.attributes) {
-        if (name == "xmlns") {
-            return !value.empty() && !IsKnownNamespace(value);
-        }
-    }
-    return false;
-}
-
-/// The position after the end tag that closes the element named `name`
-/// (as written) whose start tag ends at `from`, and in `endTagStart` where
-/// that end tag starts; elements of the same name inside it nest. npos when
-/// it is never closed.
-size_t ElementEnd(const std::string& text, const std::string& name, size_t from, size_t& endTagStart)
-{
-    size_t depth = 1;
-    size_t at = from;
-    while ((at = text.find('<', at)) != std::string::npos) {
-        if (text.compare(at, 4, "<!--") == 0) {
-            at = Literals::After(text, at + 4, "-->");
-        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
-            at = Literals::After(text, at + 9, "]]>");
-        } else if (text.compare(at, 2, "</") == 0) {
-            const bool named = text.compare(at + 2, name.size(), name) == 0 &&
-                (at + 2 + name.size() >= text.size() || !IsNameChar(text[at + 2 + name.size()]));
-            const size_t close = text.find('>', at);
-            if (close == std::string::npos) {
-                return std::string::npos;
+    explicit Namespaces(std::string_view text)
+    {
+        MarkupReader::ForEach(text, [&](const Token& token) {
+            if (!IsStartTag(token)) {
+                return;
             }
-            if (named && --depth == 0) {
-                endTagStart = at;
-                return close + 1;
+            const std::string_view name = text.substr(token.name.start, token.name.length);
+            svg = svg || MarkupReader::SameName(MarkupReader::LocalNameOf(name), "svg");
+            for (const MarkupReader::Attribute& attribute : token.attributes) {
+                const std::string_view attributeName = text.substr(attribute.name.start, attribute.name.length);
+                if (attribute.quote == 0 || attributeName.compare(0, 5, "xmlns") != 0) {
+                    continue;
+                }
+                const std::string value = MarkupReader::Decode(text.substr(attribute.value.start,
+                                                                           attribute.value.length));
+                if (attributeName.size() == 5) {
+                    unknownDefault = unknownDefault || (!value.empty() && !IsKnownNamespace(value));
+                    continue;
+                }
+                const std::string_view prefix = attributeName.substr(6);
+                if (attributeName[5] == ':' && !prefix.empty() && prefix.find(':') == std::string_view::npos) {
+                    bindings.emplace_back(std::string(prefix), value);
+                }
             }
-            at = close + 1;
-        } else if (text.compare(at + 1, name.size(), name) == 0 &&
-                   (at + 1 + name.size() >= text.size() || !IsNameChar(text[at + 1 + name.size()]))) {
-            const StartTag inner = ReadStartTag(text, at);
-            if (inner.end == std::string::npos) {
-                return std::string::npos;
-            }
-            if (!inner.selfClosing) {
-                ++depth;
-            }
-            at = inner.end;
-        } else {
-            ++at;
-        }
+        });
     }
-    return std::string::npos;
-}
 
-/// The position after the first end tag whose local name is `loweredName`
-/// from `from` on, whatever its prefix; npos when there is none.
-size_t RawTextEnd(const std::string& text, const std::string& loweredName, size_t from)
-{
-    for (size_t at = text.find("</", from); at != std::string::npos; at = text.find("</", at + 2)) {
-        size_t end = at + 2;
-        while (end < text.size() && IsNameChar(text[end])) {
-            ++end;
+    /// The prefixes bound to a namespace other than those the cleaner knows,
+    /// and to no known one. An unbound prefix (Word's "o:p") is not among
+    /// them: such an element is no XML, and Tidy's dropping it mends the
+    /// chapter.
+    std::set<std::string> ForeignPrefixes() const
+    {
+        std::set<std::string> foreign;
+        std::set<std::string> known;
+        for (const auto& [prefix, uri] : bindings) {
+            (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
         }
-        if (LocalLowered(text.substr(at + 2, end - at - 2)) == loweredName) {
-            const size_t close = text.find('>', end);
-            return close == std::string::npos ? std::string::npos : close + 1;
+        for (const std::string& prefix : known) {
+            foreign.erase(prefix);
         }
+        return foreign;
     }
-    return std::string::npos;
-}
+};
 
-/// True when some xmlns="..." in the text names a namespace the cleaner does not know.
-bool DeclaresUnknownDefaultNamespace(const std::string& text)
+/// True when "svg" stands in the text in some case.
+bool SpellsSvg(const std::string& text)
 {
-    const std::string declaration = "xmlns";
-    for (size_t at = text.find(declaration); at != std::string::npos; at = text.find(declaration, at + 1)) {
-        std::string uri;
-        if (!ReadAssignedValue(text, at + declaration.size(), uri)) {
-            continue;
-        }
-        if (!uri.empty() && !IsKnownNamespace(uri)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-/// True when "<svg" stands in the text in some case.
-bool HoldsSvgStartTag(const std::string& text)
-{
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        if (at + 3 < text.size() && (text[at + 1] | 0x20) == 's' && (text[at + 2] | 0x20) == 'v' &&
-            (text[at + 3] | 0x20) == 'g') {
+    for (size_t at = 0; at + 2 < text.size(); ++at) {
+        if ((text[at] | 0x20) == 's' && (text[at + 1] | 0x20) == 'v' && (text[at + 2] | 0x20) == 'g') {
             return true;
         }
     }
@@ -291,7 +198,7 @@ bool IsNameStart(char c)
 
 /// True when the text from `at` on opens a character or entity reference:
 /// "&#" digits ";", "&#x" hex digits ";" or "&" a name ";".
-bool OpensReference(const std::string& text, size_t at)
+bool OpensReference(std::string_view text, size_t at)
 {
     size_t p = at + 1;
     if (p < text.size() && text[p] == '#') {
@@ -300,7 +207,7 @@ bool OpensReference(const std::string& text, size_t at)
         p += hex ? 1 : 0;
         const char* const digits = hex ? "0123456789abcdefABCDEF" : "0123456789";
         const size_t end = text.find_first_not_of(digits, p);
-        return end != std::string::npos && end > p && text[end] == ';';
+        return end != std::string_view::npos && end > p && text[end] == ';';
     }
     if (p >= text.size() || !IsNameStart(text[p])) {
         return false;
@@ -312,7 +219,7 @@ bool OpensReference(const std::string& text, size_t at)
 }
 
 /// An attribute value as XML writes it between double quotes.
-std::string QuotedValue(const std::string& value)
+std::string QuotedValue(std::string_view value)
 {
     std::string quoted = "\"";
     for (size_t at = 0; at < value.size(); ++at) {
@@ -330,19 +237,28 @@ std::string QuotedValue(const std::string& value)
     return quoted + "\"";
 }
 
+/// True when the attribute's name is an XML name as the cleaner reads one.
+bool IsXmlAttributeName(std::string_view name)
+{
+    return !name.empty() && IsNameStart(name[0]) && std::all_of(name.begin(), name.end(), IsNameChar);
+}
+
 /// The start tag written as XML: every value in double quotes and escaped,
 /// an attribute written twice or under no XML name once or not at all.
-std::string StartTagAsXml(const StartTag& tag, bool selfClosing)
+std::string StartTagAsXml(const MarkupReader& reader, const Token& tag)
 {
-    std::string written = "<" + tag.name;
-    std::set<std::string> seen;
-    for (const auto& [name, value] : tag.attributes) {
-        if (!IsNameStart(name[0]) || !seen.insert(name).second) {
+    std::string written = "<" + std::string(reader.Name(tag));
+    std::set<std::string_view> seen;
+    for (const MarkupReader::Attribute& attribute : tag.attributes) {
+        const std::string_view name = reader.AttributeName(attribute);
+        if (!IsXmlAttributeName(name) || !seen.insert(name).second) {
             continue;
         }
-        written += " " + name + "=" + QuotedValue(value);
+        written += " ";
+        written += name;
+        written += "=" + QuotedValue(reader.WrittenValue(attribute));
     }
-    return written + (selfClosing ? "/>" : ">");
+    return written + (tag.kind == Kind::EmptyElementTag ? "/>" : ">");
 }
 
 // Inside elements whose own markup is no XML, elements nest this deep at
@@ -354,23 +270,29 @@ const size_t MaxApartDepth = 16;
 class IslandScanner
 {
 public:
-    IslandScanner(const std::string& text, const std::string& marker, Utf8::Islands& islands, bool byTags)
-        : m_text(text), m_marker(marker), m_islands(islands), m_byTags(byTags)
+    IslandScanner(const std::string& text, const Namespaces& namespaces, const std::string& marker,
+                  Utf8::Islands& islands, bool byTags)
+        : m_text(text)
+        , m_read(text)
+        , m_marker(marker)
+        , m_islands(islands)
+        , m_byTags(byTags)
+        , m_foreignPrefixes(namespaces.ForeignPrefixes())
     {
-        const auto bindings = PrefixBindings(text);
-        m_foreignPrefixes = ForeignPrefixes(bindings);
         std::set<std::string> declared;
-        for (const auto& [prefix, uri] : bindings) {
-            if (declared.insert(prefix).second && uri.find('"') == std::string::npos) {
+        for (const auto& [prefix, uri] : namespaces.bindings) {
+            if (declared.insert(prefix).second && uri.find_first_of("\"<&") == std::string::npos) {
                 m_bindings += " xmlns:" + prefix + "=\"" + uri + "\"";
             }
         }
     }
 
-    bool HasForeignPrefixes() const { return !m_foreignPrefixes.empty(); }
-
-    /// Appends the text from `from` to `to` with its islands set aside.
-    void SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth, std::string& out);
+    /// The text with its islands set aside.
+    std::string SetAside()
+    {
+        SetAsideIn(0, m_read.Tokens().size(), 0, 0);
+        return m_edits.Apply(m_text);
+    }
 
 private:
     size_t Add(std::string piece)
@@ -393,202 +315,493 @@ private:
         return DomUtil::IsWellFormedUtf8(document);
     }
 
+    bool IsForeign(const Token& tag) const
+    {
+        const MarkupReader& reader = m_read.Reader();
+        const std::string_view prefix = reader.Prefix(tag);
+        if (!prefix.empty()) {
+            return m_foreignPrefixes.count(std::string(prefix)) != 0;
+        }
+        for (const MarkupReader::Attribute& attribute : tag.attributes) {
+            if (reader.AttributeName(attribute) == "xmlns") {
+                const std::string uri = reader.Value(attribute);
+                return !uri.empty() && !IsKnownNamespace(uri);
+            }
+        }
+        return false;
+    }
+
+    /// Sets aside the islands among the tokens from `from` up to `to`.
+    void SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth);
+
     const std::string& m_text;
+    const ReadText m_read;
     const std::string& m_marker;
     Utf8::Islands& m_islands;
     bool m_byTags; ///< a foreign element that is no XML is set aside by its tags, else left to Tidy whole
     std::set<std::string> m_foreignPrefixes;
     std::string m_bindings; ///< " xmlns:p=\"uri\"" for each prefix the text binds
+    MarkupEdits m_edits;
 };
 
-void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth, std::string& out)
+void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth)
 {
-    const std::string& text = m_text;
-    size_t copied = from;
-    size_t at = from;
-    while ((at = text.find('<', at)) != std::string::npos && at < to) {
-        if (const size_t literalEnd = Literals::LiteralEnd(text, at); literalEnd != std::string::npos) {
-            at = literalEnd;
-            continue;
-        }
-        if (text.compare(at, 2, "</") == 0) {
-            size_t end = at + 2;
-            while (end < text.size() && IsNameChar(text[end])) {
-                ++end;
-            }
-            if (svgDepth > 0 && LocalLowered(text.substr(at + 2, end - at - 2)) == "svg") {
+    const MarkupReader& reader = m_read.Reader();
+    const std::vector<Token>& tokens = m_read.Tokens();
+    for (size_t index = from; index < to; ++index) {
+        const Token& tag = tokens[index];
+        if (tag.kind == Kind::EndTag) {
+            if (svgDepth > 0 && LocalLowered(reader.Name(tag)) == "svg") {
                 --svgDepth;
             }
-            at = end;
             continue;
         }
-        const StartTag tag = ReadStartTag(text, at);
-        if (tag.name.empty() || tag.end == std::string::npos || tag.end > to) {
-            ++at;
+        // A tag that the text or a "<" cuts short is no element that could stand as written.
+        if (!IsStartTag(tag) || !tag.closed) {
             continue;
         }
-        const std::string local = LocalLowered(tag.name);
+        const bool selfClosing = tag.kind == Kind::EmptyElementTag;
+        const std::string local = LocalLowered(reader.Name(tag));
         const bool svgStyle = svgDepth > 0 && local == "style";
-        const bool foreign = !svgStyle && apartDepth <= MaxApartDepth && IsForeign(tag, m_foreignPrefixes);
-        size_t end = std::string::npos;
-        size_t endTagStart = std::string::npos;
+        const bool foreign = !svgStyle && apartDepth <= MaxApartDepth && IsForeign(tag);
+        size_t end = None;
         if (svgStyle) {
-            end = tag.selfClosing ? tag.end : RawTextEnd(text, "style", tag.end);
-        } else if (foreign) {
-            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end, endTagStart);
-        } else if (KeptElements::IsKeptAsWritten(local)) {
+            end = selfClosing ? index : m_read.RawTextEnd(index);
+        } else if (foreign || KeptElements::IsKeptAsWritten(local)) {
             // A picture or object is kept as written only when its markup is XML
             // as it stands (checked below); otherwise Tidy mends it with the rest.
-            end = tag.selfClosing ? tag.end : ElementEnd(text, tag.name, tag.end, endTagStart);
+            end = selfClosing ? index : m_read.EndTagOf(index);
         }
-        if (end != std::string::npos && end <= to) {
-            if (IsXmlOnItsOwn(at, end)) {
-                out.append(text, copied, at - copied);
-                out += Placeholder(m_marker, Add(text.substr(at, end - at)));
-                copied = end;
-                at = end;
+        if (end != None && end < to) {
+            const MarkupReader::Range whole{tag.range.start, tokens[end].range.End() - tag.range.start};
+            if (IsXmlOnItsOwn(whole.start, whole.End())) {
+                m_edits.Replace(whole, Placeholder(m_marker, Add(std::string(reader.Text(whole)))));
+                index = end;
                 continue;
             }
             if (foreign && !m_byTags) {
                 // Tidy cleans it with all it holds, as it does markup it knows no better.
-                at = end;
+                index = end;
                 continue;
             }
             if (foreign) {
                 // Its own tags, written as XML, stay; Tidy cleans what it holds.
-                out.append(text, copied, at - copied);
-                const size_t start = Add(StartTagAsXml(tag, tag.selfClosing));
-                out += Placeholder(m_marker, start);
-                if (!tag.selfClosing) {
-                    SetAsideIn(tag.end, endTagStart, svgDepth, apartDepth + 1, out);
-                    const size_t endTag = Add("</" + tag.name + ">");
+                const size_t start = Add(StartTagAsXml(reader, tag));
+                m_edits.Replace(tag.range, Placeholder(m_marker, start));
+                if (!selfClosing) {
+                    SetAsideIn(index + 1, end, svgDepth, apartDepth + 1);
+                    const size_t endTag = Add("</" + std::string(reader.Name(tag)) + ">");
                     m_islands.endTagOf[start] = endTag;
-                    out += Placeholder(m_marker, endTag);
+                    m_edits.Replace(tokens[end].range, Placeholder(m_marker, endTag));
                 }
-                copied = end;
-                at = end;
+                index = end;
                 continue;
             }
             // A style that is no XML as written is Tidy's to mend.
         }
-        if ((local == "script" || local == "style") && !tag.selfClosing) {
-            // Their text is no markup, whatever it spells.
-            const size_t rawEnd = RawTextEnd(text, local, tag.end);
-            at = rawEnd == std::string::npos ? text.size() : rawEnd;
-            continue;
-        }
-        if (local == "svg" && !tag.selfClosing) {
+        if (local == "svg" && !selfClosing) {
             ++svgDepth;
         }
-        at = tag.end;
-    }
-    if (copied < to) {
-        out.append(text, copied, to - copied);
     }
 }
 
-/// Where one placeholder stands in Tidy's output, and inside which elements.
-struct PlacedPiece
+/// Puts the islands back into Tidy's output. A piece set aside whole goes
+/// where its placeholder stands. The two tags of an element set aside by its
+/// tags go around what they held: where Tidy closed an element between them
+/// (a paragraph it ended at a stray end tag, or before a div it may not
+/// hold), that element is ended before the start tag and opened again
+/// inside, as HTML parsers split a misnested element, and one it opened
+/// between them is ended before the end tag and opened again after it. An
+/// element opened again only when something of it follows, and without its
+/// id, which names the first part alone.
+class IslandRestorer
 {
-    size_t start = std::string::npos;
-    size_t end = std::string::npos;
-    std::vector<size_t> ancestors; ///< the open elements around it, outermost first
-};
-
-/// One element of Tidy's output: where it starts, where it ends, its name.
-struct TidiedElement
-{
-    size_t start;
-    size_t end;
-    std::string localName;
-};
-
-/// Reads Tidy's output, which is well-formed but for the placeholders, and
-/// notes for each placeholder the elements around it.
-void PlacePieces(const std::string& tidied, const std::string& open, std::vector<PlacedPiece>& pieces,
-                 std::vector<TidiedElement>& elements)
-{
-    std::vector<size_t> stack;
-    size_t at = 0;
-    while ((at = tidied.find('<', at)) != std::string::npos) {
-        if (tidied.compare(at, open.size(), open) == 0) {
-            size_t number = 0;
-            size_t digits = at + open.size();
-            while (digits < tidied.size() && tidied[digits] >= '0' && tidied[digits] <= '9') {
-                number = number * 10 + static_cast<size_t>(tidied[digits++] - '0');
-            }
-            if (number < pieces.size()) {
-                pieces[number].start = at;
-                pieces[number].end = digits + 3;
-                pieces[number].ancestors = stack;
-            }
-            at = digits + 3;
-            continue;
-        }
-        if (const size_t literalEnd = Literals::LiteralEnd(tidied, at); literalEnd != std::string::npos) {
-            at = literalEnd;
-            continue;
-        }
-        if (tidied.compare(at, 2, "</") == 0) {
-            size_t nameEnd = at + 2;
-            while (nameEnd < tidied.size() && IsNameChar(tidied[nameEnd])) {
-                ++nameEnd;
-            }
-            const std::string local = LocalLowered(tidied.substr(at + 2, nameEnd - at - 2));
-            const size_t close = tidied.find('>', nameEnd);
-            const size_t after = close == std::string::npos ? tidied.size() : close + 1;
-            while (!stack.empty()) {
-                TidiedElement& element = elements[stack.back()];
-                stack.pop_back();
-                element.end = after;
-                if (element.localName == local) {
-                    break;
-                }
-            }
-            at = after;
-            continue;
-        }
-        const StartTag tag = ReadStartTag(tidied, at);
-        if (tag.name.empty() || tag.end == std::string::npos) {
-            ++at;
-            continue;
-        }
-        const std::string local = LocalLowered(tag.name);
-        if (tag.selfClosing) {
-            at = tag.end;
-            continue;
-        }
-        if (local == "script" || local == "style") {
-            const size_t rawEnd = RawTextEnd(tidied, local, tag.end);
-            at = rawEnd == std::string::npos ? tidied.size() : rawEnd;
-            elements.push_back(TidiedElement {tag.end, at, local});
-            continue;
-        }
-        stack.push_back(elements.size());
-        elements.push_back(TidiedElement {at, tidied.size(), local});
-        at = tag.end;
-    }
-}
-
-/// One change to Tidy's output: the text from `start` to `end` (none for
-/// an insertion) replaced. At one place, insertions come before a
-/// replacement, end tags before start tags, and each kind in its order.
-struct Edit
-{
-    size_t start;
-    size_t end;
-    int kind; ///< 0 an end tag inserted, 1 a start tag inserted, 2 a placeholder replaced
-    size_t number;
-    const std::string* text;
-
-    bool operator<(const Edit& other) const
+public:
+    IslandRestorer(const std::string& tidied, const std::string& marker, const Utf8::Islands& islands)
+        : m_tidied(tidied), m_marker(marker), m_islands(islands), m_read(tidied)
     {
-        if (start != other.start) {
-            return start < other.start;
-        }
-        return kind != other.kind ? kind < other.kind : number < other.number;
     }
+
+    /// False unless each placeholder stands in the text once, as a comment of its own.
+    bool Place();
+    /// Tidy's output with every piece put back.
+    std::string Restored();
+    /// Tidy's output with each piece where its placeholder stands.
+    std::string InPlace() const;
+    /// True when Restored split an element of Tidy's around a pair of tags.
+    bool Split() const { return m_split; }
+
+private:
+    enum class Role
+    {
+        Whole,    ///< a piece set aside whole, or a tag put back where it stands
+        Start,    ///< the start tag of an element set aside by its tags
+        End,      ///< its end tag
+        Dropped,  ///< a tag of an element that no element of the body holds: what it held stays
+    };
+
+    struct Open
+    {
+        bool island = false;
+        size_t element = None; ///< the start tag's token, for an element of Tidy's
+        size_t startAt = 0;    ///< where its start tag begins in the output
+        size_t startEnd = 0;   ///< and where it ends
+        bool holdsSomething = false;
+        bool isCopy = false;
+    };
+
+    struct Reopen
+    {
+        size_t element;
+        bool asWritten; ///< its start tag was taken back: it is written with its id
+    };
+
+    /// The number of the placeholder that the comment is; None when it is none.
+    size_t NumberOf(const Token& token) const;
+    /// Reads Tidy's tree: where each element ends and where each piece stands.
+    bool ReadTree();
+    /// Whether each pair of tags can go around what it held.
+    void SortRoles();
+
+    void Write(const Token& token) { m_out.append(m_tidied, token.range.start, token.range.length); }
+    void MarkHolding()
+    {
+        if (!m_open.empty()) {
+            m_open.back().holdsSomething = true;
+        }
+    }
+    /// Opens the elements waiting to be opened again, before something they hold.
+    void OpenWaiting();
+    /// Ends the element on top of the stack, to be opened again when more of it follows.
+    void EndForNow(std::vector<Reopen>& ended);
+    void WaitFor(std::vector<Reopen>& ended)
+    {
+        std::reverse(ended.begin(), ended.end());
+        m_waiting.insert(m_waiting.begin(), ended.begin(), ended.end());
+    }
+    bool HasId(const Token& tag) const
+    {
+        return std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const MarkupReader::Attribute& a) {
+            return MarkupReader::SameName(MarkupReader::LocalNameOf(m_read.Reader().AttributeName(a)), "id");
+        });
+    }
+    std::string CopyOfStartTag(const Token& tag) const;
+
+    const std::string& m_tidied;
+    const std::string& m_marker;
+    const Utf8::Islands& m_islands;
+    const ReadText m_read;
+
+    std::vector<size_t> m_placeAt;     ///< by number: the token of its placeholder
+    std::vector<size_t> m_numberAt;    ///< by token: the number of the placeholder there, or None
+    std::vector<bool> m_inBody;        ///< by number
+    std::vector<size_t> m_startTagOf;  ///< by number of an end tag piece: its start tag's number
+    std::vector<Role> m_roles;         ///< by number
+    std::vector<size_t> m_elementEnd;  ///< by token of a start tag: the token of its end tag
+    std::vector<size_t> m_closes;      ///< by token of an end tag: the start tag it ends
+    bool m_split = false;
+
+    std::string m_out;
+    std::vector<Open> m_open;
+    std::vector<Reopen> m_waiting;
 };
+
+size_t IslandRestorer::NumberOf(const Token& token) const
+{
+    if (token.kind != Kind::Comment || !token.closed) {
+        return None;
+    }
+    const std::string_view content = m_read.Reader().Text(token.content);
+    if (content.size() <= m_marker.size() || content.compare(0, m_marker.size(), m_marker) != 0) {
+        return None;
+    }
+    size_t number = 0;
+    for (size_t at = m_marker.size(); at < content.size(); ++at) {
+        if (content[at] < '0' || content[at] > '9' || number > m_islands.pieces.size()) {
+            return None;
+        }
+        number = number * 10 + static_cast<size_t>(content[at] - '0');
+    }
+    return number;
+}
+
+bool IslandRestorer::Place()
+{
+    const size_t count = m_islands.pieces.size();
+    const std::vector<Token>& tokens = m_read.Tokens();
+    m_placeAt.assign(count, None);
+    m_numberAt.assign(tokens.size(), None);
+    size_t placed = 0;
+    for (size_t index = 0; index < tokens.size(); ++index) {
+        const size_t number = NumberOf(tokens[index]);
+        if (number == None) {
+            continue;
+        }
+        if (number >= count || m_placeAt[number] != None) {
+            return false;
+        }
+        m_placeAt[number] = index;
+        m_numberAt[index] = number;
+        ++placed;
+    }
+    if (placed != count) {
+        return false;
+    }
+    // A placeholder that Tidy copied into a value or a script is no comment:
+    // the piece would stand there twice.
+    const std::string open = "<!--" + m_marker;
+    size_t written = 0;
+    for (size_t at = m_tidied.find(open); at != std::string::npos; at = m_tidied.find(open, at + 1)) {
+        ++written;
+    }
+    return written == count;
+}
+
+bool IslandRestorer::ReadTree()
+{
+    const MarkupReader& reader = m_read.Reader();
+    const std::vector<Token>& tokens = m_read.Tokens();
+    m_elementEnd.assign(tokens.size(), None);
+    m_closes.assign(tokens.size(), None);
+    m_inBody.assign(m_islands.pieces.size(), false);
+    std::vector<size_t> stack;
+    size_t bodies = 0;
+    for (size_t index = 0; index < tokens.size(); ++index) {
+        const Token& token = tokens[index];
+        if (m_numberAt[index] != None) {
+            m_inBody[m_numberAt[index]] = bodies > 0;
+            continue;
+        }
+        if (token.IsTag() && !token.closed) {
+            return false;
+        }
+        if (token.kind == Kind::StartTag) {
+            stack.push_back(index);
+            bodies += MarkupReader::SameName(reader.LocalName(token), "body") ? 1 : 0;
+        } else if (token.kind == Kind::EndTag) {
+            if (stack.empty() || !MarkupReader::SameName(reader.Name(tokens[stack.back()]), reader.Name(token))) {
+                return false;
+            }
+            m_elementEnd[stack.back()] = index;
+            m_closes[index] = stack.back();
+            bodies -= MarkupReader::SameName(reader.LocalName(token), "body") ? 1 : 0;
+            stack.pop_back();
+        }
+    }
+    return stack.empty();
+}
+
+void IslandRestorer::SortRoles()
+{
+    const size_t count = m_islands.pieces.size();
+    m_roles.assign(count, Role::Whole);
+    m_startTagOf.assign(count, None);
+    for (size_t number = 0; number < count; ++number) {
+        const size_t endTag = m_islands.endTagOf[number];
+        if (endTag == Utf8::Islands::None) {
+            continue;
+        }
+        m_startTagOf[endTag] = number;
+        const bool held = m_inBody[number] && m_inBody[endTag] && m_placeAt[number] < m_placeAt[endTag];
+        m_roles[number] = held ? Role::Start : Role::Dropped;
+        m_roles[endTag] = held ? Role::End : Role::Dropped;
+    }
+    // The pairs must nest as they did in the chapter; one that Tidy's moves
+    // made cross another goes, what it held kept.
+    std::vector<size_t> starts;
+    for (size_t index = 0; index < m_numberAt.size(); ++index) {
+        const size_t number = m_numberAt[index];
+        if (number == None) {
+            continue;
+        }
+        if (m_roles[number] == Role::Start) {
+            starts.push_back(number);
+        } else if (m_roles[number] == Role::End) {
+            const size_t start = m_startTagOf[number];
+            while (!starts.empty() && starts.back() != start) {
+                m_roles[starts.back()] = Role::Dropped;
+                m_roles[m_islands.endTagOf[starts.back()]] = Role::Dropped;
+                starts.pop_back();
+            }
+            if (!starts.empty()) {
+                starts.pop_back();
+            }
+        }
+    }
+}
+
+std::string IslandRestorer::InPlace() const
+{
+    MarkupEdits edits;
+    for (size_t number = 0; number < m_islands.pieces.size(); ++number) {
+        edits.Replace(m_read.Tokens()[m_placeAt[number]].range, m_islands.pieces[number]);
+    }
+    return edits.Apply(m_tidied);
+}
+
+std::string IslandRestorer::CopyOfStartTag(const Token& tag) const
+{
+    const MarkupReader& reader = m_read.Reader();
+    std::string copy = "<" + std::string(reader.Name(tag));
+    for (const MarkupReader::Attribute& attribute : tag.attributes) {
+        const std::string_view name = reader.AttributeName(attribute);
+        if (MarkupReader::SameName(MarkupReader::LocalNameOf(name), "id")) {
+            continue;
+        }
+        copy += " ";
+        copy += name;
+        if (attribute.hasValue) {
+            const char quote = attribute.quote == 0 ? '"' : attribute.quote;
+            copy += "=";
+            copy += quote;
+            copy += reader.WrittenValue(attribute);
+            copy += quote;
+        }
+    }
+    return copy + ">";
+}
+
+void IslandRestorer::OpenWaiting()
+{
+    for (const Reopen& reopen : m_waiting) {
+        const Token& tag = m_read.Tokens()[reopen.element];
+        MarkHolding();
+        Open open;
+        open.element = reopen.element;
+        open.startAt = m_out.size();
+        if (reopen.asWritten) {
+            Write(tag);
+        } else {
+            m_out += CopyOfStartTag(tag);
+            open.isCopy = true;
+        }
+        open.startEnd = m_out.size();
+        m_open.push_back(open);
+    }
+    m_waiting.clear();
+}
+
+void IslandRestorer::EndForNow(std::vector<Reopen>& ended)
+{
+    const Open open = m_open.back();
+    m_open.pop_back();
+    m_split = true;
+    const Token& tag = m_read.Tokens()[open.element];
+    if (!open.holdsSomething && (open.isCopy || !HasId(tag))) {
+        // Nothing of it stands here yet: its start tag moves to where its content is.
+        m_out.erase(open.startAt, open.startEnd - open.startAt);
+        ended.push_back(Reopen{open.element, !open.isCopy});
+        return;
+    }
+    m_out += "</" + std::string(m_read.Reader().Name(tag)) + ">";
+    ended.push_back(Reopen{open.element, false});
+}
+
+std::string IslandRestorer::Restored()
+{
+    if (!ReadTree()) {
+        // Not one tree: the pieces go where they stand, and the caller tells
+        // whether that reads.
+        return InPlace();
+    }
+    SortRoles();
+    const std::vector<Token>& tokens = m_read.Tokens();
+    m_out.reserve(m_tidied.size() + m_tidied.size() / 8);
+    for (size_t index = 0; index < tokens.size(); ++index) {
+        const Token& token = tokens[index];
+        const size_t number = m_numberAt[index];
+        if (number != None) {
+            const std::string& piece = m_islands.pieces[number];
+            switch (m_roles[number]) {
+            case Role::Dropped:
+                break;
+            case Role::Whole:
+                MarkHolding();
+                m_out += piece;
+                break;
+            case Role::Start: {
+                // The elements around it that end before its end tag are split here.
+                const size_t endAt = m_placeAt[m_islands.endTagOf[number]];
+                std::vector<Reopen> ended;
+                while (!m_open.empty() && !m_open.back().island && m_elementEnd[m_open.back().element] < endAt) {
+                    EndForNow(ended);
+                }
+                WaitFor(ended);
+                MarkHolding();
+                Open island;
+                island.island = true;
+                island.startAt = m_out.size();
+                m_out += piece;
+                island.startEnd = m_out.size();
+                m_open.push_back(island);
+                break;
+            }
+            case Role::End: {
+                // The elements opened inside it end here, and go on after it.
+                std::vector<Reopen> ended;
+                while (!m_open.empty() && !m_open.back().island) {
+                    EndForNow(ended);
+                }
+                WaitFor(ended);
+                if (!m_open.empty()) {
+                    m_open.pop_back();
+                }
+                m_out += piece;
+                MarkHolding();
+                break;
+            }
+            }
+            continue;
+        }
+        switch (token.kind) {
+        case Kind::StartTag: {
+            OpenWaiting();
+            MarkHolding();
+            Open open;
+            open.element = index;
+            open.startAt = m_out.size();
+            Write(token);
+            open.startEnd = m_out.size();
+            m_open.push_back(open);
+            break;
+        }
+        case Kind::EndTag: {
+            const size_t element = m_closes[index];
+            if (!m_open.empty() && !m_open.back().island && m_open.back().element == element) {
+                Write(token);
+                m_open.pop_back();
+                break;
+            }
+            const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                              [&](const Reopen& reopen) { return reopen.element == element; });
+            if (waiting == m_waiting.end()) {
+                return InPlace();
+            }
+            // Nothing more of it followed the split.
+            m_waiting.erase(waiting, m_waiting.end());
+            break;
+        }
+        case Kind::Text:
+            if (!IsBlankText(m_read.Reader().Text(token.range))) {
+                OpenWaiting();
+                MarkHolding();
+            }
+            Write(token);
+            break;
+        case Kind::EmptyElementTag:
+        case Kind::Cdata:
+        case Kind::RawText:
+            OpenWaiting();
+            MarkHolding();
+            Write(token);
+            break;
+        default:
+            Write(token);
+            break;
+        }
+    }
+    return std::move(m_out);
+}
 
 } // namespace
 
@@ -604,14 +817,17 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
 {
     aside.clear();
     islands = Islands();
-    IslandScanner scanner(text, marker, islands, byTags);
-    // Without a foreign namespace and without SVG there is nothing to set aside.
-    if (!scanner.HasForeignPrefixes() && !DeclaresUnknownDefaultNamespace(text) && !HoldsSvgStartTag(text) &&
+    // Without a namespace declared, an svg element or a kept element there is nothing to set aside.
+    if (text.find("xmlns") == std::string::npos && !SpellsSvg(text) && !KeptElements::AnyIn(text)) {
+        return false;
+    }
+    const Namespaces namespaces(text);
+    if (namespaces.ForeignPrefixes().empty() && !namespaces.unknownDefault && !namespaces.svg &&
         !KeptElements::AnyIn(text)) {
         return false;
     }
-    std::string out;
-    scanner.SetAsideIn(0, text.size(), 0, 0, out);
+    IslandScanner scanner(text, namespaces, marker, islands, byTags);
+    std::string out = scanner.SetAside();
     if (islands.pieces.empty()) {
         return false;
     }
@@ -619,97 +835,20 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
     return true;
 }
 
-bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands)
+bool RestoreIslands(std::string& tidied, const std::string& marker, const Islands& islands, bool* split)
 {
-    const size_t count = islands.pieces.size();
-    const std::string open = "<!--" + marker;
-    std::vector<PlacedPiece> placed(count);
-    std::vector<TidiedElement> elements;
-    std::vector<bool> seen(count, false);
-    for (size_t at = tidied.find(open); at != std::string::npos; at = tidied.find(open, at + 1)) {
-        size_t digits = at + open.size();
-        size_t number = 0;
-        bool any = false;
-        while (digits < tidied.size() && tidied[digits] >= '0' && tidied[digits] <= '9') {
-            number = number * 10 + static_cast<size_t>(tidied[digits] - '0');
-            ++digits;
-            any = true;
-        }
-        if (!any || tidied.compare(digits, 3, "-->") != 0 || number >= count || seen[number]) {
-            return false;
-        }
-        seen[number] = true;
-        placed[number].start = at;
-        placed[number].end = digits + 3;
-    }
-    if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+    IslandRestorer restorer(tidied, marker, islands);
+    if (!restorer.Place()) {
         return false;
     }
-    if (islands.HasElementsApart()) {
-        PlacePieces(tidied, open, placed, elements);
+    if (!islands.HasElementsApart()) {
+        tidied = restorer.InPlace();
+        return true;
     }
-
-    static const std::string nothing;
-    std::vector<Edit> edits;
-    edits.reserve(count + 2);
-    std::vector<bool> handled(count, false);
-    for (size_t number = 0; number < count; ++number) {
-        const size_t endTag = islands.endTagOf[number];
-        if (endTag == Islands::None) {
-            if (!handled[number]) {
-                edits.push_back(Edit {placed[number].start, placed[number].end, 2, number, &islands.pieces[number]});
-            }
-            continue;
-        }
-        // Tidy may have closed or opened an element between the tags of one
-        // set apart (a paragraph it closed at a stray end tag): the tags then
-        // go around the nearest elements that hold both, under the body.
-        handled[endTag] = true;
-        const PlacedPiece& first = placed[number];
-        const PlacedPiece& last = placed[endTag];
-        size_t common = 0;
-        while (common < first.ancestors.size() && common < last.ancestors.size() &&
-               first.ancestors[common] == last.ancestors[common]) {
-            ++common;
-        }
-        bool inBody = false;
-        for (size_t level = 0; level < common; ++level) {
-            inBody = inBody || elements[first.ancestors[level]].localName == "body";
-        }
-        if (!inBody || first.start > last.start) {
-            // No element of the body holds both: the element goes, what it
-            // held stays, as Tidy cleaned it.
-            edits.push_back(Edit {first.start, first.end, 2, number, &nothing});
-            edits.push_back(Edit {last.start, last.end, 2, endTag, &nothing});
-            continue;
-        }
-        if (common == first.ancestors.size()) {
-            edits.push_back(Edit {first.start, first.end, 2, number, &islands.pieces[number]});
-        } else {
-            edits.push_back(Edit {first.start, first.end, 2, number, &nothing});
-            const size_t before = elements[first.ancestors[common]].start;
-            edits.push_back(Edit {before, before, 1, number, &islands.pieces[number]});
-        }
-        if (common == last.ancestors.size()) {
-            edits.push_back(Edit {last.start, last.end, 2, endTag, &islands.pieces[endTag]});
-        } else {
-            edits.push_back(Edit {last.start, last.end, 2, endTag, &nothing});
-            const size_t after = elements[last.ancestors[common]].end;
-            edits.push_back(Edit {after, after, 0, endTag, &islands.pieces[endTag]});
-        }
+    tidied = restorer.Restored();
+    if (split != nullptr) {
+        *split = restorer.Split();
     }
-    std::sort(edits.begin(), edits.end());
-
-    std::string restored;
-    restored.reserve(tidied.size());
-    size_t copied = 0;
-    for (const Edit& edit : edits) {
-        restored.append(tidied, copied, edit.start - copied);
-        restored += *edit.text;
-        copied = edit.end;
-    }
-    restored.append(tidied, copied, std::string::npos);
-    tidied = std::move(restored);
     return true;
 }
 

@@ -1,103 +1,53 @@
 // Finding style elements in chapter markup, which is whatever a browser
-// engine or an author wrote and need not be well-formed XML: a tolerant
-// scanner rather than a parser.
+// engine or an author wrote and need not be well-formed XML: a rule over the
+// markup reader's tokens rather than a parser.
 
 #include "Xml/HtmlCleaner.h"
 #include "Xml/HtmlCleanerLiterals.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include <wx/crt.h>
-
 #include "Util/CharConversion.h"
+#include "Xml/MarkupReader.h"
 
 namespace HtmlCleaner {
 
 namespace {
 
-bool IsTagNameEnd(const wxString& text, size_t at)
+/// Calls `visit(reader, startTag, text)` for each element of that name
+/// (ASCII case ignored) in the text, in document order: a rule over the
+/// markup reader's tokens. Its text runs from its start tag to the first end
+/// tag of that name, or to the end of the text; an element inside another of
+/// its name is part of that one's text. A start tag that never ends is none.
+template <typename Visitor>
+void ForEachElementNamed(std::string_view text, std::string_view name, Visitor&& visit)
 {
-    return at >= text.length() || wxIsspace(text[at]) || text[at] == '/' || text[at] == '>';
-}
-
-void SkipSpaces(const wxString& text, size_t& at)
-{
-    while (at < text.length() && wxIsspace(text[at])) {
-        ++at;
-    }
-}
-
-/// Reads the attributes of a start tag from `at` (just after the element
-/// name) to its ">", which may not stand inside a quoted value. Leaves `at`
-/// after the ">"; false when the tag never ends.
-bool ReadAttributes(const wxString& text, size_t& at, std::map<wxString, wxString>& attributes,
-                    bool& selfClosing)
-{
-    const size_t length = text.length();
-    selfClosing = false;
-    while (true) {
-        SkipSpaces(text, at);
-        if (at >= length) {
-            return false;
-        }
-        if (text[at] == '>') {
-            ++at;
-            return true;
-        }
-        if (text[at] == '/') {
-            ++at;
-            selfClosing = true;
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    MarkupReader::Token start;
+    while (reader.Next(token)) {
+        const bool opens = token.kind == MarkupReader::Kind::StartTag ||
+            token.kind == MarkupReader::Kind::EmptyElementTag;
+        if (!opens || !token.closed || !MarkupReader::SameName(reader.Name(token), name)) {
             continue;
         }
-        selfClosing = false;
-
-        const size_t nameStart = at;
-        while (at < length && !wxIsspace(text[at]) && text[at] != '=' && text[at] != '>' && text[at] != '/') {
-            ++at;
-        }
-        const wxString name = text.substr(nameStart, at - nameStart);
-
-        wxString value;
-        SkipSpaces(text, at);
-        if (at < length && text[at] == '=') {
-            ++at;
-            SkipSpaces(text, at);
-            if (at < length && (text[at] == '"' || text[at] == '\'')) {
-                const wxUniChar quote = text[at];
-                const size_t closing = text.find(quote, at + 1);
-                if (closing == wxString::npos) {
-                    return false;
+        std::swap(start, token);
+        MarkupReader::Range content{start.range.End(), 0};
+        if (start.kind == MarkupReader::Kind::StartTag) {
+            size_t end = text.size();
+            while (reader.Next(token)) {
+                if (token.kind == MarkupReader::Kind::EndTag && MarkupReader::SameName(reader.Name(token), name)) {
+                    end = token.range.start;
+                    break;
                 }
-                value = text.substr(at + 1, closing - at - 1);
-                at = closing + 1;
-            } else {
-                const size_t valueStart = at;
-                while (at < length && !wxIsspace(text[at]) && text[at] != '>') {
-                    ++at;
-                }
-                value = text.substr(valueStart, at - valueStart);
             }
+            content.length = end - content.start;
         }
-        attributes.emplace(name, value);
+        visit(static_cast<const MarkupReader&>(reader), static_cast<const MarkupReader::Token&>(start), content);
     }
-}
-
-/// The position of the end tag "</name\s*>" from `from` on in the lowered
-/// text, and its length; npos when there is none.
-size_t FindEndTag(const wxString& lowered, const wxString& loweredName, size_t from, size_t& tagLength)
-{
-    const wxString opening = "</" + loweredName;
-    for (size_t at = lowered.find(opening, from); at != wxString::npos; at = lowered.find(opening, at + 1)) {
-        size_t end = at + opening.length();
-        SkipSpaces(lowered, end);
-        if (end < lowered.length() && lowered[end] == '>') {
-            tagLength = end + 1 - at;
-            return at;
-        }
-    }
-    return wxString::npos;
 }
 
 } // namespace
@@ -108,39 +58,19 @@ std::vector<StyleElement> GetStyleElements(const wxString& text, const wxString&
     if (elementName.empty()) {
         return elements;
     }
-    // Lowering keeps every character in its place, so positions found in the
-    // lowered copy hold in the text.
-    const wxString lowered = text.Lower();
-    const wxString loweredName = elementName.Lower();
-    const wxString opening = "<" + loweredName;
-
-    size_t at = lowered.find(opening);
-    while (at != wxString::npos) {
-        size_t cursor = at + opening.length();
-        if (!IsTagNameEnd(lowered, cursor)) {
-            at = lowered.find(opening, at + 1);
-            continue;
-        }
+    const std::string utf8 = text.utf8_string();
+    const std::string name = elementName.utf8_string();
+    ForEachElementNamed(utf8, name, [&](const MarkupReader& reader, const MarkupReader::Token& tag,
+                                        MarkupReader::Range content) {
         StyleElement element;
-        element.name = text.substr(at + 1, elementName.length());
-        bool selfClosing = false;
-        if (!ReadAttributes(text, cursor, element.attributes, selfClosing)) {
-            break;
-        }
-        if (!selfClosing) {
-            size_t endTagLength = 0;
-            const size_t endTagAt = FindEndTag(lowered, loweredName, cursor, endTagLength);
-            if (endTagAt == wxString::npos) {
-                element.text = text.Mid(cursor);
-                cursor = text.length();
-            } else {
-                element.text = text.substr(cursor, endTagAt - cursor);
-                cursor = endTagAt + endTagLength;
-            }
+        element.name = wxString::FromUTF8(std::string(reader.Name(tag)));
+        element.text = wxString::FromUTF8(std::string(reader.Text(content)));
+        for (const MarkupReader::Attribute& attribute : tag.attributes) {
+            element.attributes.emplace(wxString::FromUTF8(std::string(reader.AttributeName(attribute))),
+                                       wxString::FromUTF8(std::string(reader.WrittenValue(attribute))));
         }
         elements.push_back(std::move(element));
-        at = lowered.find(opening, cursor);
-    }
+    });
     return elements;
 }
 
@@ -148,183 +78,6 @@ wxArrayString CollectCssStyleTexts(const wxString& text)
 {
     return Utf8::CollectCssStyleTexts(std::string(text.utf8_str()));
 }
-
-namespace {
-
-/// The style elements of UTF-8 markup, read as GetStyleElements reads the
-/// text: a blank is what wxIsspace takes for one, a character beyond ASCII
-/// included; the names ignore case ("style" holds no letter that a
-/// character beyond ASCII lowers to). Only what CollectCssStyleTexts needs
-/// is kept: the first "type" attribute and the text.
-class StyleScanner
-{
-public:
-    explicit StyleScanner(const std::string& text) : m_text(text) {}
-
-    wxArrayString CssTexts()
-    {
-        wxArrayString styleTexts;
-        size_t at = FindNoCase("<style", 0);
-        while (at != std::string::npos) {
-            size_t cursor = at + 6;
-            if (!IsTagNameEnd(cursor)) {
-                at = FindNoCase("<style", at + 1);
-                continue;
-            }
-            bool selfClosing = false;
-            bool hasType = false;
-            std::string type;
-            if (!ReadAttributes(cursor, hasType, type, selfClosing)) {
-                break;
-            }
-            size_t textStart = cursor;
-            size_t textEnd = cursor;
-            if (!selfClosing) {
-                size_t endTagLength = 0;
-                const size_t endTagAt = FindEndTag(cursor, endTagLength);
-                if (endTagAt == std::string::npos) {
-                    textEnd = m_text.size();
-                    cursor = m_text.size();
-                } else {
-                    textEnd = endTagAt;
-                    cursor = endTagAt + endTagLength;
-                }
-            }
-            if (hasType && type == "text/css") {
-                styleTexts.Add(wxString::FromUTF8(m_text.data() + textStart, textEnd - textStart));
-            }
-            at = FindNoCase("<style", cursor);
-        }
-        return styleTexts;
-    }
-
-private:
-    /// The length of the blank at `at`; 0 when the character there is none.
-    size_t BlankLength(size_t at) const
-    {
-        const unsigned char lead = static_cast<unsigned char>(m_text[at]);
-        if (lead < 0x80) {
-            return wxIsspace(static_cast<wxChar>(lead)) ? 1 : 0;
-        }
-        const size_t length = CharLength(at);
-        unsigned long code = lead & (lead >= 0xF0 ? 0x07 : lead >= 0xE0 ? 0x0F : 0x1F);
-        for (size_t next = 1; next < length; ++next) {
-            code = (code << 6) | (static_cast<unsigned char>(m_text[at + next]) & 0x3F);
-        }
-        return wxIsspace(static_cast<wxChar>(code)) ? length : 0;
-    }
-
-    /// The number of bytes of the character that starts at `at`.
-    size_t CharLength(size_t at) const
-    {
-        const unsigned char lead = static_cast<unsigned char>(m_text[at]);
-        const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        return std::min(length, m_text.size() - at);
-    }
-
-    void SkipSpaces(size_t& at) const
-    {
-        for (size_t blank = 0; at < m_text.size() && (blank = BlankLength(at)) > 0;) {
-            at += blank;
-        }
-    }
-
-    bool IsTagNameEnd(size_t at) const
-    {
-        return at >= m_text.size() || BlankLength(at) > 0 || m_text[at] == '/' || m_text[at] == '>';
-    }
-
-    size_t FindNoCase(const char* word, size_t from) const
-    {
-        const size_t length = std::char_traits<char>::length(word);
-        for (size_t at = m_text.find(word[0], from); at != std::string::npos; at = m_text.find(word[0], at + 1)) {
-            size_t matched = 1;
-            // wxTolower turns no character beyond ASCII into an ASCII letter.
-            while (matched < length && at + matched < m_text.size() &&
-                   Literals::Lowered(m_text[at + matched]) == word[matched]) {
-                ++matched;
-            }
-            if (matched == length) {
-                return at;
-            }
-        }
-        return std::string::npos;
-    }
-
-    /// As ReadAttributes of GetStyleElements, keeping the first "type".
-    bool ReadAttributes(size_t& at, bool& hasType, std::string& type, bool& selfClosing) const
-    {
-        const size_t length = m_text.size();
-        selfClosing = false;
-        while (true) {
-            SkipSpaces(at);
-            if (at >= length) {
-                return false;
-            }
-            if (m_text[at] == '>') {
-                ++at;
-                return true;
-            }
-            if (m_text[at] == '/') {
-                ++at;
-                selfClosing = true;
-                continue;
-            }
-            selfClosing = false;
-
-            const size_t nameStart = at;
-            while (at < length && BlankLength(at) == 0 && m_text[at] != '=' && m_text[at] != '>' && m_text[at] != '/') {
-                at += CharLength(at);
-            }
-            const size_t nameEnd = at;
-
-            size_t valueStart = at;
-            size_t valueEnd = at;
-            SkipSpaces(at);
-            if (at < length && m_text[at] == '=') {
-                ++at;
-                SkipSpaces(at);
-                if (at < length && (m_text[at] == '"' || m_text[at] == '\'')) {
-                    const size_t closing = m_text.find(m_text[at], at + 1);
-                    if (closing == std::string::npos) {
-                        return false;
-                    }
-                    valueStart = at + 1;
-                    valueEnd = closing;
-                    at = closing + 1;
-                } else {
-                    valueStart = at;
-                    while (at < length && BlankLength(at) == 0 && m_text[at] != '>') {
-                        at += CharLength(at);
-                    }
-                    valueEnd = at;
-                }
-            }
-            if (!hasType && m_text.compare(nameStart, nameEnd - nameStart, "type") == 0) {
-                hasType = true;
-                type.assign(m_text, valueStart, valueEnd - valueStart);
-            }
-        }
-    }
-
-    /// The position of "</style\s*>" from `from` on, and its length; npos when there is none.
-    size_t FindEndTag(size_t from, size_t& tagLength) const
-    {
-        for (size_t at = FindNoCase("</style", from); at != std::string::npos; at = FindNoCase("</style", at + 1)) {
-            size_t end = at + 7;
-            SkipSpaces(end);
-            if (end < m_text.size() && m_text[end] == '>') {
-                tagLength = end + 1 - at;
-                return at;
-            }
-        }
-        return std::string::npos;
-    }
-
-    const std::string& m_text;
-};
-
-} // namespace
 
 namespace {
 
@@ -462,7 +215,23 @@ namespace Utf8 {
 
 wxArrayString CollectCssStyleTexts(const std::string& text)
 {
-    return StyleScanner(text).CssTexts();
+    // Most chapters hold no style element.
+    wxArrayString styleTexts;
+    if (text.find("<s") == std::string::npos && text.find("<S") == std::string::npos) {
+        return styleTexts;
+    }
+    ForEachElementNamed(text, "style", [&](const MarkupReader& reader, const MarkupReader::Token& tag,
+                                           MarkupReader::Range content) {
+        for (const MarkupReader::Attribute& attribute : tag.attributes) {
+            if (reader.AttributeName(attribute) == "type") {
+                if (reader.WrittenValue(attribute) == "text/css") {
+                    styleTexts.Add(wxString::FromUTF8(text.data() + content.start, content.length));
+                }
+                return;
+            }
+        }
+    });
+    return styleTexts;
 }
 
 std::string WithGeneratedRulesDecoded(const std::string& tidied, const std::string& classPrefix)

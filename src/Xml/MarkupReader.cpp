@@ -125,9 +125,10 @@ size_t ReadReference(std::string_view text, size_t at, std::string& out)
 
 } // namespace
 
-MarkupReader::MarkupReader(std::string_view utf8, Unterminated unterminated)
+MarkupReader::MarkupReader(std::string_view utf8, Unterminated unterminated, RawTextEnd rawTextEnd)
     : m_text(utf8)
     , m_unterminated(unterminated)
+    , m_rawTextEnd(rawTextEnd)
 {
     m_absentFrom.fill(None);
 }
@@ -255,6 +256,18 @@ bool MarkupReader::ReadRawText(Token& token)
     const Search search = SameName(LocalNameOf(name), "script") ? ScriptEnd : StyleEnd;
     size_t end = None;
     for (size_t at = Find(search, "</", m_at); at != None; at = Find(search, "</", at + 2)) {
+        if (m_rawTextEnd == RawTextEnd::AnyPrefix) {
+            // A run of name characters holds no "<": each is read once.
+            size_t after = at + 2;
+            while (after < m_text.size() && !EndsTagName(m_text[after])) {
+                ++after;
+            }
+            if (SameName(LocalNameOf(m_text.substr(at + 2, after - at - 2)), LocalNameOf(name))) {
+                end = at;
+                break;
+            }
+            continue;
+        }
         const size_t after = at + 2 + name.size();
         if (StartsWithNoCase(m_text, at + 2, name) && (after >= m_text.size() || EndsTagName(m_text[after]))) {
             end = at;

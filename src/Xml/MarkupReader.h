@@ -90,8 +90,20 @@ public:
         IsText,
     };
 
+    /// Which end tag ends the raw text of a script or style element.
+    enum class RawTextEnd
+    {
+        /// One of the same qualified name, ASCII case ignored, as HTML reads it.
+        SameName,
+        /// One of the same local name, whatever its prefix ("</svg:script>"
+        /// after "<script>"): for text whose start tags may have lost a
+        /// prefix that their end tags kept.
+        AnyPrefix,
+    };
+
     /// The text must outlive the reader; nothing is copied.
-    explicit MarkupReader(std::string_view utf8, Unterminated unterminated = Unterminated::RunsToEnd);
+    explicit MarkupReader(std::string_view utf8, Unterminated unterminated = Unterminated::RunsToEnd,
+                          RawTextEnd rawTextEnd = RawTextEnd::SameName);
 
     /// The next token into `token` (its attribute list is reused); false at
     /// the end of the text. Tokens cover the text without gap or overlap.
@@ -175,6 +187,7 @@ private:
 
     std::string_view m_text;
     Unterminated m_unterminated;
+    RawTextEnd m_rawTextEnd;
     size_t m_at = 0;
     /// Set after the start tag of a script or style: the end tag that ends its raw text.
     std::string_view m_rawTextName;

@@ -16,6 +16,7 @@
 #include "Importers/EpubTestSupport.h"
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
+#include "support/MarkupOutline.h"
 #include "support/TestSupport.h"
 
 using EpubTest::BookFiles;
@@ -67,6 +68,9 @@ struct Case
     std::string meant; ///< the same written as well-formed XML: what a reader should see
     std::vector<Named> kept;            ///< as many in the saved chapter as in `meant`, and some
     std::vector<std::string> inStyles;  ///< what the saved chapter's style elements hold
+    /// The saved body holds every element of `meant` around what it holds
+    /// there, in its place.
+    bool outlineAsMeant = false;
 };
 
 std::string StyleTexts(const xercesc::DOMDocument& document)
@@ -114,6 +118,25 @@ TEST(ImportEpubMendedMarkupTest, ChapterComesOutWellFormedUpdatedAndWhole)
          "<p>See <n:note n:kind=\"b\">a<br/>b</n:note> here " + image + "</p>",
          {{Notes, "note"}, {Xhtml, "br"}, {Xhtml, "img"}},
          {}},
+        // Tidy ends the paragraph before the div, or at the end tag inside
+        // the note: the foreign element stays where it stood, around what
+        // it held, with the paragraph's text outside it. (The empty
+        // paragraph is Tidy's, of the end tag left after the one it ended.)
+        {"EPUB 3: a switch inside a paragraph, its default holding a div", true,
+         "<p>Text <epub:switch id=\"s\">" + kase + "<epub:default><div>fallback<br>" + image +
+             "</div></epub:default></epub:switch> more</p>",
+         "<p>Text </p><epub:switch id=\"s\">" + kase + "<epub:default><div>fallback<br/>" + image +
+             "</div></epub:default></epub:switch><p> more</p><p></p>",
+         {{Ops, "switch"}, {Ops, "case"}, {Ops, "default"}, {Notes, "note"}, {Xhtml, "div"}, {Xhtml, "br"},
+          {Xhtml, "img"}},
+         {},
+         true},
+        {"EPUB 3: an element of another namespace holding the end of a paragraph", true,
+         "<p>a <n:note n:kind=\"a\">b</p><p>c</n:note> d " + image + "</p>",
+         "<p>a </p><n:note n:kind=\"a\"><p>b</p><p>c</p></n:note><p> d " + image + "</p>",
+         {{Notes, "note"}, {Xhtml, "img"}},
+         {},
+         true},
         {"EPUB 2: quoted values in style attributes", false,
          "<p style=\"font-family:&quot;Times New Roman&quot;, serif\">Times</p>"
          "<p style=\"background:url(&quot;../img/q.png&quot;) no-repeat\">Backed</p><p>" + image + "</p>",
@@ -149,6 +172,14 @@ TEST(ImportEpubMendedMarkupTest, ChapterComesOutWellFormedUpdatedAndWhole)
         const std::string chapter = saved.entries.at("OEBPS/Text/ch1.xhtml");
         ASSERT_TRUE(DomUtil::IsWellFormed(wxString::FromUTF8(chapter))) << chapter;
         EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(meant)) << chapter;
+        if (c.outlineAsMeant) {
+            // The pictures are named at their new places.
+            std::string moved = meant;
+            for (size_t at = moved.find("../img/"); at != std::string::npos; at = moved.find("../img/", at)) {
+                moved.replace(at, 7, "../Images/");
+            }
+            EXPECT_EQ(MarkupOutline::OfBody(chapter), MarkupOutline::OfBody(moved)) << chapter;
+        }
         const DomDocumentPtr meantDocument = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(meant));
         const DomDocumentPtr savedDocument = DomUtil::LoadTextIntoDocument(wxString::FromUTF8(chapter));
         for (const Named& named : c.kept) {
@@ -183,6 +214,8 @@ TEST(ImportEpubMendedMarkupTest, ChapterComesOutWellFormedUpdatedAndWhole)
         const EpubCheckRunner::Report& meant = reports[meantAndSaved[row].first];
         const EpubCheckRunner::Report& saved = reports[meantAndSaved[row].second];
         ASSERT_TRUE(meant.checked && saved.checked) << saved.output.utf8_string();
+        EXPECT_LE(saved.errors, meant.errors) << "meant:\n" << wxJoin(meant.problems, '\n').utf8_string()
+                                              << "\nsaved:\n" << wxJoin(saved.problems, '\n').utf8_string();
         const wxArrayString meantCodes = EpubCheckRunner::ProblemCodes(meant);
         const std::set<wxString> known(meantCodes.begin(), meantCodes.end());
         for (const wxString& code : EpubCheckRunner::ProblemCodes(saved)) {

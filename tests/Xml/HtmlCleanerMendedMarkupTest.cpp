@@ -10,6 +10,7 @@
 #include "Util/Utf16.h"
 #include "Xml/DomUtil.h"
 #include "Xml/HtmlCleaner.h"
+#include "support/MarkupOutline.h"
 
 namespace {
 
@@ -80,10 +81,12 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
          "<p>See <n:note n:kind=\"b\">a<br>b</n:note> here.</p>",
          {{Notes, "note", 1}, {Xhtml, "br", 1}},
          {"<n:note n:kind=\"b\">a<br />"}},
+        // The paragraphs are split where the note's tags stood: the text
+        // outside it stays outside.
         {"an element of another namespace that ends in the next paragraph",
          "<p>a<n:note>b</p><p>c</n:note>d</p>",
-         {{Notes, "note", 1}, {Xhtml, "p", 2}},
-         {"<n:note><p>ab</p>"}},
+         {{Notes, "note", 1}, {Xhtml, "p", 4}},
+         {"<p>a</p><n:note><p>b</p>"}},
         // The tags of these notes are no XML even as rewritten, so the note
         // is left to Tidy; the sound switch beside it is kept as written.
         {"a switch beside a foreign element whose attribute has an unbound prefix",
@@ -113,6 +116,50 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
         }
         EXPECT_EQ(cleaned.find("quillery"), std::string::npos) << cleaned;
         // Cleaned again, the chapter stays as it is.
+        EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString::FromUTF8(cleaned))), cleaned);
+    }
+}
+
+// Where Tidy ends or opens an element between a foreign element's tags (a
+// paragraph it may not let hold a div, a stray end tag), the foreign element
+// still stands where it stood, around what it held and nothing else. (The
+// empty paragraphs are Tidy's, as an HTML parser's, of an end tag "</p>"
+// left after the paragraph it already ended.)
+TEST(HtmlCleanerMendedIslandsTest, ForeignElementComesBackAroundWhatItHeldInItsPlace)
+{
+    const std::string kase =
+        "<epub:case required-namespace=\"urn:example:notes\"><n:note>x</n:note></epub:case>";
+    const std::string caseOutline = "{http://www.idpf.org/2007/ops}case @required-namespace=urn:example:notes"
+                                    "({urn:example:notes}note(\"x\"))";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string outline;
+    } cases[] = {
+        {"a switch whose default holds a div, inside a paragraph",
+         "<p>Text <epub:switch>" + kase + "<epub:default><div>fallback<br></div></epub:default></epub:switch>"
+         " more</p>",
+         "body(p(\"Text\") {http://www.idpf.org/2007/ops}switch(" + caseOutline +
+             " {http://www.idpf.org/2007/ops}default(div(\"fallback\" br))) p(\"more\") p)"},
+        {"a switch inside a paragraph whose default ends it",
+         "<p id=\"a\" class=\"c\">Text <epub:switch>" + kase +
+             "<epub:default>x</p>y</epub:default></epub:switch> more</p>",
+         "body(p @class=c @id=a(\"Text\") {http://www.idpf.org/2007/ops}switch(" + caseOutline +
+             " {http://www.idpf.org/2007/ops}default(p @class=c(\"x\") p(\"y\"))) p(\"more\") p)"},
+        {"a switch opening a paragraph, its default holding a div",
+         "<p><epub:switch>" + kase + "<epub:default><div>z<br></div></epub:default></epub:switch></p><p>after</p>",
+         "body({http://www.idpf.org/2007/ops}switch(" + caseOutline +
+             " {http://www.idpf.org/2007/ops}default(div(\"z\" br))) p p(\"after\"))"},
+        {"a note holding the end of one paragraph and the start of the next",
+         "<p>a <n:note>b</p><p>c</n:note> d</p>",
+         "body(p(\"a\") {urn:example:notes}note(p(\"b\") p(\"c\")) p(\"d\"))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Utf8(HtmlCleaner::Clean(ChapterWithBody(c.body)));
+        EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
+        EXPECT_EQ(cleaned.find("quillery"), std::string::npos) << cleaned;
         EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString::FromUTF8(cleaned))), cleaned);
     }
 }

@@ -338,6 +338,28 @@ TEST(HtmlCleanerStylesTest, CollectsOnlyTextCssStyles)
     EXPECT_EQ(texts[1], "four");
 }
 
+// Only elements count: a style element spelled in a comment or a script's
+// text is none, and its classes number nothing.
+TEST(HtmlCleanerStylesTest, StylesSpelledInCommentsOrScriptsAreNone)
+{
+    const struct
+    {
+        const char* markup;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"<!-- <style type=\"text/css\">.vgc-9 {}</style> --><style type=\"text/css\">one</style>", {"one"}},
+        {"<script>s = '<style type=\"text/css\">.vgc-9 {}</style>';</script>", {}},
+        {"<style type=\"text/css\" title=\"a > b\">two</style>", {"two"}},
+    };
+    for (const auto& c : cases) {
+        const wxArrayString texts = HtmlCleaner::CollectCssStyleTexts(c.markup);
+        ASSERT_EQ(texts.size(), c.texts.size()) << c.markup;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i], c.texts[i]) << c.markup;
+        }
+    }
+}
+
 // --- XML mode ------------------------------------------------------------------
 
 TEST(HtmlCleanerXmlTest, PackageDocumentStaysXml)
@@ -780,6 +802,12 @@ TEST(HtmlCleanerIslandsTest, ForeignElementsAndStylesInSvgComeThroughAsWrittenOn
          {}},
         // Not XML without its declaration: Tidy's dropping it mends the chapter.
         {"an element whose prefix nothing binds", "<p>a<o:p></o:p>b</p>", {}, {"o:p"}},
+        // Only a tag binds a prefix, not what a comment spells.
+        {"an element whose prefix only a comment spells a binding for",
+         "<!-- xmlns:o=\"urn:o\" --><p>a<o:p></o:p>b</p>", {"<!-- xmlns:o=\"urn:o\" -->"}, {"<o:p"}},
+        {"a foreign element spelled in a script's text",
+         "<script type=\"text/javascript\">var s = '<epub:switch>';</script><p>c</p>",
+         {"var s = '<epub:switch>';"}, {"island"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

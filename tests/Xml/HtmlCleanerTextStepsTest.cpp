@@ -342,6 +342,10 @@ TEST(HtmlCleanerTextStepsTest, TagsAreFoundByNameWhateverTheirCaseOrPrefix)
         {"g", "<g\u00e9><\u00e9g></g>", "g"},
         {"g", "<svg:>g <gg>", ""},
         {"time", "< time><time\u2003>", "time"},
+        // Only tags count: not what a comment or a script's text spells; but
+        // a tag after a quote never closed does.
+        {"mark,time", "<!-- <mark> --><script>s = '<mark>';</script><p title=\"x><time>", "time"},
+        {"mark,time", "<script>s = '<mark>'; <time>", "mark,time"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8(HtmlCleaner::TagsUsedIn(c.list, Text(c.text))), c.used) << c.text;

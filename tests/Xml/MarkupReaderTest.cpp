@@ -16,9 +16,10 @@ namespace {
 /// !(root|DOCTYPE) X(declaration); a tag lists its attributes with their
 /// quote and their value read; "~" marks markup the text never ended. Also
 /// checks that the tokens cover the text, each byte once, in order.
-std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd)
+std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd,
+                   MarkupReader::RawTextEnd rawTextEnd = MarkupReader::RawTextEnd::SameName)
 {
-    MarkupReader reader(text, unterminated);
+    MarkupReader reader(text, unterminated, rawTextEnd);
     MarkupReader::Token token;
     std::string shown;
     size_t covered = 0;
@@ -141,6 +142,27 @@ TEST(MarkupReader, UnterminatedMarkupCanBeReadAsText)
     for (const auto& c : cases) {
         EXPECT_EQ(Tokens(c.text, Unterminated::IsText), c.expected) << c.label;
     }
+}
+
+TEST(MarkupReader, RawTextCanEndAtAnEndTagOfAnyPrefix)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a prefix the start tag lost", "<script>a<b</svg:script>c", "S(script) R(a<b) /(svg:script) T(c)"},
+        {"another prefix, in capitals", "<x:style>p{}</y:STYLE >", "S(x:style) R(p{}) /(y:STYLE)"},
+        {"a longer local name does not end it", "<script>\"</x:scripts>\"</script>",
+         "S(script) R(\"</x:scripts>\") /(script)"},
+        {"never ended", "<script>a</b>", "S(script) R(a</b>)~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(c.text, Unterminated::RunsToEnd, MarkupReader::RawTextEnd::AnyPrefix), c.expected)
+            << c.label;
+    }
+    EXPECT_EQ(Tokens("<script>a<b</svg:script>c"), "S(script) R(a<b</svg:script>c)~");
 }
 
 TEST(MarkupReader, ValuesAreReadWithNamedAndNumericReferences)
