@@ -478,7 +478,7 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
 
 bool MarkupReader::UnendedTag(Token& token, size_t open)
 {
-    if (m_unterminated == Unterminated::IsText) {
+    if (m_unterminated != Unterminated::RunsToEnd) {
         return false;
     }
     token.range = {open, m_text.size() - open};

@@ -88,6 +88,10 @@ public:
         /// and reading goes on just after it (a script never ended holds
         /// markup after all).
         IsText,
+        /// A tag the text never ends (its quote never closes, or the text
+        /// ends inside it) is text, read on after its "<"; everything else
+        /// runs to the end of the text.
+        TagsAsText,
     };
 
     /// The text must outlive the reader; nothing is copied.
