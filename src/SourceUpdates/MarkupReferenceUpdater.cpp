@@ -5,6 +5,7 @@
 
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
+#include "Util/CharConversion.h"
 #include "Util/UriText.h"
 #include "Xml/MarkupEdits.h"
 #include "Xml/MarkupReader.h"
@@ -20,8 +21,7 @@ wxString FromUtf8(std::string_view text)
 
 std::string ToUtf8(const wxString& text)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    return Utf8ForReading(text);
 }
 
 /// The value written back between its quotes: only what would end it or
@@ -141,8 +141,15 @@ wxString MarkupReferenceUpdater::Apply() const
     if (m_originalFolder.empty() || m_updates->empty()) {
         return m_text;
     }
-    const wxScopedCharBuffer utf8 = m_text.utf8_str();
-    const std::string_view text(utf8.data(), utf8.length());
+    for (const wxUniChar c : m_text) {
+        const wxUint32 code = c.GetValue();
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            // A character UTF-8 cannot hold: the text is kept as it is, whole.
+            return m_text;
+        }
+    }
+    const std::string utf8 = Utf8ForReading(m_text);
+    const std::string_view text(utf8);
     // A tag cut off by the end of the text, or whose quote never closes, is
     // text; a comment or a script never ended holds the rest of the text.
     MarkupReader reader(text, MarkupReader::Unterminated::TagsAsText);

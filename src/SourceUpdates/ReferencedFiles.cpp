@@ -3,6 +3,7 @@
 #include "ResourceObjects/TextResource.h"
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
+#include "Util/CharConversion.h"
 #include "Util/TextFiles.h"
 #include "Util/UriText.h"
 #include "Xml/MarkupReader.h"
@@ -88,10 +89,10 @@ bool IsStyleElement(std::string_view localName)
 std::set<wxString> BookPaths(const wxString& markup, const wxString& referrerFolder, RootReferences roots)
 {
     PathCollector collector(referrerFolder, roots);
-    const wxScopedCharBuffer utf8 = markup.utf8_str();
+    const std::string utf8 = Utf8ForReading(markup);
     using Kind = MarkupReader::Kind;
     // Markup a text never ends is read on as text: what follows may still name files.
-    MarkupReader reader(std::string_view(utf8.data(), utf8.length()), MarkupReader::Unterminated::IsText);
+    MarkupReader reader(utf8, MarkupReader::Unterminated::IsText);
     MarkupReader::Token token;
     bool inStyle = false;
     while (reader.Next(token)) {
