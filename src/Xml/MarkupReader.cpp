@@ -1,5 +1,6 @@
 #include "Xml/MarkupReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -203,6 +204,13 @@ size_t MarkupReader::Find(Search search, std::string_view what, size_t from)
         m_absentFrom[search] = from;
     }
     return found;
+}
+
+void MarkupReader::SkipTo(size_t position)
+{
+    m_at = std::min(position, m_text.size());
+    m_hasPending = false;
+    m_rawTextName = {};
 }
 
 bool MarkupReader::Next(Token& token)

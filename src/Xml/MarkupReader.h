@@ -113,6 +113,12 @@ public:
 
     /// Where the next token starts.
     size_t Position() const { return m_at; }
+    /// Reads on from `position` (at most the end of the text), as if the
+    /// text before it were read: for a rule that reads some markup in a way
+    /// of its own (a construct of another language, or a script's text as
+    /// markup). A token waiting after a text, or a raw text about to be
+    /// read, is dropped.
+    void SkipTo(size_t position);
     std::string_view Text() const { return m_text; }
     std::string_view Text(Range range) const { return m_text.substr(range.start, range.length); }
     /// The qualified name of a tag, as written.
