@@ -281,6 +281,13 @@ const std::vector<Shape>& Shapes()
          [](size_t n) {
              return ReadAll(Repeated("<!-- <![CDATA[ <script> <?pi ", n), MarkupReader::Unterminated::IsText);
          }},
+        {"MarkupReader: N scripts never ended", 50000,
+         [](size_t n) { return ReadAll(Repeated("<script>x</b>", n), MarkupReader::Unterminated::IsText); }},
+        {"MarkupBounds::Check: N style sheets never ended", 50000,
+         [](size_t n) {
+             const std::string text = Repeated("<style>x</b>", n);
+             return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 2); });
+         }},
         {"MarkupBounds::Check: N unclosed foreign start tags", 20000,
          [](size_t n) {
              const std::string text = Page("<p>" + Repeated("<epub:switch>", n) + "</p>");

@@ -39,7 +39,8 @@ bool CanNameFiles(const wxString& inside, bool& styleSheet)
 {
     const wxString extension = LowerCaseExtension(inside.AfterLast('/'));
     styleSheet = StyleExtensionList.Index(extension) != wxNOT_FOUND;
-    return styleSheet || TextExtensionList.Index(extension) != wxNOT_FOUND || SvgExtensionList.Index(extension) != wxNOT_FOUND;
+    return styleSheet || TextExtensionList.Index(extension) != wxNOT_FOUND ||
+        SvgExtensionList.Index(extension) != wxNOT_FOUND;
 }
 
 } // namespace

@@ -205,6 +205,7 @@ public:
         , m_maxTextLength(maxTextLength)
         , m_maxTextCost(maxTextCost)
         , m_names(NameOrder<Char>{text, dialect == Dialect::Html})
+        , m_noEndTagFrom(NameOrder<Char>{text, true})
     {
         m_absentFrom.fill(None);
         m_nearestBoundary.fill(None);
@@ -744,11 +745,23 @@ private:
     /// nameLength is not 0, of any name otherwise.
     size_t FindEndTag(Search search, size_t name, size_t nameLength, size_t from)
     {
+        // Where none of the name lies after is remembered by the name: a text
+        // of many style sheets never ended is searched to its end once a name.
+        size_t* absentFrom = nullptr;
+        if (nameLength != 0) {
+            absentFrom = &m_noEndTagFrom.emplace(NameAt{name, nameLength}, None).first->second;
+            if (from >= *absentFrom) {
+                return None;
+            }
+        }
         for (size_t at = Find(search, "</", from); at != None; at = Find(search, "</", at + 2)) {
             if (nameLength == 0 ? at + 2 < m_length && StartsName(m_text[at + 2])
                                 : SameName(at + 2, NameLength(at + 2), name, nameLength)) {
                 return at;
             }
+        }
+        if (absentFrom != nullptr) {
+            *absentFrom = std::min(*absentFrom, from);
         }
         return None;
     }
@@ -822,6 +835,7 @@ private:
     bool m_seenDoctype = false;
     std::vector<OpenElement> m_open;
     std::map<NameAt, NameInfo, NameOrder<Char>> m_names;
+    std::map<NameAt, size_t, NameOrder<Char>> m_noEndTagFrom;
     std::array<NameInfo*, RecentNames> m_recent{};
     std::array<size_t, BoundaryCount> m_nearestBoundary{};
     std::array<size_t, SearchCount> m_absentFrom{};

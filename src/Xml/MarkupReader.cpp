@@ -260,14 +260,24 @@ bool MarkupReader::ReadRawText(Token& token)
 {
     const std::string_view name = m_rawTextName;
     m_rawTextName = {};
-    const Search search = SameName(LocalNameOf(name), "script") ? ScriptEnd : StyleEnd;
+    // Where no end tag of the name lies after, remembered by the name: a
+    // text of many scripts never ended is searched to its end once a name.
+    std::string key(name);
+    for (char& c : key) {
+        c = AsciiLower(c);
+    }
+    size_t& absentFrom = m_noEndTagFrom.emplace(key, None).first->second;
     size_t end = None;
-    for (size_t at = Find(search, "</", m_at); at != None; at = Find(search, "</", at + 2)) {
+    for (size_t at = m_at >= absentFrom ? None : Find(EndTagStart, "</", m_at); at != None;
+         at = Find(EndTagStart, "</", at + 2)) {
         const size_t after = at + 2 + name.size();
         if (StartsWithNoCase(m_text, at + 2, name) && (after >= m_text.size() || EndsTagName(m_text[after]))) {
             end = at;
             break;
         }
+    }
+    if (end == None) {
+        absentFrom = std::min(absentFrom, m_at);
     }
     if (end == None && m_unterminated == Unterminated::IsText) {
         return false;
@@ -456,7 +466,8 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
             }
             const char quote = m_text[at];
             if (quote == '"' || quote == '\'') {
-                const size_t close = Find(quote == '"' ? DoubleQuote : SingleQuote, std::string_view(&quote, 1), at + 1);
+                const Search search = quote == '"' ? DoubleQuote : SingleQuote;
+                const size_t close = Find(search, std::string_view(&quote, 1), at + 1);
                 if (close == None) {
                     return UnendedTag(token, open);
                 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,8 +160,7 @@ private:
         GreaterThan,
         DoubleQuote,
         SingleQuote,
-        ScriptEnd,
-        StyleEnd,
+        EndTagStart,
         SearchCount,
     };
 
@@ -189,6 +189,8 @@ private:
     /// Set after the start tag of a script or style: the end tag that ends its raw text.
     std::string_view m_rawTextName;
     std::array<size_t, SearchCount> m_absentFrom;
+    /// By lower-case name, where no end tag of a raw-text element lies after.
+    std::map<std::string, size_t> m_noEndTagFrom;
     /// Only the first DOCTYPE is read as one; a later one is a declaration.
     bool m_seenDoctype = false;
     /// The markup that ended a text token, handed out by the next call.

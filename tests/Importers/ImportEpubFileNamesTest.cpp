@@ -270,7 +270,8 @@ BookFiles UnlistedNamedEveryWay()
 void CheckUnlistedNamedEveryWay(const RoundTrip& saved)
 {
     const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
-    for (const char* moved : {"src=\"../Images/u1.png\"", "src=\"../Images/root.png\"", "href=\"../Misc/aside.xhtml\""}) {
+    for (const char* moved :
+         {"src=\"../Images/u1.png\"", "src=\"../Images/root.png\"", "href=\"../Misc/aside.xhtml\""}) {
         EXPECT_TRUE(chapter.Contains(moved)) << moved << "\n" << chapter;
     }
     const wxString aside = saved.Entry("OEBPS/Misc/aside.xhtml");
@@ -284,8 +285,8 @@ BookFiles UnlistedFormTwin()
 {
     BookFiles files = Book({Chapter("c1", "c1.xhtml"), {"pd", "pics/caf" + ENfd + ".svg", "image/svg+xml", ""}},
                            {"c1"}, {{"One", "c1.xhtml"}});
-    files.Set("EPUB/c1.xhtml", Page("Twins", "<p><img src=\"pics/caf" + ENfc + ".svg\" alt=\"composed\"/> <img src=\"pics/caf" +
-                                                  ENfd + ".svg\" alt=\"decomposed\"/></p>"));
+    files.Set("EPUB/c1.xhtml", Page("Twins", "<p><img src=\"pics/caf" + ENfc + ".svg\" alt=\"composed\"/> "
+                                             "<img src=\"pics/caf" + ENfd + ".svg\" alt=\"decomposed\"/></p>"));
     for (const auto& [form, title] :
          std::vector<std::pair<std::string, std::string>>{{ENfc, "composed"}, {ENfd, "decomposed"}}) {
         files.Set("EPUB/pics/caf" + form + ".svg",
@@ -489,8 +490,9 @@ namespace {
 BookFiles UnquotedUnlisted(bool unquoted)
 {
     BookFiles files = Book({Chapter("c1", "text/c1.xhtml")}, {"c1"}, {{"One", "text/c1.xhtml"}});
-    files.Set("EPUB/text/c1.xhtml", Page("One", unquoted ? "<p>A picture: <img src=../img/u1.png alt=one></p>"
-                                                         : "<p>A picture: <img src=\"../img/u1.png\" alt=\"one\"/></p>"));
+    files.Set("EPUB/text/c1.xhtml",
+              Page("One", unquoted ? "<p>A picture: <img src=../img/u1.png alt=one></p>"
+                                   : "<p>A picture: <img src=\"../img/u1.png\" alt=\"one\"/></p>"));
     files.Set("EPUB/img/u1.png", kPng);
     return files;
 }

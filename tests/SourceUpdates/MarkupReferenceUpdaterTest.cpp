@@ -117,7 +117,8 @@ TEST(MarkupReferenceUpdaterTest, WithoutAnOldPathOrAMapNothingChanges)
 TEST(MarkupReferenceUpdaterTest, NamedReferencesAndRootPathsAreReadAsAReadingSystemReadsThem)
 {
     ReferenceUpdateMap updates = Updates();
-    updates.emplace(wxString::FromUTF8("/src/OEBPS/images/caf\xC3\xA9.png"), wxString::FromUTF8("../Images/caf\xC3\xA9.png"));
+    updates.emplace(wxString::FromUTF8("/src/OEBPS/images/caf\xC3\xA9.png"),
+                    wxString::FromUTF8("../Images/caf\xC3\xA9.png"));
     updates.containerRoot = "/src";
     const struct
     {

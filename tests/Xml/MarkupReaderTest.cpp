@@ -196,7 +196,8 @@ TEST(MarkupReader, ValuesAreReadWithNamedAndNumericReferences)
         {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
         {"&nbsp;&mdash;&euro;&hearts;", "\xC2\xA0\xE2\x80\x94\xE2\x82\xAC\xE2\x99\xA5"},
         {"&#x1F600;", "\xF0\x9F\x98\x80"},
-        {"&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp", "&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp"},
+        {"&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp",
+         "&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp"},
         {"&EACUTE;", "&EACUTE;"},
     };
     for (const auto& c : cases) {
