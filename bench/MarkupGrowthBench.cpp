@@ -3,7 +3,8 @@
 // near 2 where the cost is linear, near 4 where it is not. Figures to watch,
 // not a test: nothing here fails on a slow machine.
 //
-//   markup_growth_bench [N-scale]   (1 = the sizes below; 0.5 halves them)
+//   markup_growth_bench [N-scale [word]]   (scale 1 = the sizes below; 0.5
+//   halves them; only the shapes whose name holds the word, when given)
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -306,7 +307,11 @@ int main(int argc, char** argv)
     XercesPlatformGuard xerces;
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     std::printf("%-66s %10s %9s %10s %9s %6s\n", "shape", "N", "time (s)", "2N", "time (s)", "ratio");
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const Shape& shape : Shapes()) {
+        if (std::string(shape.name).find(only) == std::string::npos) {
+            continue;
+        }
         const size_t n = static_cast<size_t>(static_cast<double>(shape.size) * (scale > 0 ? scale : 1.0));
         // Best of three at each size: another program's burst moves only one run.
         const auto best = [&](size_t size) {

@@ -1,9 +1,8 @@
 // ImportEpub: files of the container that the book's files name but that
 // no manifest item holds.
 
-#include <wx/dir.h>
-
 #include <set>
+#include <wx/dir.h>
 
 #include "BookModel/FileKinds.h"
 #include "BookModel/FolderKeeper.h"
@@ -20,10 +19,6 @@ namespace {
 const wxString UnlistedFileWarning =
     "The file \"%s\" is named by the book's files but not listed in the package document's manifest; it was kept "
     "in the book, still outside the manifest.";
-
-} // namespace
-
-namespace {
 
 /// A text that may name files of the container, and the folder it lies in there.
 struct NamingText
