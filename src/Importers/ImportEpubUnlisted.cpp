@@ -89,7 +89,8 @@ bool ImportEpub::KeepUnlistedFiles(ReferenceUpdateMap& updates, OriginalPathMap&
         if (asNamed != leftAsNamed.end()) {
             return asNamed->second;
         }
-        if (updates.count(m_extractionFolder + "/" + inside) != 0) {
+        const wxString place = m_extractionFolder + "/" + inside;
+        if (updates.count(place) != 0 || updates.count(ToNfc(place)) != 0) {
             return wxString();
         }
         const auto byNfc = leftByNfc.find(ToNfc(inside));
