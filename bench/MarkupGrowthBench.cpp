@@ -264,6 +264,11 @@ const std::vector<Shape>& Shapes()
              const wxString text = wxString::FromUTF8(Page(SourceSet(n)));
              return Timed([&] { MarkupReferenceUpdater(text, updates, "/b/OEBPS/Text/c1.xhtml", "Text").Apply(); });
          }},
+        {"MarkupReferenceUpdater: a value of N ampersands", 200000,
+         [](size_t n) {
+             const wxString text = wxString::FromUTF8("<a href=\"../Images/a.png#" + Repeated("&", n) + "\">a</a>");
+             return Timed([&] { MarkupReferenceUpdater(text, updates, "/b/OEBPS/Text/c1.xhtml", "Text").Apply(); });
+         }},
         {"ReferencePaths::UpdatedAttributeValue: N srcset candidates", 100000,
          [](size_t n) {
              std::string list;
