@@ -95,9 +95,11 @@ private:
     static void AddFormCKeys(ReferenceUpdateMap& updates);
     void LoadChapterTexts(const OriginalPathMap& originalPaths);
     /// Copies into the book the files of the container that no item holds
-    /// but that a chapter, style sheet or drawing names, outside the
-    /// manifest, with a warning each, and enters them in the map; false,
-    /// with the reason, when a copy failed.
+    /// but that a chapter, style sheet or drawing names, or a page, sheet or
+    /// drawing so kept, outside the manifest, with a warning each, and enters
+    /// them in the map; a reference finds its file as the reference update
+    /// will (as written, else in form C). False, with the reason, when a
+    /// copy failed.
     bool KeepUnlistedFiles(ReferenceUpdateMap& updates, OriginalPathMap& originalPaths);
     wxString ReadBookText(const wxString& path, const wxString& sourcePath);
     void UpdateReferences(const ReferenceUpdateMap& updates, OriginalPathMap originalPaths);

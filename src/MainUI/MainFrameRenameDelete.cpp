@@ -62,9 +62,9 @@ bool IsMediaName(const wxString& name)
            InList(VideoExtensionList, extension) || InList(AudioExtensionList, extension);
 }
 
-bool Refers(const wxString& text, const Resource& referrer, const wxString& bookPath)
+bool StyleSheetRefers(const wxString& css, const Resource& sheet, const wxString& bookPath)
 {
-    return ReferencedFiles::BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
+    return ReferencedFiles::StyleSheetPaths(css, sheet.GetBookRelativePath().BeforeLast('/')).count(bookPath) != 0;
 }
 
 /// Whether a chapter, style sheet or SVG file may name the file, so that
@@ -377,7 +377,7 @@ void MainFrame::FollowRename(Resource* renamed, const wxString& oldFullPath, con
             continue;
         }
         const wxString text = sheet->IsTextSet() ? sheet->GetText() : ReadUtf8TextFile(sheet->GetFullPath());
-        if (Refers(text, *sheet, oldBookPath)) {
+        if (StyleSheetRefers(text, *sheet, oldBookPath)) {
             sheet->SetText(CssReferenceUpdater(text, updates, sheet->GetFullPath(), ReferenceFolderOf(*sheet)).Apply());
             if (!sheet->SaveToDisk(false)) {
                 failures.Add(wxString::Format("%s could not be written.", sheet->GetFilename()));

@@ -107,28 +107,14 @@ wxString CssReferenceUpdater::UpdatedValue(size_t start, size_t end) const
     return ReferencePaths::UpdatedReference(value, m_originalFolder, m_newFolder, *m_updates);
 }
 
+namespace {
+
 // One pass over the text, which knows just enough CSS to tell comments and
 // strings from references: a "url(" inside a comment or a string is not one.
-wxString CssReferenceUpdater::Apply() const
+template <typename Visit>
+void ForEachCssReference(const wxString& text, Visit&& visit)
 {
-    if (m_originalFolder.empty() || m_updates->empty()) {
-        return m_text;
-    }
-    const wxString& text = m_text;
     const size_t length = text.length();
-    wxString result;
-    size_t copiedUpTo = 0;
-    bool changed = false;
-    const auto replace = [&](size_t start, size_t end) {
-        const wxString updated = UpdatedValue(start, end);
-        if (updated != text.Mid(start, end - start)) {
-            result += text.Mid(copiedUpTo, start - copiedUpTo);
-            result += updated;
-            copiedUpTo = end;
-            changed = true;
-        }
-    };
-
     bool afterImport = false; // only blanks since an @import keyword
     size_t at = 0;
     while (at < length) {
@@ -142,7 +128,7 @@ wxString CssReferenceUpdater::Apply() const
             size_t end = 0;
             const bool closed = FindStringEnd(text, at, end);
             if (closed && afterImport) {
-                replace(at + 1, end);
+                visit(at + 1, end);
             }
             afterImport = false;
             at = closed ? end + 1 : end;
@@ -154,7 +140,7 @@ wxString CssReferenceUpdater::Apply() const
             size_t after = 0;
             afterImport = false;
             if (ReadUrl(text, at + UrlStart.length(), valueStart, valueEnd, after)) {
-                replace(valueStart, valueEnd);
+                visit(valueStart, valueEnd);
                 at = after;
             } else {
                 at += UrlStart.length();
@@ -172,6 +158,35 @@ wxString CssReferenceUpdater::Apply() const
         }
         ++at;
     }
+}
+
+} // namespace
+
+std::vector<TextSpan> CssReferenceUpdater::ReferenceSpans(const wxString& text)
+{
+    std::vector<TextSpan> spans;
+    ForEachCssReference(text, [&spans](size_t start, size_t end) { spans.push_back({start, end - start}); });
+    return spans;
+}
+
+wxString CssReferenceUpdater::Apply() const
+{
+    if (m_originalFolder.empty() || m_updates->empty()) {
+        return m_text;
+    }
+    const wxString& text = m_text;
+    wxString result;
+    size_t copiedUpTo = 0;
+    bool changed = false;
+    ForEachCssReference(text, [&](size_t start, size_t end) {
+        const wxString updated = UpdatedValue(start, end);
+        if (updated != text.Mid(start, end - start)) {
+            result += text.Mid(copiedUpTo, start - copiedUpTo);
+            result += updated;
+            copiedUpTo = end;
+            changed = true;
+        }
+    });
     if (!changed) {
         return m_text;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
 #include <wx/string.h>
+
+#include "Util/UriText.h"
 
 #include "SourceUpdates/ReferenceUpdates.h"
 
@@ -23,6 +26,10 @@ public:
     /// The rewritten text; references that name no file of the map, and
     /// malformed url(...) forms, stay exactly as written.
     wxString Apply() const;
+
+    /// Where the references of style-sheet text lie, read as Apply reads
+    /// them: each url(...) target and quoted @import target, as written.
+    static std::vector<TextSpan> ReferenceSpans(const wxString& text);
 
 private:
     /// The reference between `start` and `end`, rewritten when the map knows its file.

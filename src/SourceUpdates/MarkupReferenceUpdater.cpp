@@ -1,70 +1,27 @@
 #include "SourceUpdates/MarkupReferenceUpdater.h"
 
 #include <vector>
-#include <wx/crt.h>
 #include <wx/debug.h>
 
 #include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
-#include "SourceUpdates/SourceText.h"
-#include "Util/StringArrays.h"
+#include "Util/CharConversion.h"
 #include "Util/UriText.h"
+#include "Xml/MarkupEdits.h"
+#include "Xml/MarkupReader.h"
 
 namespace {
 
-using SourceText::IsQuote;
-using SourceText::StartsAt;
-using SourceText::StartsAtNoCase;
+using Kind = MarkupReader::Kind;
 
-const wxString StyleName = "style";
-const wxString ScriptName = "script";
-const wxString EndTagStart = "</";
-
-/// Markup that holds no attributes, by its opening and closing text; the
-/// comment and the CDATA section before the declaration, which opens alike.
-const struct
+wxString FromUtf8(std::string_view text)
 {
-    const char* open;
-    const char* close;
-} UnreadMarkup[] = {
-    {"<!--", "-->"},
-    {"<![CDATA[", "]]>"},
-    {"<?", "?>"},
-    {"<!", ">"},
-};
-
-bool IsBlank(wxUniChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return wxString::FromUTF8(text.data(), text.size());
 }
 
-bool IsTagNameStart(wxUniChar c)
+std::string ToUtf8(const wxString& text)
 {
-    return wxIsalpha(c) || c == '_' || c.GetValue() > 0x7F;
-}
-
-bool IsTagNameChar(wxUniChar c)
-{
-    return IsTagNameStart(c) || wxIsdigit(c) || c == ':' || c == '-' || c == '.';
-}
-
-bool EndsAttributeName(wxUniChar c)
-{
-    return IsBlank(c) || IsQuote(c) || c == '=' || c == '>' || c == '<' || c == '/';
-}
-
-/// Where the end tag of the element named `name` starts at or after `from`
-/// (the name compared ignoring case); the end of the text when there is none.
-size_t EndTagOf(const wxString& text, const wxString& name, size_t from)
-{
-    for (size_t at = text.find(EndTagStart, from); at != wxString::npos; at = text.find(EndTagStart, at + 1)) {
-        const size_t after = at + EndTagStart.length() + name.length();
-        if (StartsAtNoCase(text, at + EndTagStart.length(), name) &&
-            (after >= text.length() || !IsTagNameChar(text[after]))) {
-            return at;
-        }
-    }
-    return text.length();
+    return Utf8ForReading(text);
 }
 
 /// The value written back between its quotes: only what would end it or
@@ -86,81 +43,19 @@ wxString EscapedFor(const wxString& value, wxUniChar quote)
     return escaped;
 }
 
-/// The references of a markup value that stand for one character: the
-/// five named ones XML knows, and the numeric ones.
-const struct
+/// Where each character of UTF-8 text starts, and last its length: the
+/// characters a wxString of it counts.
+std::vector<size_t> CharacterStarts(std::string_view utf8)
 {
-    const char* name;
-    wxUniChar character;
-} NamedCharacters[] = {
-    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
-};
-
-/// The character the reference at `at` (its "&") stands for, and in `length`
-/// how long it is written; 0 when no reference is read there (an unknown
-/// name, no ";", a number that names no character), its "&" then being text.
-wxUniChar CharacterReferenceAt(const wxString& text, size_t at, size_t& length)
-{
-    const size_t semicolon = text.find(';', at + 1);
-    if (semicolon == wxString::npos) {
-        return 0;
-    }
-    length = semicolon + 1 - at;
-    const wxString name = text.Mid(at + 1, semicolon - at - 1);
-    if (!name.StartsWith("#")) {
-        for (const auto& named : NamedCharacters) {
-            if (name == named.name) {
-                return named.character;
-            }
-        }
-        return 0;
-    }
-    const bool hex = name.length() > 1 && (name[1] == 'x' || name[1] == 'X');
-    const wxString digits = name.Mid(hex ? 2 : 1);
-    if (digits.empty() || digits.length() > 8) {
-        return 0;
-    }
-    unsigned long code = 0;
-    for (wxUniChar c : digits) {
-        const int digit = hex ? HexDigitValue(c) : (wxIsdigit(c) ? static_cast<int>(c.GetValue() - '0') : -1);
-        if (digit < 0) {
-            return 0;
-        }
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-    }
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return wxUniChar(static_cast<wxUint32>(code));
-}
-
-/// A value as written in a tag, its character references read, with the
-/// place in the written text where each character of it starts (and, last,
-/// the written length), so that a part of the value can be copied as written.
-struct ReadValue
-{
-    wxString text;
-    std::vector<size_t> writtenAt;
-};
-
-ReadValue ReadAttributeValue(const wxString& written)
-{
-    ReadValue value;
-    value.text.reserve(written.length());
-    value.writtenAt.reserve(written.length() + 1);
-    for (size_t at = 0; at < written.length();) {
-        value.writtenAt.push_back(at);
-        size_t length = 0;
-        const wxUniChar c = written[at] == '&' ? CharacterReferenceAt(written, at, length) : wxUniChar(0);
-        if (c != 0) {
-            value.text += c;
-            at += length;
-        } else {
-            value.text += written[at++];
+    std::vector<size_t> starts;
+    starts.reserve(utf8.size() + 1);
+    for (size_t at = 0; at < utf8.size(); ++at) {
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
+            starts.push_back(at);
         }
     }
-    value.writtenAt.push_back(written.length());
-    return value;
+    starts.push_back(utf8.size());
+    return starts;
 }
 
 } // namespace
@@ -175,37 +70,40 @@ MarkupReferenceUpdater::MarkupReferenceUpdater(const wxString& text, const Refer
 {
 }
 
-wxString MarkupReferenceUpdater::UpdatedAttribute(const wxString& name, const wxString& written,
-                                                  wxUniChar quote) const
+std::string MarkupReferenceUpdater::UpdatedAttribute(const wxString& name, std::string_view written,
+                                                     char quote) const
 {
-    const wxString localName = name.AfterLast(':');
-    const bool isStyle = localName.IsSameAs(StyleName, false);
-    if (!isStyle && !ArrayContains(ReferencePaths::ChapterFileAttributeNames(), localName, false)) {
-        return written;
+    const std::string unchanged(written);
+    const bool isStyle = name.AfterLast(':').IsSameAs("style", false);
+    if (!isStyle && !ReferencePaths::NamesFiles(name)) {
+        return unchanged;
     }
-    const ReadValue value = ReadAttributeValue(written);
+    std::vector<size_t> writtenAt;
+    const std::string read = MarkupReader::Decode(written, &writtenAt);
+    const wxString value = FromUtf8(read);
     // An unquoted value is quoted once it is rewritten: the new one may hold
     // what would end it.
-    const wxUniChar writtenQuote = quote == 0 ? wxUniChar('"') : quote;
-    const wxString quoted = quote == 0 ? "\"" : "";
+    const wxUniChar writtenQuote = quote == 0 ? wxUniChar('"') : wxUniChar(quote);
+    const std::string quoted = quote == 0 ? "\"" : "";
     if (isStyle) {
-        const wxString updated = CssReferenceUpdater(value.text, *m_updates, m_originalPath, m_newFolder).Apply();
-        return updated == value.text ? written : quoted + EscapedFor(updated, writtenQuote) + quoted;
+        const wxString updated = CssReferenceUpdater(value, *m_updates, m_originalPath, m_newFolder).Apply();
+        return updated == value ? unchanged : quoted + ToUtf8(EscapedFor(updated, writtenQuote)) + quoted;
     }
     // Each reference (one, or each URL of a srcset list) that moved gets its
     // path written anew; its fragment and every character around it are
     // copied as they were written.
     std::vector<TextSpan> references;
-    if (localName.IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
-        references = SourceSetUrls(value.text);
+    if (name.AfterLast(':').IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
+        references = SourceSetUrls(value);
     } else {
-        references.push_back({0, value.text.length()});
+        references.push_back({0, value.length()});
     }
-    wxString updated;
+    const std::vector<size_t> starts = CharacterStarts(read);
+    std::string updated;
     size_t copiedUpTo = 0;
     bool rewritten = false;
     for (const TextSpan& span : references) {
-        const wxString reference = value.text.Mid(span.start, span.length);
+        const wxString reference = value.Mid(span.start, span.length);
         const wxString moved =
             ReferencePaths::UpdatedReference(reference, m_originalFolder, m_newFolder, *m_updates);
         if (moved == reference) {
@@ -214,112 +112,28 @@ wxString MarkupReferenceUpdater::UpdatedAttribute(const wxString& name, const wx
         const size_t hash = reference.find('#');
         const size_t kept = hash == wxString::npos ? 0 : reference.length() - hash;
         wxASSERT_MSG(moved.EndsWith(reference.Right(kept)), "a moved reference lost its fragment");
-        const size_t keptFrom = value.writtenAt[span.start + span.length - kept];
-        updated += written.Mid(copiedUpTo, value.writtenAt[span.start] - copiedUpTo);
-        updated += EscapedFor(moved.Left(moved.length() - kept), writtenQuote);
-        updated += written.Mid(keptFrom, value.writtenAt[span.start + span.length] - keptFrom);
-        copiedUpTo = value.writtenAt[span.start + span.length];
+        const size_t from = writtenAt[starts[span.start]];
+        const size_t keptFrom = writtenAt[starts[span.start + span.length - kept]];
+        const size_t to = writtenAt[starts[span.start + span.length]];
+        updated.append(written, copiedUpTo, from - copiedUpTo);
+        updated += ToUtf8(EscapedFor(moved.Left(moved.length() - kept), writtenQuote));
+        updated.append(written, keptFrom, to - keptFrom);
+        copiedUpTo = to;
         rewritten = true;
     }
     if (!rewritten) {
-        return written;
+        return unchanged;
     }
-    updated += written.Mid(copiedUpTo);
+    updated.append(written, copiedUpTo, std::string_view::npos);
     if (quote == 0) {
         // What an unquoted value held as written cannot end the quoted one.
-        updated.Replace("\"", "&quot;");
+        std::string escaped;
+        for (const char c : updated) {
+            escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
+        }
+        updated = escaped;
     }
     return quoted + updated + quoted;
-}
-
-size_t MarkupReferenceUpdater::UpdateTag(size_t open, wxString& result) const
-{
-    const wxString& text = m_text;
-    const size_t length = text.length();
-    size_t at = open + 1;
-    if (at >= length || !IsTagNameStart(text[at])) {
-        return open;
-    }
-    while (at < length && IsTagNameChar(text[at])) {
-        ++at;
-    }
-    const wxString tagName = text.Mid(open + 1, at - open - 1);
-    wxString tag = text.Mid(open, at - open);
-    const auto copyBlanks = [&] {
-        const size_t start = at;
-        while (at < length && IsBlank(text[at])) {
-            ++at;
-        }
-        tag += text.Mid(start, at - start);
-    };
-    bool selfClosed = false;
-    while (true) {
-        copyBlanks();
-        if (at >= length || text[at] == '<') {
-            return open; // cut off: no tag after all
-        }
-        if (text[at] == '>') {
-            tag += text[at++];
-            break;
-        }
-        if (StartsAt(text, at, "/>")) {
-            tag += "/>";
-            at += 2;
-            selfClosed = true;
-            break;
-        }
-        const size_t nameStart = at;
-        while (at < length && !EndsAttributeName(text[at])) {
-            ++at;
-        }
-        if (at == nameStart) {
-            tag += text[at++]; // a stray quote or slash
-            continue;
-        }
-        const wxString name = text.Mid(nameStart, at - nameStart);
-        tag += name;
-        size_t equals = at;
-        while (equals < length && IsBlank(text[equals])) {
-            ++equals;
-        }
-        if (equals >= length || text[equals] != '=') {
-            continue; // an attribute without a value
-        }
-        tag += text.Mid(at, equals + 1 - at);
-        at = equals + 1;
-        copyBlanks();
-        if (at >= length) {
-            return open;
-        }
-        if (IsQuote(text[at])) {
-            const wxUniChar quote = text[at];
-            const size_t close = text.find(quote, at + 1);
-            if (close == wxString::npos) {
-                return open;
-            }
-            tag += quote;
-            tag += UpdatedAttribute(name, text.Mid(at + 1, close - at - 1), quote);
-            tag += quote;
-            at = close + 1;
-        } else {
-            const size_t valueStart = at;
-            while (at < length && !IsBlank(text[at]) && text[at] != '>') {
-                ++at;
-            }
-            tag += UpdatedAttribute(name, text.Mid(valueStart, at - valueStart), 0);
-        }
-    }
-    result += tag;
-    // A style element's text is CSS; a script's is no markup and is passed over.
-    const wxString localName = tagName.AfterLast(':');
-    const bool isStyle = localName.IsSameAs(StyleName, false);
-    if (selfClosed || (!isStyle && !localName.IsSameAs(ScriptName, false))) {
-        return at;
-    }
-    const size_t end = EndTagOf(text, tagName, at);
-    const wxString content = text.Mid(at, end - at);
-    result += isStyle ? CssReferenceUpdater(content, *m_updates, m_originalPath, m_newFolder).Apply() : content;
-    return end;
 }
 
 wxString MarkupReferenceUpdater::Apply() const
@@ -327,34 +141,49 @@ wxString MarkupReferenceUpdater::Apply() const
     if (m_originalFolder.empty() || m_updates->empty()) {
         return m_text;
     }
-    const wxString& text = m_text;
-    const size_t length = text.length();
-    wxString result;
-    result.reserve(length);
-    size_t at = 0;
-    while (at < length) {
-        const size_t open = text.find('<', at);
-        if (open == wxString::npos) {
-            result += text.Mid(at);
-            break;
-        }
-        result += text.Mid(at, open - at);
-        at = open;
-        for (const auto& markup : UnreadMarkup) {
-            if (StartsAt(text, open, markup.open)) {
-                const size_t close = text.find(markup.close, open + wxStrlen(markup.open));
-                at = close == wxString::npos ? length : close + wxStrlen(markup.close);
-                break;
-            }
-        }
-        if (at != open) {
-            result += text.Mid(open, at - open);
-            continue;
-        }
-        at = UpdateTag(open, result);
-        if (at == open) {
-            result += text[at++];
+    for (const wxUniChar c : m_text) {
+        const wxUint32 code = c.GetValue();
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            // A character UTF-8 cannot hold: the text is kept as it is, whole.
+            return m_text;
         }
     }
-    return result;
+    const std::string utf8 = Utf8ForReading(m_text);
+    const std::string_view text(utf8);
+    // A tag cut off by the end of the text, or whose quote never closes, is
+    // text; a comment or a script never ended holds the rest of the text.
+    MarkupReader reader(text, MarkupReader::Unterminated::TagsAsText);
+    MarkupReader::Token token;
+    MarkupEdits edits;
+    bool inStyle = false;
+    while (reader.Next(token)) {
+        // A style element's text is CSS; a script's is no markup and is passed over.
+        if (token.kind == Kind::RawText) {
+            if (inStyle) {
+                const wxString css = FromUtf8(reader.Text(token.content));
+                const wxString updated = CssReferenceUpdater(css, *m_updates, m_originalPath, m_newFolder).Apply();
+                if (updated != css) {
+                    edits.Replace(token.content, ToUtf8(updated));
+                }
+            }
+            continue;
+        }
+        inStyle = token.kind == Kind::StartTag && MarkupReader::SameName(reader.LocalName(token), "style");
+        // A tag a "<" cuts short is left as written.
+        if ((token.kind != Kind::StartTag && token.kind != Kind::EmptyElementTag) || !token.closed) {
+            continue;
+        }
+        for (const MarkupReader::Attribute& attribute : token.attributes) {
+            if (!attribute.hasValue) {
+                continue;
+            }
+            const std::string_view written = reader.WrittenValue(attribute);
+            const std::string updated =
+                UpdatedAttribute(FromUtf8(reader.AttributeName(attribute)), written, attribute.quote);
+            if (updated != written) {
+                edits.Replace(attribute.value, updated);
+            }
+        }
+    }
+    return edits.Empty() ? m_text : FromUtf8(edits.Apply(text));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <wx/string.h>
 
 #include "SourceUpdates/ReferenceUpdates.h"
@@ -10,7 +12,9 @@
 /// and the url(...) and @import references of its style elements and style
 /// attributes, by the same rule as PerformHTMLUpdates. Every other
 /// character of the text stays as it was, so a chapter kept as it came still
-/// finds its style sheets and images. Made on the stack for one chapter.
+/// finds its style sheets and images. A rule over MarkupReader's tokens: a
+/// value's character references (named or numeric) are read for the look-up.
+/// Made on the stack for one chapter.
 class MarkupReferenceUpdater
 {
 public:
@@ -25,13 +29,10 @@ public:
     wxString Apply() const;
 
 private:
-    /// Reads the tag whose "<" lies at `open` and appends its text, its
-    /// references rewritten, to `result`; the index after the tag, or `open`
-    /// when it is no tag that can be read (its "<" is then taken as text).
-    size_t UpdateTag(size_t open, wxString& result) const;
-    /// The attribute's value, as written between its quotes (or unquoted),
-    /// rewritten; the value unchanged when it names no file of the map.
-    wxString UpdatedAttribute(const wxString& name, const wxString& written, wxUniChar quote) const;
+    /// The attribute's value, as written between its quotes (or unquoted,
+    /// `quote` 0), rewritten; the value unchanged when it names no file of
+    /// the map. UTF-8 in and out.
+    std::string UpdatedAttribute(const wxString& name, std::string_view written, char quote) const;
 
     wxString m_text;
     const ReferenceUpdateMap* m_updates;

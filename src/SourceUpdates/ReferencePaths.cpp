@@ -45,6 +45,11 @@ bool CarriesScheme(const wxString& value)
     return false;
 }
 
+bool IsNetworkPath(const wxString& value)
+{
+    return value.StartsWith("//");
+}
+
 wxString NormalisePath(const wxString& path)
 {
     // Segments are kept as places in the path rather than copies: every
@@ -112,7 +117,8 @@ wxString StepsToTop(const wxString& bookFolder)
 wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
                           const ReferenceUpdateMap& updates)
 {
-    if (oldFolder.empty() || value.empty() || value.StartsWith("#") || CarriesScheme(value)) {
+    if (oldFolder.empty() || value.empty() || value.StartsWith("#") || CarriesScheme(value) ||
+        IsNetworkPath(value)) {
         return value;
     }
     // A query means something to a server, not to the file: the path before
@@ -153,12 +159,25 @@ const wxArrayString& ChapterFileAttributeNames()
 {
     static const wxArrayString names = [] {
         wxArrayString list;
-        for (const char* name : {"href", "src", "srcset", "data", "poster", "longdesc", "cite", "altimg"}) {
+        for (const char* name :
+             {"href", "xlink:href", "src", "srcset", "data", "poster", "longdesc", "cite", "altimg"}) {
             list.Add(name);
         }
         return list;
     }();
     return names;
+}
+
+bool NamesFiles(const wxString& qualifiedName)
+{
+    const wxArrayString& names = ChapterFileAttributeNames();
+    const wxString localName = qualifiedName.AfterLast(':');
+    for (const wxString& name : names) {
+        if (name.IsSameAs(qualifiedName, false) || name.IsSameAs(localName, false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 wxString UpdatedAttributeValue(const wxString& name, const wxString& value, const wxString& oldFolder,

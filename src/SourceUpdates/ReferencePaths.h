@@ -21,6 +21,10 @@ extern const wxString ParentFolderName;
 /// True when the value starts with a URI scheme and a ":" ("http:", "mailto:", "data:").
 bool CarriesScheme(const wxString& value);
 
+/// True for a network-path reference ("//host/x"): it names a server, so
+/// it is never read as a path from the container's root.
+bool IsNetworkPath(const wxString& value);
+
 /// The path with "." segments, empty segments and each ".." with the segment
 /// before it removed; a leading "/" stays. A ".." that climbs above the top
 /// of an absolute path is dropped, above a relative one it is kept.
@@ -45,7 +49,7 @@ wxString StepsToTop(const wxString& bookFolder);
 /// When the old folder lies in the map's container root, the path is read
 /// as a URL there: one starting with "/" from the root, and a ".." at the
 /// root stays at it. The value unchanged when it is empty, a bare fragment,
-/// carries a scheme, starts with "/" and the map has no container root
+/// carries a scheme, is a network-path reference ("//host/x"), starts with "/" and the map has no container root
 /// holding the old folder, when the old folder is empty, or when the map
 /// holds no file at that place.
 wxString UpdatedReference(const wxString& value, const wxString& oldFolder, const wxString& newFolder,
@@ -54,11 +58,16 @@ wxString UpdatedReference(const wxString& value, const wxString& oldFolder, cons
 /// "srcset": the attribute that holds a list of references, each with its descriptor.
 extern const wxString SourceSetAttributeName;
 
-/// The names, without prefix, of the attributes of a chapter whose values
-/// name files: href, src, srcset, data, poster, longdesc, cite and altimg
-/// (the image standing in for a formula). Lower case; markup compares them
-/// ignoring case.
+/// The names of the attributes of a chapter, a drawing or a page whose
+/// values name files: href, xlink:href, src, srcset, data, poster, longdesc,
+/// cite and altimg (the image standing in for a formula). Lower case; the
+/// one list the updaters, the delete question, the unused-image search and
+/// the import all read (through NamesFiles).
 const wxArrayString& ChapterFileAttributeNames();
+
+/// True when an attribute of this qualified name names files: its name, or
+/// its name without prefix, is one of ChapterFileAttributeNames, case ignored.
+bool NamesFiles(const wxString& qualifiedName);
 
 /// The value of an attribute named `name` (without prefix) that names
 /// files, rewritten by UpdatedReference: in a srcset list every URL, its

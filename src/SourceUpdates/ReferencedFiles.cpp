@@ -1,86 +1,141 @@
 #include "SourceUpdates/ReferencedFiles.h"
 
-#include <wx/regex.h>
-
 #include "ResourceObjects/TextResource.h"
+#include "SourceUpdates/CssReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
+#include "Util/CharConversion.h"
 #include "Util/TextFiles.h"
 #include "Util/UriText.h"
+#include "Xml/MarkupReader.h"
+
+namespace ReferencedFiles {
 
 namespace {
 
-void AddResolved(std::set<wxString>& paths, wxString reference, const wxString& referrerFolder)
+class PathCollector
 {
-    reference = UnescapeAttributeValue(reference.Strip(wxString::both));
-    reference = reference.BeforeFirst('#').BeforeFirst('?');
-    if (reference.empty() || reference.StartsWith("/") || ReferencePaths::CarriesScheme(reference)) {
-        return;
+public:
+    PathCollector(const wxString& referrerFolder, RootReferences roots)
+        : m_folder(referrerFolder)
+        , m_roots(roots)
+    {
     }
-    const wxString joined = referrerFolder.empty() ? reference : referrerFolder + "/" + reference;
-    const wxString path = ReferencePaths::NormalisePath(PercentDecode(joined));
-    if (path.empty() || path.StartsWith("../") || path == ReferencePaths::ParentFolderName) {
-        return;
+
+    /// Enters the file one reference (its characters already read) names.
+    void Add(wxString reference)
+    {
+        reference = reference.Strip(wxString::both).BeforeFirst('#').BeforeFirst('?');
+        if (reference.empty() || ReferencePaths::IsNetworkPath(reference) ||
+            ReferencePaths::CarriesScheme(reference)) {
+            return;
+        }
+        wxString path;
+        if (reference.StartsWith("/")) {
+            if (m_roots == RootReferences::Skipped) {
+                return;
+            }
+            // Nothing lies above the root for a ".." to climb to.
+            path = ReferencePaths::NormalisePath(PercentDecode(reference)).Mid(1);
+        } else {
+            const wxString joined = m_folder.empty() ? reference : m_folder + "/" + reference;
+            path = ReferencePaths::NormalisePath(PercentDecode(joined));
+        }
+        if (path.empty() || path.StartsWith("../") || path == ReferencePaths::ParentFolderName) {
+            return;
+        }
+        m_paths.insert(path);
     }
-    paths.insert(path);
+
+    void AddStyleText(const wxString& css)
+    {
+        for (const TextSpan& span : CssReferenceUpdater::ReferenceSpans(css)) {
+            Add(css.Mid(span.start, span.length));
+        }
+    }
+
+    /// A file-naming attribute's value: one reference, or a srcset list of them.
+    void AddAttribute(const wxString& name, const wxString& value)
+    {
+        if (!name.AfterLast(':').IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
+            Add(value);
+            return;
+        }
+        // The blanks and commas that part a list's candidates are never escaped.
+        for (const TextSpan& url : SourceSetUrls(value)) {
+            Add(value.Mid(url.start, url.length));
+        }
+    }
+
+    std::set<wxString>& Paths() { return m_paths; }
+
+private:
+    wxString m_folder;
+    RootReferences m_roots;
+    std::set<wxString> m_paths;
+};
+
+wxString FromUtf8(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+bool IsStyleElement(std::string_view localName)
+{
+    return MarkupReader::SameName(localName, "style");
 }
 
 } // namespace
 
-std::set<wxString> ReferencedFiles::BookPaths(const wxString& text, const wxString& referrerFolder)
+std::set<wxString> BookPaths(const wxString& markup, const wxString& referrerFolder, RootReferences roots)
 {
-    static const wxRegEx attribute(
-        "(^|[[:space:]])(src|srcset|href|xlink:href|poster|data|longdesc|cite|altimg)[[:space:]]*=[[:space:]]*"
-        "(\"([^\"]*)\"|'([^']*)')",
-        wxRE_EXTENDED | wxRE_ICASE);
-    static const wxRegEx cssUrl("url\\([[:space:]]*(\"([^\"]*)\"|'([^']*)'|([^)\"']*))[[:space:]]*\\)",
-                                wxRE_EXTENDED | wxRE_ICASE);
-    // A style sheet may take in another by a bare string as well as by url(...).
-    static const wxRegEx cssImport("@import[[:space:]]*(\"([^\"]*)\"|'([^']*)')", wxRE_EXTENDED | wxRE_ICASE);
-    std::set<wxString> paths;
-    const struct {
-        const wxRegEx& pattern;
-        size_t groups[3];
-        size_t nameGroup; ///< the attribute's name; 0 for CSS
-    } searches[] = {{attribute, {4, 5, 0}, 2}, {cssUrl, {2, 3, 4}, 0}, {cssImport, {2, 3, 0}, 0}};
-    const wxWCharBuffer buffer = text.wc_str();
-    const wchar_t* const characters = buffer.data();
-    const size_t total = wxWcslen(characters);
-    for (const auto& search : searches) {
-        size_t offset = 0;
-        size_t start = 0;
-        size_t length = 0;
-        while (offset < total &&
-               search.pattern.Matches(characters + offset, offset == 0 ? 0 : wxRE_NOTBOL, total - offset) &&
-               search.pattern.GetMatch(&start, &length, 0) && length > 0) {
-            for (size_t group : search.groups) {
-                size_t groupStart = 0;
-                size_t groupLength = 0;
-                if (group == 0 || !search.pattern.GetMatch(&groupStart, &groupLength, group)) {
-                    continue;
-                }
-                const wxString value(characters + offset + groupStart, groupLength);
-                size_t nameStart = 0;
-                size_t nameLength = 0;
-                if (search.nameGroup != 0 && search.pattern.GetMatch(&nameStart, &nameLength, search.nameGroup) &&
-                    wxString(characters + offset + nameStart, nameLength)
-                        .IsSameAs(ReferencePaths::SourceSetAttributeName, false)) {
-                    // The blanks and commas that part a list's candidates are never escaped.
-                    for (const TextSpan& url : SourceSetUrls(value)) {
-                        AddResolved(paths, value.Mid(url.start, url.length), referrerFolder);
-                    }
-                } else {
-                    AddResolved(paths, value, referrerFolder);
-                }
+    PathCollector collector(referrerFolder, roots);
+    const std::string utf8 = Utf8ForReading(markup);
+    using Kind = MarkupReader::Kind;
+    // Markup a text never ends is read on as text: what follows may still name files.
+    MarkupReader reader(utf8, MarkupReader::Unterminated::IsText);
+    MarkupReader::Token token;
+    bool inStyle = false;
+    while (reader.Next(token)) {
+        if (token.kind == Kind::RawText) {
+            if (inStyle) {
+                collector.AddStyleText(FromUtf8(reader.Text(token.content)));
             }
-            offset += start + length;
+            continue;
+        }
+        inStyle = token.kind == Kind::StartTag && IsStyleElement(reader.LocalName(token));
+        if (token.kind != Kind::StartTag && token.kind != Kind::EmptyElementTag) {
+            continue;
+        }
+        for (const MarkupReader::Attribute& attribute : token.attributes) {
+            if (!attribute.hasValue) {
+                continue;
+            }
+            const std::string_view written = reader.WrittenValue(attribute);
+            const wxString name = FromUtf8(reader.AttributeName(attribute));
+            if (ReferencePaths::NamesFiles(name)) {
+                collector.AddAttribute(name, FromUtf8(reader.Value(attribute)));
+            } else if (written.find('(') != std::string_view::npos) {
+                // A style attribute, or a drawing's fill="url(...)" and the like.
+                collector.AddStyleText(FromUtf8(reader.Value(attribute)));
+            }
         }
     }
-    return paths;
+    return std::move(collector.Paths());
 }
 
-std::set<wxString> ReferencedFiles::BookPathsOf(const TextResource& referrer)
+std::set<wxString> StyleSheetPaths(const wxString& css, const wxString& referrerFolder, RootReferences roots)
+{
+    PathCollector collector(referrerFolder, roots);
+    collector.AddStyleText(css);
+    return std::move(collector.Paths());
+}
+
+std::set<wxString> BookPathsOf(const TextResource& referrer)
 {
     // A style sheet or drawing nobody opened has its text only on disk.
     const wxString text = referrer.IsTextSet() ? referrer.GetText() : ReadUtf8TextFile(referrer.GetFullPath());
-    return BookPaths(text, referrer.GetBookRelativePath().BeforeLast('/'));
+    const wxString folder = referrer.GetBookRelativePath().BeforeLast('/');
+    return referrer.Type() == Resource::CSSResourceType ? StyleSheetPaths(text, folder) : BookPaths(text, folder);
 }
+
+} // namespace ReferencedFiles

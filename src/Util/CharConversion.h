@@ -2,11 +2,16 @@
 
 #include <cstddef>
 #include <string>
+#include <wx/string.h>
 
 /// The UTF-8 bytes of `count` wide characters; empty when nothing converts.
 std::string WideToUtf8String(const wchar_t* text, std::size_t count);
 /// The UTF-8 bytes of a whole wide string.
 std::string WideToUtf8(const std::wstring& text);
+/// The UTF-8 bytes of the text, for reading only: each character UTF-8
+/// cannot hold (a lone surrogate, a code past U+10FFFF) is written as U+FFFD,
+/// so every other character keeps its place.
+std::string Utf8ForReading(const wxString& text);
 
 /// Writes the code point, at most U+10FFFF, as UTF-8 at `out`, which has
 /// room for its bytes, and returns the place after them. A surrogate code

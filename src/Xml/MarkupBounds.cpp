@@ -8,6 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "Util/CharConversion.h"
+#include "Xml/MarkupReader.h"
+
 namespace {
 
 using Dialect = MarkupBounds::Dialect;
@@ -164,35 +167,45 @@ const size_t RecentNames = 256;
 
 // Searches whose failure is remembered: a text that opens many constructs
 // it never closes is scanned to its end once, not once for each of them.
+// (The reader keeps its own for the markup it reads.)
 enum Search
 {
     CommentEnd,
-    CdataEnd,
-    InstructionEnd,
     SectionEnd,
     AspEnd,
     JsteEnd,
     GreaterThan,
     DoubleQuote,
     SingleQuote,
-    ScriptEnd,
     StyleEnd,
     AnyEndTag,
     SearchCount,
 };
 
+using Token = MarkupReader::Token;
+using TokenKind = MarkupReader::Kind;
+
+/// The bounds as a rule over MarkupReader's tokens. The reader reads the
+/// markup; where Tidy or the parsers read some of it otherwise (an "<!" or
+/// "<?" ended at its first ">", a style sheet ended by any end tag, a
+/// DOCTYPE's internal subset, a server block), the rule takes the reading
+/// that nests deeper: it counts the start tags of the stretch between the
+/// two readings, then reads on after the later one.
 template <typename Char>
 class Scan
 {
 public:
-    Scan(const Char* text, size_t length, Dialect dialect, size_t maxDepth, size_t maxTextLength, size_t maxTextCost)
+    Scan(const Char* text, size_t length, Dialect dialect, size_t maxDepth, size_t maxTextLength, size_t maxTextCost,
+         bool countCharacters)
         : m_text(text)
         , m_length(length)
         , m_html(dialect == Dialect::Html)
+        , m_countCharacters(countCharacters)
         , m_maxDepth(maxDepth)
         , m_maxTextLength(maxTextLength)
         , m_maxTextCost(maxTextCost)
         , m_names(NameOrder<Char>{text, dialect == Dialect::Html})
+        , m_noEndTagFrom(NameOrder<Char>{text, true})
     {
         m_absentFrom.fill(None);
         m_nearestBoundary.fill(None);
@@ -200,93 +213,181 @@ public:
 
     Breach Run()
     {
-        size_t at = 0;
-        size_t textStart = 0;
-        for (;;) {
-            const size_t open = Find('<', at);
-            if (m_maxTextLength != 0 && (open == None ? m_length : open) - textStart > m_maxTextLength) {
-                return BreachAt(Breach::Kind::TextTooLong, textStart);
+        // Markup that never ends is text, and the reading goes on after its
+        // "<", as the parsers read on past it.
+        MarkupReader reader(std::string_view(m_text, m_length), MarkupReader::Unterminated::IsText);
+        Token token;
+        while (reader.Next(token)) {
+            if (const Breach breach = Read(reader, token)) {
+                return breach;
             }
-            if (open == None) {
-                if (const Breach breach = CheckText(textStart, m_length, true)) {
-                    return breach;
-                }
-                Breach none;
-                none.deepest = m_deepest;
-                return none;
+        }
+        Breach none;
+        none.deepest = m_deepest;
+        return none;
+    }
+
+private:
+    /// One token; a breach when it breaks a bound.
+    Breach Read(MarkupReader& reader, const Token& token)
+    {
+        const size_t open = token.range.start;
+        const size_t end = token.range.End();
+        switch (token.kind) {
+        case TokenKind::Text:
+            return ReadText(reader, open, end);
+        case TokenKind::RawText:
+        case TokenKind::Comment:
+            return Breach();
+        case TokenKind::Cdata: {
+            if (m_maxTextLength != 0 && Length(token.content.start, token.content.End()) > m_maxTextLength) {
+                return BreachAt(Breach::Kind::TextTooLong, open);
             }
-            // Past the markup that starts at the "<"; None when the "<" is
-            // text: it starts no markup, or markup that never ends. The
-            // parsers read on past such a "<" in ways of their own, so the
-            // scan reads on from just after it.
+            // A CDATA section holds no references; its line breaks still cut it into pieces.
+            Breach breach = CheckText(token.content.start, token.content.End(), false);
+            if (breach) {
+                breach.line = LineOf(open);
+            }
+            return breach;
+        }
+        case TokenKind::Doctype:
+        case TokenKind::Declaration:
+            return ReadDeclaration(reader, open, end);
+        case TokenKind::ProcessingInstruction: {
+            // HTML ends most instructions at the first ">", a PHP one at its "?>".
+            const size_t first = m_html ? After(Find(GreaterThan, '>', open + 2), 1) : end;
+            return Later(reader, first, end);
+        }
+        case TokenKind::EndTag:
+            Close(token.name.start, token.name.length);
+            return Breach();
+        case TokenKind::StartTag:
+        case TokenKind::EmptyElementTag:
+            return ReadStartTag(reader, token);
+        }
+        return Breach();
+    }
+
+    /// When the parsers may end the markup later than the reader did, at
+    /// `later`: the start tags between are counted, the end tags are not,
+    /// and the reading goes on from there.
+    Breach Later(MarkupReader& reader, size_t next, size_t later)
+    {
+        if (next == None || later == None || later <= next) {
+            return Breach();
+        }
+        if (CountStartTags(next, later)) {
+            return BreachAt(Breach::Kind::TooDeep, next);
+        }
+        if (later > reader.Position()) {
+            reader.SkipTo(later);
+        }
+        return Breach();
+    }
+
+    Breach ReadStartTag(MarkupReader& reader, const Token& token)
+    {
+        const size_t open = token.range.start;
+        const size_t end = token.range.End();
+        const bool selfClosing = token.closed && end >= 2 && m_text[end - 2] == '/';
+        if (!selfClosing && Open(token.name.start, token.name.length)) {
+            return BreachAt(Breach::Kind::TooDeep, open);
+        }
+        const bool rawText = IsName(LocalStart(token), LocalLength(token), "script") ||
+            IsName(LocalStart(token), LocalLength(token), "style");
+        if (selfClosing || !rawText) {
+            return Breach();
+        }
+        if (!m_html) {
+            // In XML a script's or style sheet's text is markup like any other.
+            reader.SkipTo(end);
+            return Breach();
+        }
+        if (IsName(LocalStart(token), LocalLength(token), "style")) {
+            // Tidy ends a style at the first end tag of any name in some
+            // places and at its own in others.
+            const size_t own = FindEndTag(StyleEnd, token.name.start, token.name.length, end);
+            if (own != None) {
+                return Later(reader, FindEndTag(AnyEndTag, 0, 0, end), own);
+            }
+        }
+        return Breach();
+    }
+
+    size_t LocalStart(const Token& token) const
+    {
+        return token.name.start + token.name.length - LocalLength(token);
+    }
+
+    size_t LocalLength(const Token& token) const
+    {
+        size_t length = 0;
+        while (length < token.name.length && m_text[token.name.start + token.name.length - 1 - length] != ':') {
+            ++length;
+        }
+        return length;
+    }
+
+    /// A DOCTYPE (the first only; XML spells it in capitals) with the two
+    /// readings of its internal subset, or any other "<!", which ends at
+    /// its first ">" while a conditional section may run to its "]>".
+    Breach ReadDeclaration(MarkupReader& reader, size_t open, size_t end)
+    {
+        size_t next = None;
+        size_t later = None;
+        if (!m_seenDoctype && IsDoctype(open + 2)) {
+            m_seenDoctype = true;
+            Declaration(open + 2, next, later);
+        } else {
+            next = After(Find(GreaterThan, '>', open + 2), 1);
+            if (next != None && StartsWith(open, "<![")) {
+                later = After(Find(SectionEnd, "]>", open + 3), 2);
+            }
+        }
+        if (next == None) {
+            next = end;
+        }
+        if (next != end && (later == None || later <= next)) {
+            reader.SkipTo(next);
+            return Breach();
+        }
+        return Later(reader, next, later);
+    }
+
+    /// A text, in which the reader saw no markup: the parsers may still
+    /// read markup of their own there (a server block, an HTML instruction
+    /// that ends at its first ">", a DOCTYPE the reader could not end), or
+    /// markup that never ends which they count in ways of their own (a
+    /// CDATA section's text).
+    Breach ReadText(MarkupReader& reader, size_t from, size_t to)
+    {
+        size_t textStart = from;
+        for (size_t at = Find('<', from); at != None && at < to; at = Find('<', at + 1)) {
             size_t next = None;
-            // Where the parsers may end the markup later than at `next`:
-            // the start tags between are counted, the end tags are not.
             size_t later = None;
-            if (StartsWith(open, "<!--")) {
-                next = After(Find(CommentEnd, "-->", open + 4), 3);
-            } else if (StartsWith(open, "<![CDATA[")) {
-                const size_t end = Find(CdataEnd, "]]>", open + 9);
-                if (m_maxTextLength != 0 && (end == None ? m_length : end) - (open + 9) > m_maxTextLength) {
-                    return BreachAt(Breach::Kind::TextTooLong, open);
+            if (StartsWith(at, "<![CDATA[")) {
+                // Never ended: the rest of the text may be read as its text.
+                if (m_maxTextLength != 0 && Length(at + 9, m_length) > m_maxTextLength) {
+                    return BreachAt(Breach::Kind::TextTooLong, at);
                 }
-                // A CDATA section holds no references; its line breaks still cut it into pieces.
-                if (Breach breach = CheckText(open + 9, end == None ? m_length : end, false)) {
-                    breach.line = LineOf(open);
+                if (Breach breach = CheckText(at + 9, m_length, false)) {
+                    breach.line = LineOf(at);
                     return breach;
                 }
-                next = After(end, 3);
-            } else if (StartsWith(open, "<!") && !m_seenDoctype && IsDoctype(open + 2)) {
+            } else if (StartsWith(at, "<!") && !StartsWith(at, "<!--") && !m_seenDoctype && IsDoctype(at + 2)) {
                 m_seenDoctype = true;
-                Declaration(open + 2, next, later);
-            } else if (StartsWith(open, "<!")) {
-                // Anything else from "<!" ends at its first ">", as HTML has
-                // it; a conditional section may run to its "]>".
-                next = After(Find(GreaterThan, '>', open + 2), 1);
-                if (next != None && StartsWith(open, "<![")) {
-                    later = After(Find(SectionEnd, "]>", open + 3), 2);
-                }
-            } else if (StartsWith(open, "<?")) {
-                const size_t end = After(Find(InstructionEnd, "?>", open + 2), 2);
-                if (m_html) {
-                    // HTML ends most instructions at the first ">", a PHP one at its "?>".
-                    next = After(Find(GreaterThan, '>', open + 2), 1);
-                    later = next == None ? None : end;
-                } else {
-                    next = end;
-                }
-            } else if (StartsWith(open, "<%")) {
-                next = After(Find(AspEnd, "%>", open + 2), 2);
-            } else if (StartsWith(open, "<#")) {
-                next = After(Find(JsteEnd, "#>", open + 2), 2);
-            } else if (StartsWith(open, "</") && open + 2 < m_length && StartsName(m_text[open + 2])) {
-                const size_t nameLength = NameLength(open + 2);
-                next = After(Find(GreaterThan, '>', open + 2 + nameLength), 1);
-                if (next != None) {
-                    Close(open + 2, nameLength);
-                }
-            } else if (open + 1 < m_length && StartsName(m_text[open + 1])) {
-                const size_t nameLength = NameLength(open + 1);
-                const size_t end = TagEnd(open + 1 + nameLength);
-                if (end != None) {
-                    const bool selfClosing = m_text[end] == '>' && m_text[end - 1] == '/';
-                    if (!selfClosing && Open(open + 1, nameLength)) {
-                        return BreachAt(Breach::Kind::TooDeep, open);
-                    }
-                    // A "<" inside a tag ends it and starts the next.
-                    next = m_text[end] == '>' ? end + 1 : end;
-                    if (!selfClosing && m_html) {
-                        RawText(open + 1, nameLength, next, later);
-                    }
-                }
+                Declaration(at + 2, next, later);
+            } else if (m_html && StartsWith(at, "<?")) {
+                next = After(Find(GreaterThan, '>', at + 2), 1);
+            } else if (StartsWith(at, "<%")) {
+                next = After(Find(AspEnd, "%>", at + 2), 2);
+            } else if (StartsWith(at, "<#")) {
+                next = After(Find(JsteEnd, "#>", at + 2), 2);
             }
             if (next == None) {
-                at = open + 1;
                 continue;
             }
-            // The text before the markup ends here; a "<" that starts none
-            // is part of it, so each text is counted once, where it ends.
-            if (const Breach breach = CheckText(textStart, open, true)) {
+            if (const Breach breach = CheckText(textStart, at, true)) {
                 return breach;
             }
             if (later != None && later > next) {
@@ -295,16 +396,20 @@ public:
                 }
                 next = later;
             }
-            at = next;
+            if (next > to) {
+                reader.SkipTo(next);
+                return Breach();
+            }
             textStart = next;
+            at = next - 1;
         }
+        return CheckText(textStart, to, true);
     }
 
-private:
     /// The text from `from` to `to` against the length and cost bounds.
     Breach CheckText(size_t from, size_t to, bool references) const
     {
-        const size_t length = to - from;
+        const size_t length = Length(from, to);
         if (m_maxTextLength != 0 && length > m_maxTextLength) {
             return BreachAt(Breach::Kind::TextTooLong, from);
         }
@@ -321,6 +426,20 @@ private:
         breach.length = length;
         breach.breaks = breaks;
         return breach;
+    }
+
+    /// The length of the stretch: its bytes, or the characters they hold
+    /// for a text given as characters.
+    size_t Length(size_t from, size_t to) const
+    {
+        if (!m_countCharacters) {
+            return to - from;
+        }
+        size_t characters = 0;
+        for (size_t at = from; at < to; ++at) {
+            characters += (Code(m_text[at]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return characters;
     }
 
     /// The references and line breaks (a CR LF pair is one) of the stretch,
@@ -395,35 +514,6 @@ private:
             ++end;
         }
         return end - start;
-    }
-
-    /// The position of the ">" that ends a start tag whose attributes begin
-    /// at `from`, or of a "<" that cuts it short; None when it never ends.
-    /// A quote starts a value only after "=", and the value may hold either.
-    size_t TagEnd(size_t from)
-    {
-        bool afterEquals = false;
-        for (size_t at = from; at < m_length; ++at) {
-            const Char c = m_text[at];
-            if (c == '>' || c == '<') {
-                return at;
-            }
-            if (c == '=') {
-                afterEquals = true;
-                continue;
-            }
-            if (IsSpace(c)) {
-                continue;
-            }
-            if (afterEquals && (c == '"' || c == '\'')) {
-                at = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
-                if (at == None) {
-                    return None;
-                }
-            }
-            afterEquals = false;
-        }
-        return None;
     }
 
     bool IsDoctype(size_t from) const
@@ -655,32 +745,25 @@ private:
     /// nameLength is not 0, of any name otherwise.
     size_t FindEndTag(Search search, size_t name, size_t nameLength, size_t from)
     {
+        // Where none of the name lies after is remembered by the name: a text
+        // of many style sheets never ended is searched to its end once a name.
+        size_t* absentFrom = nullptr;
+        if (nameLength != 0) {
+            absentFrom = &m_noEndTagFrom.emplace(NameAt{name, nameLength}, None).first->second;
+            if (from >= *absentFrom) {
+                return None;
+            }
+        }
         for (size_t at = Find(search, "</", from); at != None; at = Find(search, "</", at + 2)) {
             if (nameLength == 0 ? at + 2 < m_length && StartsName(m_text[at + 2])
                                 : SameName(at + 2, NameLength(at + 2), name, nameLength)) {
                 return at;
             }
         }
-        return None;
-    }
-
-    /// When the element just opened holds text (script, style), moves
-    /// `next` to the end tag that ends it. Tidy ends a style at the first
-    /// end tag of any name in some places and at its own in others: the
-    /// stretch between is left to `later`. An element that is never ended
-    /// is read on as markup.
-    void RawText(size_t name, size_t nameLength, size_t& next, size_t& later)
-    {
-        if (IsName(name, nameLength, "script")) {
-            const size_t end = FindEndTag(ScriptEnd, name, nameLength, next);
-            next = end == None ? next : end;
-        } else if (IsName(name, nameLength, "style")) {
-            const size_t end = FindEndTag(StyleEnd, name, nameLength, next);
-            if (end != None) {
-                next = FindEndTag(AnyEndTag, 0, 0, next);
-                later = end;
-            }
+        if (absentFrom != nullptr) {
+            *absentFrom = std::min(*absentFrom, from);
         }
+        return None;
     }
 
     /// Opens the element; true when that takes the nesting past the bound.
@@ -743,6 +826,7 @@ private:
     const Char* m_text;
     size_t m_length;
     bool m_html;
+    bool m_countCharacters;
     size_t m_maxDepth;
     size_t m_maxTextLength;
     size_t m_maxTextCost;
@@ -751,6 +835,7 @@ private:
     bool m_seenDoctype = false;
     std::vector<OpenElement> m_open;
     std::map<NameAt, NameInfo, NameOrder<Char>> m_names;
+    std::map<NameAt, size_t, NameOrder<Char>> m_noEndTagFrom;
     std::array<NameInfo*, RecentNames> m_recent{};
     std::array<size_t, BoundaryCount> m_nearestBoundary{};
     std::array<size_t, SearchCount> m_absentFrom{};
@@ -778,12 +863,13 @@ wxString MarkupBounds::Breach::Describe() const
 MarkupBounds::Breach MarkupBounds::Check(const wxString& text, Dialect dialect, size_t maxDepth, size_t maxTextLength,
                                          size_t maxTextCost)
 {
-    const wchar_t* characters = text.wc_str();
-    return Scan<wchar_t>(characters, text.length(), dialect, maxDepth, maxTextLength, maxTextCost).Run();
+    // Read as UTF-8 like every text the reader reads; lengths still count characters.
+    const std::string utf8 = Utf8ForReading(text);
+    return Scan<char>(utf8.data(), utf8.size(), dialect, maxDepth, maxTextLength, maxTextCost, true).Run();
 }
 
 MarkupBounds::Breach MarkupBounds::CheckUtf8(const std::string& text, Dialect dialect, size_t maxDepth,
                                              size_t maxTextLength, size_t maxTextCost)
 {
-    return Scan<char>(text.data(), text.size(), dialect, maxDepth, maxTextLength, maxTextCost).Run();
+    return Scan<char>(text.data(), text.size(), dialect, maxDepth, maxTextLength, maxTextCost, false).Run();
 }

@@ -12,9 +12,10 @@
 /// pieces, that the toolkit's reader, which adds each piece of it to what it
 /// has, takes minutes. One pass over the text, in time linear in its length;
 /// nothing is built, and nothing is kept beyond a stack of at most the
-/// allowed depth and the names it met. Where the parsers read markup in more
-/// than one way (a construct that never ends, a declaration, a style sheet),
-/// the scan takes the reading that nests deeper.
+/// allowed depth and the names it met. The markup is read by MarkupReader;
+/// where the parsers read markup in more than one way (a construct that
+/// never ends, a declaration, a style sheet, a server block), the scan
+/// takes the reading that nests deeper.
 class MarkupBounds
 {
 public:
@@ -72,7 +73,8 @@ public:
     /// within them all.
     static Breach Check(const wxString& text, Dialect dialect, size_t maxDepth = MaxDepth, size_t maxTextLength = 0,
                         size_t maxTextCost = 0);
-    /// Check of a text given as its UTF-8 bytes (lengths count bytes).
+    /// Check of a text given as its UTF-8 bytes (lengths count bytes; those
+    /// of Check count characters).
     static Breach CheckUtf8(const std::string& text, Dialect dialect, size_t maxDepth = MaxDepth,
                             size_t maxTextLength = 0, size_t maxTextCost = 0);
     /// Check of an XML text against every bound of the toolkit's reader.

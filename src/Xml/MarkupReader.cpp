@@ -1,5 +1,6 @@
 #include "Xml/MarkupReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -206,6 +207,13 @@ size_t MarkupReader::Find(Search search, std::string_view what, size_t from)
     return found;
 }
 
+void MarkupReader::SkipTo(size_t position)
+{
+    m_at = std::min(position, m_text.size());
+    m_hasPending = false;
+    m_rawTextName = {};
+}
+
 bool MarkupReader::Next(Token& token)
 {
     if (m_hasPending) {
@@ -253,10 +261,18 @@ bool MarkupReader::ReadRawText(Token& token)
 {
     const std::string_view name = m_rawTextName;
     m_rawTextName = {};
-    const Search search = SameName(LocalNameOf(name), "script") ? ScriptEnd : StyleEnd;
+    const bool anyPrefix = m_rawTextEnd == RawTextEnd::AnyPrefix;
+    // Where no end tag of the name lies after, remembered by the name: a
+    // text of many scripts never ended is searched to its end once a name.
+    std::string key(anyPrefix ? LocalNameOf(name) : name);
+    for (char& c : key) {
+        c = AsciiLower(c);
+    }
+    size_t& absentFrom = m_noEndTagFrom.emplace(key, None).first->second;
     size_t end = None;
-    for (size_t at = Find(search, "</", m_at); at != None; at = Find(search, "</", at + 2)) {
-        if (m_rawTextEnd == RawTextEnd::AnyPrefix) {
+    for (size_t at = m_at >= absentFrom ? None : Find(EndTagStart, "</", m_at); at != None;
+         at = Find(EndTagStart, "</", at + 2)) {
+        if (anyPrefix) {
             // A run of name characters holds no "<": each is read once.
             size_t after = at + 2;
             while (after < m_text.size() && !EndsTagName(m_text[after])) {
@@ -273,6 +289,9 @@ bool MarkupReader::ReadRawText(Token& token)
             end = at;
             break;
         }
+    }
+    if (end == None) {
+        absentFrom = std::min(absentFrom, m_at);
     }
     if (end == None && m_unterminated == Unterminated::IsText) {
         return false;
@@ -461,7 +480,8 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
             }
             const char quote = m_text[at];
             if (quote == '"' || quote == '\'') {
-                const size_t close = Find(quote == '"' ? DoubleQuote : SingleQuote, std::string_view(&quote, 1), at + 1);
+                const Search search = quote == '"' ? DoubleQuote : SingleQuote;
+                const size_t close = Find(search, std::string_view(&quote, 1), at + 1);
                 if (close == None) {
                     return UnendedTag(token, open);
                 }
@@ -491,7 +511,7 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
 
 bool MarkupReader::UnendedTag(Token& token, size_t open)
 {
-    if (m_unterminated == Unterminated::IsText) {
+    if (m_unterminated != Unterminated::RunsToEnd) {
         return false;
     }
     token.range = {open, m_text.size() - open};

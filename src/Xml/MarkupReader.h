@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,10 @@ public:
         /// and reading goes on just after it (a script never ended holds
         /// markup after all).
         IsText,
+        /// A tag the text never ends (its quote never closes, or the text
+        /// ends inside it) is text, read on after its "<"; everything else
+        /// runs to the end of the text.
+        TagsAsText,
     };
 
     /// Which end tag ends the raw text of a script or style element.
@@ -121,6 +126,12 @@ public:
 
     /// Where the next token starts.
     size_t Position() const { return m_at; }
+    /// Reads on from `position` (at most the end of the text), as if the
+    /// text before it were read: for a rule that reads some markup in a way
+    /// of its own (a construct of another language, or a script's text as
+    /// markup). A token waiting after a text, or a raw text about to be
+    /// read, is dropped.
+    void SkipTo(size_t position);
     std::string_view Text() const { return m_text; }
     std::string_view Text(Range range) const { return m_text.substr(range.start, range.length); }
     /// The qualified name of a tag, as written.
@@ -161,8 +172,7 @@ private:
         GreaterThan,
         DoubleQuote,
         SingleQuote,
-        ScriptEnd,
-        StyleEnd,
+        EndTagStart,
         SearchCount,
     };
 
@@ -192,6 +202,8 @@ private:
     /// Set after the start tag of a script or style: the end tag that ends its raw text.
     std::string_view m_rawTextName;
     std::array<size_t, SearchCount> m_absentFrom;
+    /// By lower-case name, where no end tag of a raw-text element lies after.
+    std::map<std::string, size_t> m_noEndTagFrom;
     /// Only the first DOCTYPE is read as one; a later one is a declaration.
     bool m_seenDoctype = false;
     /// The markup that ended a text token, handed out by the next call.

@@ -57,7 +57,9 @@ void CollectVisibleText(const DOMNode* node, wxString& text)
 /// that names no file of the book (a fragment, a remote resource).
 std::string Target(const std::string& entry, const wxString& reference)
 {
-    if (reference.empty() || reference.StartsWith("#") || wxRegEx("^[A-Za-z][-A-Za-z0-9+.]*:").Matches(reference)) {
+    // A network-path reference ("//host/x") names a server, as one with a scheme does.
+    if (reference.empty() || reference.StartsWith("#") || reference.StartsWith("//") ||
+        wxRegEx("^[A-Za-z][-A-Za-z0-9+.]*:").Matches(reference)) {
         return std::string();
     }
     const wxString path = PercentDecode(reference.BeforeFirst('#').BeforeFirst('?'));

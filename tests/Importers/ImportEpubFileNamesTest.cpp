@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <wx/regex.h>
 
 #include "BookModel/FolderKeeper.h"
 #include "Exporters/EpubCheckRunner.h"
 #include "Importers/BookRoundTrip.h"
 #include "Importers/EpubTestSupport.h"
+#include "SourceUpdates/ReferencePaths.h"
+#include "Util/UnicodeNormalForm.h"
+#include "Util/UriText.h"
 #include "Xml/DomUtil.h"
 #include "support/TestSupport.h"
 
@@ -249,6 +253,81 @@ BookFiles UnlistedFiles()
     return files;
 }
 
+/// Pictures no item lists, named from the container's root, and only
+/// through a page no item lists either.
+BookFiles UnlistedNamedEveryWay()
+{
+    BookFiles files = Book({Chapter("c1", "text/c1.xhtml")}, {"c1"}, {{"One", "text/c1.xhtml"}});
+    files.Set("EPUB/text/c1.xhtml",
+              Page("One", "<p><img src=\"../img/u1.png\" alt=\"one\"/> <img src=\"/EPUB/img/root.png\" alt=\"root\"/> "
+                          "<a href=\"aside.xhtml\">Aside</a></p>"));
+    files.Set("EPUB/text/aside.xhtml", Page("Aside", "<p><img src=\"../img/deep.png\" alt=\"deep\"/></p>"));
+    for (const char* name : {"EPUB/img/u1.png", "EPUB/img/root.png", "EPUB/img/deep.png"}) {
+        files.Set(name, kPng);
+    }
+    return files;
+}
+
+void CheckUnlistedNamedEveryWay(const RoundTrip& saved)
+{
+    const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
+    for (const char* moved :
+         {"src=\"../Images/u1.png\"", "src=\"../Images/root.png\"", "href=\"../Misc/aside.xhtml\""}) {
+        EXPECT_TRUE(chapter.Contains(moved)) << moved << "\n" << chapter;
+    }
+    const wxString aside = saved.Entry("OEBPS/Misc/aside.xhtml");
+    EXPECT_TRUE(aside.Contains("src=\"../Images/deep.png\"")) << aside;
+}
+
+/// Drawings that differ only in the Unicode form of their names: the
+/// manifest lists the decomposed one, the composed one lies beside it
+/// unlisted, and the chapter shows both.
+BookFiles UnlistedFormTwin()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml"), {"pd", "pics/caf" + ENfd + ".svg", "image/svg+xml", ""}},
+                           {"c1"}, {{"One", "c1.xhtml"}});
+    files.Set("EPUB/c1.xhtml", Page("Twins", "<p><img src=\"pics/caf" + ENfc + ".svg\" alt=\"composed\"/> "
+                                             "<img src=\"pics/caf" + ENfd + ".svg\" alt=\"decomposed\"/></p>"));
+    for (const auto& [form, title] :
+         std::vector<std::pair<std::string, std::string>>{{ENfc, "composed"}, {ENfd, "decomposed"}}) {
+        files.Set("EPUB/pics/caf" + form + ".svg",
+                  Declaration + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><title>" +
+                      title + "</title><rect width=\"10\" height=\"10\"/></svg>\n");
+    }
+    return files;
+}
+
+void CheckUnlistedFormTwin(const RoundTrip& saved)
+{
+    // Each picture of the chapter is its own file still.
+    const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
+    wxRegEx image("<img [^>]*>");
+    wxRegEx src("src=\"([^\"]+)\"");
+    wxRegEx alt("alt=\"([a-z]+)\"");
+    size_t found = 0;
+    for (wxString rest = chapter; image.Matches(rest); ++found) {
+        size_t start = 0;
+        size_t length = 0;
+        image.GetMatch(&start, &length, 0);
+        const wxString tag = rest.Mid(start, length);
+        ASSERT_TRUE(src.Matches(tag) && alt.Matches(tag)) << tag;
+        const wxString target = ReferencePaths::NormalisePath("OEBPS/Text/" + PercentDecode(src.GetMatch(tag, 1)));
+        const std::string shown = saved.Entry(target.utf8_string()).utf8_string();
+        EXPECT_NE(shown.find("<title>" + alt.GetMatch(tag, 1).utf8_string() + "</title>"), std::string::npos)
+            << target << "\n" << shown;
+        rest = rest.Mid(start + length);
+    }
+    EXPECT_EQ(found, 2u) << chapter;
+}
+
+/// A link to a server by a network-path reference, whose path is also a file of the container.
+BookFiles NetworkPath()
+{
+    BookFiles files = Book({Chapter("c1", "c1.xhtml")}, {"c1"}, {{"One", "c1.xhtml"}});
+    files.Set("EPUB/c1.xhtml", Page("One", "<p><a href=\"//EPUB/c1.xhtml\">On a server</a>.</p>"));
+    return files;
+}
+
 // What every row must show of its saved book.
 void CheckSavedBook(const RoundTrip& trip, const std::vector<std::string>& sourceChapters,
                     const std::vector<const char*>& savedEntries, const wxString& warning)
@@ -337,6 +416,25 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
          "manifest; it was kept in the book, still outside the manifest.\n"
          "The file \"EPUB/pics/unlisted.png\" is named by the book's files but not listed in the package "
          "document's manifest; it was kept in the book, still outside the manifest."},
+        {"unlisted-named-from-the-root-and-through-a-page", UnlistedNamedEveryWay(), {"EPUB/text/c1.xhtml"},
+         {"OEBPS/Images/u1.png", "OEBPS/Images/root.png", "OEBPS/Images/deep.png", "OEBPS/Misc/aside.xhtml"},
+         CheckUnlistedNamedEveryWay,
+         "The file \"EPUB/img/root.png\" is named by the book's files but not listed in the package document's "
+         "manifest; it was kept in the book, still outside the manifest.\n"
+         "The file \"EPUB/img/u1.png\" is named by the book's files but not listed in the package document's "
+         "manifest; it was kept in the book, still outside the manifest.\n"
+         "The file \"EPUB/text/aside.xhtml\" is named by the book's files but not listed in the package "
+         "document's manifest; it was kept in the book, still outside the manifest.\n"
+         "The file \"EPUB/img/deep.png\" is named by the book's files but not listed in the package document's "
+         "manifest; it was kept in the book, still outside the manifest."},
+        {"unlisted-form-twin", UnlistedFormTwin(), {"EPUB/c1.xhtml"}, {}, CheckUnlistedFormTwin,
+         "The file \"EPUB/pics/caf\xc3\xa9.svg\" is named by the book's files but not listed in the package "
+         "document's manifest; it was kept in the book, still outside the manifest."},
+        {"network-path", NetworkPath(), {"EPUB/c1.xhtml"}, {},
+         [](const RoundTrip& saved) {
+             const wxString chapter = saved.Entry("OEBPS/Text/c1.xhtml");
+             EXPECT_TRUE(chapter.Contains("href=\"//EPUB/c1.xhtml\"")) << chapter;
+         }},
         {"metadata-record", MetadataRecord(), {"EPUB/c1.xhtml"}, {"OEBPS/Misc/onix.xml"},
          [](const RoundTrip& saved) {
              const wxString opf = saved.Entry("OEBPS/content.opf");
@@ -385,4 +483,38 @@ TEST(ImportEpubFileNamesTest, EveryFileTheBookNamesIsKeptUnderADistinctNameAndEv
                                               << wxJoin(result.problems, '\n').utf8_string();
         }
     }
+}
+
+namespace {
+
+/// A chapter that shows a picture no item lists, its attributes unquoted (or quoted).
+BookFiles UnquotedUnlisted(bool unquoted)
+{
+    BookFiles files = Book({Chapter("c1", "text/c1.xhtml")}, {"c1"}, {{"One", "text/c1.xhtml"}});
+    files.Set("EPUB/text/c1.xhtml",
+              Page("One", unquoted ? "<p>A picture: <img src=../img/u1.png alt=one></p>"
+                                   : "<p>A picture: <img src=\"../img/u1.png\" alt=\"one\"/></p>"));
+    files.Set("EPUB/img/u1.png", kPng);
+    return files;
+}
+
+} // namespace
+
+TEST(ImportEpubFileNamesTest, AnUnlistedPictureNamedByAnUnquotedValueIsKeptAndItsReferenceFollows)
+{
+    const BookFiles files = UnquotedUnlisted(true);
+    const std::string quoted = UnquotedUnlisted(false).Get("EPUB/text/c1.xhtml");
+    TestSupport::ScopedTempDir dir;
+    const RoundTrip saved = EpubTest::OpenAndSave(files, dir.Path(), "unquoted");
+    ASSERT_TRUE(saved.outcome.book) << wxJoin(saved.told, '\n').utf8_string();
+    ASSERT_TRUE(saved.exported) << saved.failureReason.utf8_string();
+    EXPECT_EQ(saved.entries.count("OEBPS/Images/u1.png"), 1u);
+    const std::string chapter = saved.Entry("OEBPS/Text/c1.xhtml").utf8_string();
+    EXPECT_NE(chapter.find("src=\"../Images/u1.png\""), std::string::npos) << chapter;
+    EXPECT_EQ(wxJoin(EpubTest::UnresolvedReferences(saved.entries), '\n').utf8_string(), "");
+    // What a reader sees is what the same chapter, quoted, shows.
+    EXPECT_EQ(EpubTest::VisibleText(chapter), EpubTest::VisibleText(quoted));
+    EpubTest::EpubcheckComparison epubcheck;
+    epubcheck.Add(saved, "unquoted");
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }

@@ -91,6 +91,23 @@ BookFiles KeptChapterBook()
     return files;
 }
 
+/// A chapter kept as it came (words before its root) that names one
+/// picture by a named entity and by the number of the same character.
+const std::string EntityChapter =
+    Declaration + "Words before the root &bogus; here.\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+                  "<title>One</title></head><body><p><img src=\"img/caf&eacute;.png\" alt=\"named\"/> "
+                  "<img src=\"img/caf&#233;.png\" alt=\"numeric\"/></p></body></html>\n";
+
+BookFiles EntityChapterBook()
+{
+    BookFiles files = SmallBook({{"c1", "text/c1.xhtml", "application/xhtml+xml", ""},
+                                 {"pic", "text/img/caf\xc3\xa9.png", "image/png", ""}},
+                                {"c1"});
+    files.Set("OEBPS/text/c1.xhtml", EntityChapter);
+    files.Set("OEBPS/text/img/caf\xc3\xa9.png", EpubTest::kPng);
+    return files;
+}
+
 } // namespace
 
 TEST(ImportEpubMiscPageTest, AnUnlistedPageKeptInMiscHasItsStyleTextsAndSourceListsFollowTheFiles)
@@ -130,4 +147,22 @@ TEST(ImportEpubMiscPageTest, AChapterKeptAsItCameKeepsTheCharacterReferencesOfIt
         expected.replace(expected.find(from), from.length(), "\"../Text/" + from.substr(1));
     }
     EXPECT_EQ(saved.Entry("OEBPS/Text/c1.xhtml").utf8_string(), expected);
+}
+
+TEST(ImportEpubMiscPageTest, AChapterKeptAsItCameFollowsAPictureNamedByAnEntityOrANumberAlike)
+{
+    TestSupport::ScopedTempDir dir;
+    const EpubTest::RoundTrip saved = EpubTest::OpenAndSave(EntityChapterBook(), dir.Path(), "entity");
+    ASSERT_TRUE(saved.outcome.book) << wxJoin(saved.told, '\n').utf8_string();
+    ASSERT_TRUE(saved.exported) << saved.failureReason.utf8_string();
+
+    EXPECT_EQ(wxJoin(EpubTest::ReferencesBrokenBySave(saved.sourceEntries, saved.entries), '\n').utf8_string(), "");
+    std::string expected = EntityChapter;
+    for (const std::string from : {"\"img/caf&eacute;.png\"", "\"img/caf&#233;.png\""}) {
+        expected.replace(expected.find(from), from.length(), "\"../Images/caf%C3%A9.png\"");
+    }
+    EXPECT_EQ(saved.Entry("OEBPS/Text/c1.xhtml").utf8_string(), expected);
+    EpubTest::EpubcheckComparison epubcheck;
+    epubcheck.Add(saved, "entity");
+    epubcheck.ExpectNoMoreErrorsThanSources();
 }

@@ -18,6 +18,6 @@ TEST(ReferencedFiles, AStyleSheetNamesTheSheetsItImportsByStringOrUrl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReferencedFiles::BookPaths(wxString::FromUTF8(c.text), "Styles"), c.paths);
+        EXPECT_EQ(ReferencedFiles::StyleSheetPaths(wxString::FromUTF8(c.text), "Styles"), c.paths);
     }
 }

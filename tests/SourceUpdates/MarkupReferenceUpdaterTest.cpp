@@ -113,3 +113,33 @@ TEST(MarkupReferenceUpdaterTest, WithoutAnOldPathOrAMapNothingChanges)
     EXPECT_EQ(MarkupReferenceUpdater(text, Updates(), wxString(), "Text").Apply(), text);
     EXPECT_EQ(MarkupReferenceUpdater(text, ReferenceUpdateMap(), ChapterPath, "Text").Apply(), text);
 }
+
+TEST(MarkupReferenceUpdaterTest, NamedReferencesAndRootPathsAreReadAsAReadingSystemReadsThem)
+{
+    ReferenceUpdateMap updates = Updates();
+    updates.emplace(wxString::FromUTF8("/src/OEBPS/images/caf\xC3\xA9.png"),
+                    wxString::FromUTF8("../Images/caf\xC3\xA9.png"));
+    updates.containerRoot = "/src";
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"a named entity in the path", "<img src=\"../images/caf&eacute;.png\"/>",
+         "<img src=\"../Images/caf%C3%A9.png\"/>"},
+        {"the same character as a number", "<img src=\"../images/caf&#233;.png\"/>",
+         "<img src=\"../Images/caf%C3%A9.png\"/>"},
+        {"a named entity in the fragment stays", "<a href=\"ch2.html#caf&eacute;\">",
+         "<a href=\"../Text/ch2.html#caf&eacute;\">"},
+        {"a path from the container's root", "<img src=\"/OEBPS/images/cover.jpg\"/>",
+         "<img src=\"../Images/cover.jpg\"/>"},
+        {"a network-path reference stays", "<img src=\"//OEBPS/images/cover.jpg\"/><a href=//src/OEBPS/text/ch2.html>",
+         "<img src=\"//OEBPS/images/cover.jpg\"/><a href=//src/OEBPS/text/ch2.html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MarkupReferenceUpdater(wxString::FromUTF8(c.text), updates, ChapterPath, "Text").Apply(),
+                  wxString::FromUTF8(c.expected));
+    }
+}

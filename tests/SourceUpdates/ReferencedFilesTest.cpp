@@ -30,3 +30,39 @@ TEST(ReferencedFiles, ReferencesResolveToTheFilesTheyNameAndNothingElse)
         EXPECT_EQ(ReferencedFiles::BookPaths(wxString::FromUTF8(c.text), "Text"), c.paths);
     }
 }
+
+TEST(ReferencedFiles, MarkupIsReadAsWrittenAndPathsFromTheRootWhereAsked)
+{
+    using Roots = ReferencedFiles::RootReferences;
+    struct Case {
+        const char* name;
+        const char* text;
+        Roots roots;
+        std::set<wxString> paths;
+    };
+    const Case cases[] = {
+        {"unquoted values", "<img src=../img/u1.png alt=x><a href=ch2.xhtml>", Roots::Skipped,
+         {"img/u1.png", "Text/ch2.xhtml"}},
+        {"a > inside a quoted value", "<img alt=\"a > b\" src=\"../img/g.png\">", Roots::Skipped, {"img/g.png"}},
+        {"named and numeric entities alike", "<img src=\"caf&eacute;.png\"/><img src='th&#233;.png'/>",
+         Roots::Skipped, {wxString::FromUTF8("Text/caf\xC3\xA9.png"), wxString::FromUTF8("Text/th\xC3\xA9.png")}},
+        {"paths from the root where the folders are the container's", "<img src=\"/OEBPS/img/root.png\"/>",
+         Roots::FromTop, {"OEBPS/img/root.png"}},
+        {"a root path that climbs stays at the root", "<img src=\"/../OEBPS/a.png\"/>", Roots::FromTop,
+         {"OEBPS/a.png"}},
+        {"network-path references name no file", "<img src=\"//host/x.png\"/><a href='//cdn/a.css'/>",
+         Roots::FromTop, {}},
+        {"nothing inside comments, scripts or CDATA", "<!-- <img src=\"c.png\"/> --><script>x='<img src=\"s.png\">'"
+                                                    "</script><![CDATA[<img src=\"d.png\"/>]]>",
+         Roots::Skipped, {}},
+        {"style elements and drawing paint", "<style>p { background: url(bg.png) }</style>"
+                                             "<rect fill=\"url(grad.svg#g)\"/>",
+         Roots::Skipped, {"Text/bg.png", "Text/grad.svg"}},
+        {"after a quote that never closes", "<a title='x <img src=\"../img/after.png\">", Roots::Skipped,
+         {"img/after.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReferencedFiles::BookPaths(wxString::FromUTF8(c.text), "Text", c.roots), c.paths);
+    }
+}

@@ -93,6 +93,10 @@ TEST(MarkupBounds, ALongTextIsFoundOnlyWhenAskedFor)
     EXPECT_FALSE(MarkupBounds::CheckUtf8(attribute, Dialect::Xml, 1000, 100));
     EXPECT_EQ(Kind::TextTooLong,
               MarkupBounds::CheckUtf8("<a><![CDATA[" + Repeated("z", 500) + "]]></a>", Dialect::Xml, 1000, 100).kind);
+    // A text given as characters is measured in characters, one given as UTF-8 in bytes.
+    const std::string accents = "<a>" + Repeated("\xC3\xA9", 60) + "</a>";
+    EXPECT_FALSE(MarkupBounds::Check(wxString::FromUTF8(accents), Dialect::Xml, 1000, 100));
+    EXPECT_EQ(Kind::TextTooLong, MarkupBounds::CheckUtf8(accents, Dialect::Xml, 1000, 100).kind);
 }
 
 // Tidy and the parsers read on past markup that never ends, end most "<!"

@@ -144,6 +144,45 @@ TEST(MarkupReader, UnterminatedMarkupCanBeReadAsText)
     }
 }
 
+TEST(MarkupReader, TagsNeverEndedCanBeTextWhileTheRestRunsToTheEnd)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a tag whose quote never closes", "<a href=\"y<b>z", "T(<a href=\"y) S(b) T(z)"},
+        {"a tag cut by the end", "x<a href=y", "T(x<a href=y)"},
+        {"a comment", "<p><!-- <b>", "S(p) C( <b>)~"},
+        {"a script", "<script>a<b>", "S(script) R(a<b>)~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(c.text, Unterminated::TagsAsText), c.expected) << c.label;
+    }
+}
+
+TEST(MarkupReader, ARuleMayReadOnFromAPlaceOfItsOwn)
+{
+    // A script's text read as markup, and a stretch passed over.
+    const std::string text = "<script><b>x</b></script><% <i> %><p>";
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    std::vector<std::string> names;
+    while (reader.Next(token)) {
+        if (token.kind == Kind::StartTag && reader.LocalName(token) == "script") {
+            reader.SkipTo(token.range.End());
+        }
+        if (token.kind == Kind::Text && reader.Text(token.range).substr(0, 2) == "<%") {
+            reader.SkipTo(text.find("%>") + 2);
+        }
+        if (token.IsTag()) {
+            names.emplace_back(reader.Name(token));
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"script", "b", "b", "script", "p"}));
+}
+
 TEST(MarkupReader, RawTextCanEndAtAnEndTagOfAnyPrefix)
 {
     const struct
@@ -179,7 +218,8 @@ TEST(MarkupReader, ValuesAreReadWithNamedAndNumericReferences)
         {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
         {"&nbsp;&mdash;&euro;&hearts;", "\xC2\xA0\xE2\x80\x94\xE2\x82\xAC\xE2\x99\xA5"},
         {"&#x1F600;", "\xF0\x9F\x98\x80"},
-        {"&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp", "&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp"},
+        {"&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp",
+         "&bogus; &Eacute &#0; &#xD800; &#x110000; &#; &; &amp"},
         {"&EACUTE;", "&EACUTE;"},
     };
     for (const auto& c : cases) {
