@@ -35,3 +35,10 @@ inline char* WriteUtf8(char32_t code, char* out)
     }
     return out;
 }
+
+/// Appends the code point, at most U+10FFFF, to `out` as UTF-8.
+inline void AppendUtf8(std::string& out, char32_t code)
+{
+    char bytes[4];
+    out.append(bytes, WriteUtf8(code, bytes));
+}

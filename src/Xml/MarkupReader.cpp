@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "Util/CharConversion.h"
 #include "Xml/XhtmlEntities.h"
 
 namespace {
@@ -46,25 +47,6 @@ bool StartsWith(std::string_view text, size_t at, std::string_view word)
 bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word)
 {
     return at + word.size() <= text.size() && MarkupReader::SameName(text.substr(at, word.size()), word);
-}
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 int DigitValue(char c, bool hex)

@@ -3,30 +3,12 @@
 #include <cstdint>
 #include <map>
 
+#include "Util/CharConversion.h"
 #include "Xml/EmbeddedGrammars.h"
 
 namespace {
 
 using EntityMap = std::map<std::string, std::string, std::less<>>;
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 /// The value's numeric references read. The declarations of "&" and "<"
 /// escape their references once more ("&#38;#38;"), as a DTD must, so the
