@@ -173,7 +173,16 @@ var Q = {
     var box = document.createElement('div');
     var blocks = Q.wholeBlocks(r);
     if (blocks) {
-      blocks.forEach(function (b) { box.appendChild(b.cloneNode(true)); });
+      // Items and definitions come in a copy of their list, its id left out.
+      var list = null;
+      blocks.forEach(function (b) {
+        var c = b.cloneNode(true);
+        if (/^(li|dt|dd)$/.test(b.localName) && b.parentNode && /^(ul|ol|dl)$/.test(b.parentNode.localName)) {
+          if (!list || list.source !== b.parentNode) {
+            list = { source: b.parentNode, copy: b.parentNode.cloneNode(false) };
+            list.copy.removeAttribute('id'); box.appendChild(list.copy); }
+          list.copy.appendChild(c); return; }
+        list = null; box.appendChild(c); });
     } else {
       var f = r.cloneContents();
       var e = r.commonAncestorContainer; if (e.nodeType !== 1) { e = e.parentNode; }
@@ -214,23 +223,31 @@ var Q = {
     // Made anew by this document, not imported from the parser's: an
     // imported element would be written with a namespace declaration of its
     // own. Namespace declarations are the document's to write.
+    // The page's own copies hold scripts, handlers and script links only in
+    // the inert forms the page was shown with; markup that merely carries
+    // the marker gets nothing live into the page either.
     var own = function (n) {
       if (n.nodeType === 3) { return document.createTextNode(n.data); }
+      if (n.localName === 'script' && n.getAttribute('type') !== 'text/x-quillery-inert') { return null; }
       var e = document.createElementNS(n.namespaceURI, n.localName);
       Array.prototype.forEach.call(n.attributes, function (a) {
         if (a.namespaceURI === 'http://www.w3.org/2000/xmlns/' || /^xmlns(:|$)/.test(a.name)) { return; }
+        if (/^on/i.test(a.localName || a.name)) { return; }
         var prefix = a.name.indexOf(':') > 0 ? a.name.split(':')[0] : '';
         var ns = a.namespaceURI || (prefix ? spaces[prefix] : null);
-        if (ns) { e.setAttributeNS(ns, a.name, a.value); } else { e.setAttribute(a.name, a.value); }
+        var value = a.value.replace(/^(\s*)(javascript:)/i, '$1x-quillery-inert:$2');
+        if (ns) { e.setAttributeNS(ns, a.name, value); } else { e.setAttribute(a.name, value); }
       });
       Array.prototype.forEach.call(n.childNodes, function (c) {
-        if (c.nodeType === 1 || c.nodeType === 3) { e.appendChild(own(c)); } });
+        var made = c.nodeType === 1 || c.nodeType === 3 ? own(c) : null;
+        if (made) { e.appendChild(made); } });
       return e;
     };
     var take = function (from) {
       Array.prototype.forEach.call(from ? from.childNodes : [], function (n) {
         if (n.nodeType === 1 && /^(meta|script|style|link|title)$/.test(n.localName)) { return; }
-        if (n.nodeType === 1 || n.nodeType === 3) { nodes.push(own(n)); }
+        var made = n.nodeType === 1 || n.nodeType === 3 ? own(n) : null;
+        if (made) { nodes.push(made); }
       });
     };
     take(root);

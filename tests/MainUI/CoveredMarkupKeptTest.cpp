@@ -2,6 +2,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/regex.h>
 #include <wx/ribbon/buttonbar.h>
@@ -473,6 +474,39 @@ TEST_F(CoveredMarkupKept, APasteOfWhatWasCopiedFromThePageGivesTheCopiedNodesAnd
         }
     }
     ExpectNoWorseThan(source, saved);
+}
+
+TEST_F(CoveredMarkupKept, AListItemCopiedWholeIsPastedInACopyOfItsListWithoutTheId)
+{
+    SetBody("<ol id=\"l\" class=\"steps\"><li id=\"i1\">one</li><li id=\"i2\">two</li></ol><p id=\"p\">para</p>"
+            "<p id=\"q\">next</p>");
+    SelectWhole("i1", "i2");
+    Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    SelectWhole("p", "q");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("para"); })) << Body();
+    EXPECT_EQ(StoredBody(), "<ol id=\"l\" class=\"steps\"><li id=\"i1\">one</li><li id=\"i2\">two</li></ol>"
+                            "<ol class=\"steps\"><li>one</li></ol><p id=\"q\">next</p>");
+}
+
+TEST_F(CoveredMarkupKept, MarkupThatOnlyLooksLikeThePagesOwnCopyBringsNothingLiveIn)
+{
+    SetBody(Sources);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxHTMLDataObject(
+        "<meta name=\"quillery-copy\" content=\"1\"/><p onclick=\"document.title='run'\">live"
+        " <a href=\"javascript:void(document.title='run')\">link</a><script>document.title='run';</script></p>"));
+    wxTheClipboard->Close();
+    SelectWhole("p3", "p4");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("third"); })) << Body();
+    const wxString page = Body();
+    EXPECT_TRUE(page.Contains("<p>live <a")) << page;
+    EXPECT_TRUE(page.EndsWith("<p id=\"p4\">fourth</p>")) << page;
+    for (const char* live : {"onclick", "<script", "href=\"javascript:"}) {
+        EXPECT_FALSE(page.Contains(live)) << live << " in " << page;
+    }
+    EXPECT_NE(Evaluate("document.title"), "run");
 }
 
 namespace {
