@@ -430,6 +430,60 @@ var Q = {
     if (d.words && !whole) { Q.spaceAround(nodes, change); }
     h.commit(change);
   },
+  // Bold (or italic) where the selection holds elements that already carry
+  // that emphasis by their meaning (strong, em), which the engine's command
+  // would take apart into its own element: each run of selected text that
+  // does not show the emphasis yet goes into one element of the command,
+  // the strong or em among it kept inside, as one step. 'engine' for
+  // taking the emphasis off and for every other selection.
+  emphasis: function (bold) {
+    var wrap = bold ? 'b' : 'i'; var kept = bold ? 'strong' : 'em';
+    var r = Q.range(); if (!r || r.collapsed) { return 'engine'; }
+    if (document.queryCommandState(bold ? 'bold' : 'italic')) { return 'engine'; }
+    if (!Array.prototype.some.call(document.getElementsByTagName(kept), function (k) { return r.intersectsNode(k); })) {
+      return 'engine'; }
+    var shown = function (e) {
+      var cs = window.getComputedStyle(e);
+      return bold ? parseInt(cs.fontWeight, 10) >= 600 || cs.fontWeight === 'bold'
+                  : cs.fontStyle === 'italic' || cs.fontStyle.indexOf('oblique') === 0;
+    };
+    r = r.cloneRange(); var h = Q.history(); var change = h.begin();
+    var ec = r.endContainer;
+    if (ec.nodeType === 3 && r.endOffset > 0 && r.endOffset < ec.data.length) {
+      change.touch(ec.parentNode); ec.splitText(r.endOffset); r.setEnd(ec, ec.data.length); }
+    var sc = r.startContainer;
+    if (sc.nodeType === 3 && r.startOffset > 0 && r.startOffset < sc.data.length) {
+      change.touch(sc.parentNode); var t = sc.splitText(r.startOffset); r.setStart(t, 0); }
+    var inline = function (e) { return e && e.nodeType === 1 && e !== document.body && !Q.isBlock(e); };
+    var tops = [];
+    Q.covered(r).forEach(function (n) {
+      if (n.nodeType !== 3) { return; }
+      var top = n; while (inline(top.parentNode) && Q.holdsNode(r, top.parentNode)) { top = top.parentNode; }
+      if (!top.parentNode || shown(top.parentNode) || tops.indexOf(top) >= 0) { return; }
+      tops.push(top); });
+    var joins = function (n) {
+      return (n.nodeType === 3 && !/\S/.test(n.data)) || n.nodeType === 8 || (inline(n) && Q.holdsNode(r, n)); };
+    var runs = [];
+    tops.forEach(function (n) {
+      var run = runs[runs.length - 1];
+      if (run) {
+        var p = run[run.length - 1].nextSibling; while (p && p !== n && joins(p)) { p = p.nextSibling; }
+        if (p === n) { run.push(n); return; } }
+      runs.push([n]); });
+    var made = [];
+    runs.forEach(function (run) {
+      var first = run[0]; var last = run[run.length - 1]; var parent = first.parentNode;
+      var w = Q.make(parent, wrap); change.touch(parent); change.touch(w); parent.insertBefore(w, first);
+      for (var c = first; c;) { var next = c.nextSibling; w.appendChild(c); if (c === last) { break; } c = next; }
+      // A bare element of the command's own inside the new one says nothing more.
+      Array.prototype.slice.call(w.getElementsByTagName(wrap)).forEach(function (inner) {
+        if (inner.attributes.length) { return; } change.touch(inner.parentNode);
+        while (inner.firstChild) { inner.parentNode.insertBefore(inner.firstChild, inner); }
+        inner.parentNode.removeChild(inner); });
+      made.push(w); });
+    if (!made.length) { h.commit(change); return '0'; }
+    Q.selectAcross(made[0], made[made.length - 1]); h.commit(change); return '1';
+  },
   // An id that the page holds already, or that an earlier pasted node took,
   // leaves the pasted copy: the element in the book keeps it.
   freeIds: function (nodes) {
@@ -901,6 +955,10 @@ wxString StateReporter()
            "   var kind = e.inputType || '';"
            "   var removing = /^(deleteByCut|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$/.test(kind);"
            "   var typing = /^(insertText|insertReplacementText|insertParagraph|insertLineBreak)$/.test(kind);"
+           // The page's own Ctrl+B and Ctrl+I keep strong and em as the ribbon's commands do.
+           "   if (kind === 'formatBold' || kind === 'formatItalic') {"
+           "     if (Q.emphasis(kind === 'formatBold') !== 'engine') { e.preventDefault(); e.stopImmediatePropagation(); }"
+           "     return; }"
            "   if (!removing && !typing) { return; }"
            "   var r = Q.range(); var blocks = Q.wholeBlocks(r);"
            "   if (!blocks) { return; }"
@@ -1080,55 +1138,7 @@ wxString WrapSelectedText(const wxString& element, const wxString& attribute, co
 
 wxString Emphasis(const wxString& command)
 {
-    // Only where the selection holds elements that already carry the
-    // emphasis by their meaning (strong, em): the engine's command would
-    // take them apart into its own element. Each run of selected text that
-    // does not show the emphasis yet goes into one element of the command,
-    // the strong or em among it kept inside. Taking the emphasis off, and
-    // every other selection, stay the engine's.
-    const bool bold = command.Lower() == "bold";
-    return WithHelpers(wxString::Format(
-        "var wrap = '%s'; var kept = '%s'; var r = Q.range(); if (!r || r.collapsed) { return 'engine'; }"
-        " if (document.queryCommandState(%s)) { return 'engine'; }"
-        " if (!Array.prototype.some.call(document.getElementsByTagName(kept), function (k) { return r.intersectsNode(k); })) {"
-        "   return 'engine'; }"
-        " var shown = function (e) { var cs = window.getComputedStyle(e); return %s; };"
-        " r = r.cloneRange(); var h = Q.history(); var change = h.begin();"
-        " var ec = r.endContainer; if (ec.nodeType === 3 && r.endOffset > 0 && r.endOffset < ec.data.length) {"
-        "   change.touch(ec.parentNode); ec.splitText(r.endOffset); r.setEnd(ec, ec.data.length); }"
-        " var sc = r.startContainer; if (sc.nodeType === 3 && r.startOffset > 0 && r.startOffset < sc.data.length) {"
-        "   change.touch(sc.parentNode); var t = sc.splitText(r.startOffset); r.setStart(t, 0); }"
-        " var inline = function (e) { return e && e.nodeType === 1 && e !== document.body && !Q.isBlock(e); };"
-        " var tops = [];"
-        " Q.covered(r).forEach(function (n) {"
-        "   if (n.nodeType !== 3) { return; }"
-        "   var top = n; while (inline(top.parentNode) && Q.holdsNode(r, top.parentNode)) { top = top.parentNode; }"
-        "   if (!top.parentNode || shown(top.parentNode) || tops.indexOf(top) >= 0) { return; }"
-        "   tops.push(top); });"
-        " var joins = function (n) { return (n.nodeType === 3 && !/\\S/.test(n.data)) || n.nodeType === 8 ||"
-        "                                   (inline(n) && Q.holdsNode(r, n)); };"
-        " var runs = [];"
-        " tops.forEach(function (n) {"
-        "   var run = runs[runs.length - 1];"
-        "   if (run) { var p = run[run.length - 1].nextSibling; while (p && p !== n && joins(p)) { p = p.nextSibling; }"
-        "     if (p === n) { run.push(n); return; } }"
-        "   runs.push([n]); });"
-        " var made = [];"
-        " runs.forEach(function (run) {"
-        "   var first = run[0]; var last = run[run.length - 1]; var parent = first.parentNode;"
-        "   var w = Q.make(parent, wrap); change.touch(parent); change.touch(w); parent.insertBefore(w, first);"
-        "   for (var c = first; c;) { var next = c.nextSibling; w.appendChild(c); if (c === last) { break; } c = next; }"
-        // A bare element of the command's own inside the new one says nothing more.
-        "   Array.prototype.slice.call(w.getElementsByTagName(wrap)).forEach(function (inner) {"
-        "     if (inner.attributes.length) { return; } change.touch(inner.parentNode);"
-        "     while (inner.firstChild) { inner.parentNode.insertBefore(inner.firstChild, inner); }"
-        "     inner.parentNode.removeChild(inner); });"
-        "   made.push(w); });"
-        " if (!made.length) { h.commit(change); return '0'; }"
-        " Q.selectAcross(made[0], made[made.length - 1]); h.commit(change); return '1';",
-        bold ? "b" : "i", bold ? "strong" : "em", JsString(command),
-        bold ? "parseInt(cs.fontWeight, 10) >= 600 || cs.fontWeight === 'bold'"
-             : "cs.fontStyle === 'italic' || cs.fontStyle.indexOf('oblique') === 0"));
+    return WithHelpers(wxString("return Q.emphasis(") + (command.Lower() == "bold" ? "true" : "false") + ");");
 }
 
 wxString FormatHeading(int level)

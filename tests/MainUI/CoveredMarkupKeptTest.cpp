@@ -662,24 +662,31 @@ TEST_F(CoveredMarkupKept, BoldOrItalicOverAllKeepsTheStrongAndEmElements)
     {
         const char* what;
         int command;
+        guint key; // the page's own key for it, with Ctrl
         const char* stored;
     } cases[] = {
-        {"bold", CommandId::Bold,
+        {"bold", CommandId::Bold, GDK_KEY_b,
          "<p id=\"s\"><b>Some <strong>strong word</strong> and <em>stress</em> here</b></p>"
          "<p id=\"t\" class=\"k\"><b>More bold text</b></p>"},
-        {"italic", CommandId::Italic,
+        {"italic", CommandId::Italic, GDK_KEY_i,
          "<p id=\"s\"><i>Some <strong>strong word</strong> and <em>stress</em> here</i></p>"
          "<p id=\"t\" class=\"k\"><i>More <b>bold</b> text</i></p>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetBody(page);
-        TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_a, GDK_CONTROL_MASK);
-        ASSERT_TRUE(WaitFor([&] { return Evaluate("window.getSelection().toString()").EndsWith("text"); }));
-        ASSERT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
-        Send(c.command, wxEVT_RIBBONTOOLBAR_CLICKED);
-        ASSERT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
-        EXPECT_EQ(StoredBody(), c.stored);
-        ExpectUndoGivesBack(page);
+        for (bool ribbon : {true, false}) {
+            SCOPED_TRACE(wxString(c.what) + (ribbon ? ", ribbon" : ", keys"));
+            SetBody(page);
+            TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_a, GDK_CONTROL_MASK);
+            ASSERT_TRUE(WaitFor([&] { return Evaluate("window.getSelection().toString()").EndsWith("text"); }));
+            ASSERT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
+            if (ribbon) {
+                Send(c.command, wxEVT_RIBBONTOOLBAR_CLICKED);
+            } else {
+                TestSupport::PressKey(m_tab->GetWebView(), c.key, GDK_CONTROL_MASK);
+            }
+            ASSERT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
+            EXPECT_EQ(StoredBody(), c.stored);
+            ExpectUndoGivesBack(page);
+        }
     }
 }
