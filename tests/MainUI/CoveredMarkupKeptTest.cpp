@@ -530,7 +530,7 @@ struct DropCase
 
 const DropCase DropCases[] = {
     // The engine widened the selection to the line above and took that
-    // text with it; the word's spaces became a non-breaking one and none.
+    // text with it, and left the dropped word without its space.
     {"a word, first moved to the line above", false, FirstMove::Outside, "#c", 0, 5,
      "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain text</p>"
      "<p id=\"c\">Drop <b>boldword</b> here please</p><p id=\"d\">last</p>"},
