@@ -249,9 +249,9 @@ void PvoWebView::Copy()
 
 void PvoWebView::Paste()
 {
-    // Over whole blocks the engine's paste would merge the block after
-    // them into the first; the page's own Ctrl+V narrows them the same way.
-    CallScript(Scripts::NarrowWholeBlocks());
+    // The page's paste handler puts the view's own copies in itself and
+    // narrows whole blocks for the engine's paste of anything else, which
+    // would merge the block after them into the first.
     WebEngine(GetNativeBackend()).Execute(WebEngine::EditingCommand::Paste);
 }
 
@@ -280,6 +280,12 @@ bool PvoWebView::IsCommandEnabled(const wxString& command) const
 
 void PvoWebView::RunCommand(const wxString& command)
 {
+    // The engine's bold and italic take a strong or em inside the selection
+    // apart; the page's own script keeps them.
+    if (command.IsSameAs("Bold", false) || command.IsSameAs("Italic", false)) {
+        RunBlockScript(Scripts::Emphasis(command), command);
+        return;
+    }
     CallScript(Scripts::ExecCommand(command, wxString(), false));
     RefreshSelectionState();
 }
@@ -356,6 +362,12 @@ bool PvoWebView::InsertHtml(const wxString& markup)
 bool PvoWebView::WrapSelection(const wxString& element, const wxString& attribute,
                                const wxString& value)
 {
+    // Over a selection the page puts the element in itself, so that the
+    // text beside it keeps its plain spaces.
+    if (CallScriptForTrue(Scripts::WrapSelectedText(element, attribute, value))) {
+        RefreshSelectionState();
+        return true;
+    }
     wxString text = GetSelectedText();
     if (text.empty()) {
         text = value;

@@ -89,6 +89,12 @@ public:
     // Over whole blocks (a triple click's selection) a cut or a delete
     // removes those blocks and a paste or typing lands in the first of
     // them: the block after them stays as it was.
+    // A copy or a cut in the page puts the selected nodes on the clipboard
+    // as the page holds them (whole blocks without their container), and a
+    // paste of such a copy puts those nodes in, with their own attributes
+    // only and without an id the page already holds; pasted blocks take
+    // the place of whole blocks pasted over. A drag of the selection within
+    // the page moves exactly what was selected at the press, as one step.
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;
@@ -102,7 +108,9 @@ public:
 
     /// Whether the engine would run the editing command now; false on failure.
     bool IsCommandEnabled(const wxString& command) const;
-    /// Runs the editing command (e.g. "Bold") on the selection; the outcome is not reported.
+    /// Runs the editing command (e.g. "Bold") on the selection; the outcome
+    /// is not reported. Bold and italic keep the strong and em elements
+    /// inside the selection.
     void RunCommand(const wxString& command);
     /// Runs the editing command with a value (e.g. "ForeColor", "#FF0000");
     /// true when the engine carried it out.
@@ -133,8 +141,10 @@ public:
     /// Gives the selection a font size in points; false when there is no
     /// selection in the page or the engine refused.
     bool SetSelectionFontPoints(int points);
-    /// Inserts <element attribute="value">text</element> as InsertHtml does,
-    /// text being the selection's plain text or, when that is empty, the value.
+    /// Puts <element attribute="value">text</element> where the selection
+    /// is, text being its plain text, the text beside it kept as it was;
+    /// without a selection inserts it as InsertHtml does, with the value as
+    /// its text.
     bool WrapSelection(const wxString& element, const wxString& attribute, const wxString& value);
     /// A link to the URL over the selection: a selection holding elements
     /// (bold text, an image) or lying inside one (a word in bold text) is

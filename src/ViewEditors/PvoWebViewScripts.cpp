@@ -129,20 +129,410 @@ var Q = {
   removeBlocks: function (blocks, r) {
     var end = r.cloneRange(); end.collapse(false);
     var h = Q.history(); var change = h.begin();
+    Q.dropBlocks(blocks, change);
+    var s = window.getSelection(); s.removeAllRanges(); s.addRange(end);
+    h.commit(change);
+  },
+  // The removal of removeBlocks, inside a step the caller has begun.
+  dropBlocks: function (blocks, change) {
     var empty = function (e) {
       return !Array.prototype.some.call(e.childNodes, function (c) {
         return c.nodeType === 1 || (c.nodeType === 3 && /\S/.test(c.data)); });
     };
     blocks.forEach(function (b) {
-      var parent = b.parentNode; change.touch(parent); change.touch(b);
+      var parent = b.parentNode; if (!parent) { return; }
+      change.touch(parent); change.touch(b);
       parent.removeChild(b);
       while (parent !== document.body && parent.parentNode && empty(parent) && !parent.attributes.length &&
              !/^(td|th|caption|tr|thead|tbody|tfoot|table|body|html)$/.test(parent.localName)) {
         var up = parent.parentNode; change.touch(up); up.removeChild(parent); parent = up;
       }
     });
-    var s = window.getSelection(); s.removeAllRanges(); s.addRange(end);
+  },
+  // Whether a node shows something: text, or an image or the like.
+  shows: function (n) {
+    if (n.nodeType === 3) { return /\S/.test(n.data); }
+    if (n.nodeType !== 1) { return false; }
+    return /^(img|hr|svg|object|video|audio|iframe|embed|math)$/.test(n.localName) || Q.holdsContent(n);
+  },
+  // Whether the range holds the whole node.
+  holdsNode: function (r, n) {
+    var whole = document.createRange(); whole.selectNode(n);
+    return r.compareBoundaryPoints(Range.START_TO_START, whole) <= 0 &&
+           r.compareBoundaryPoints(Range.END_TO_END, whole) >= 0;
+  },
+  // The marker by which a paste knows the clipboard's markup for the
+  // view's own copy of page nodes rather than the engine's rendering.
+  copyMark: 'quillery-copy',
+  // What a copy or a cut puts on the clipboard as markup: the selected
+  // nodes with their own attributes and nothing else, never the engine's
+  // computed style. Whole blocks (a triple click) are those blocks, not the
+  // container they stand in; part of a block comes inside bare copies of
+  // the inline elements it lies in (bold text pastes bold), without their ids.
+  copyMarkup: function (r) {
+    var box = document.createElement('div');
+    var blocks = Q.wholeBlocks(r);
+    if (blocks) {
+      // Items and definitions come in a copy of their list, its id left out.
+      var list = null;
+      blocks.forEach(function (b) {
+        var c = b.cloneNode(true);
+        if (/^(li|dt|dd)$/.test(b.localName) && b.parentNode && /^(ul|ol|dl)$/.test(b.parentNode.localName)) {
+          if (!list || list.source !== b.parentNode) {
+            list = { source: b.parentNode, copy: b.parentNode.cloneNode(false) };
+            list.copy.removeAttribute('id'); box.appendChild(list.copy); }
+          list.copy.appendChild(c); return; }
+        list = null; box.appendChild(c); });
+    } else {
+      var f = r.cloneContents();
+      var e = r.commonAncestorContainer; if (e.nodeType !== 1) { e = e.parentNode; }
+      for (; e && e.nodeType === 1 && !Q.isBlock(e) && e !== document.documentElement; e = e.parentNode) {
+        var c = e.cloneNode(false); c.removeAttribute('id'); c.appendChild(f);
+        f = document.createDocumentFragment(); f.appendChild(c);
+      }
+      box.appendChild(f);
+    }
+    return '<meta name="' + Q.copyMark + '" content="1"/>' + box.innerHTML;
+  },
+  // The page's copy and cut: the clipboard gets copyMarkup and the plain
+  // text; false (the engine's own copy goes on) without a selection.
+  copyOut: function (e) {
+    var r = Q.range();
+    if (!r || r.collapsed || !e.clipboardData) { return false; }
+    e.clipboardData.setData('text/html', Q.copyMarkup(r));
+    e.clipboardData.setData('text/plain', window.getSelection().toString());
+    e.preventDefault();
+    return true;
+  },
+  cutOut: function (e) {
+    if (!Q.copyOut(e)) { return; }
+    if (!document.body || !document.body.isContentEditable) { return; }
+    var r = Q.range(); var blocks = Q.wholeBlocks(r);
+    if (blocks) { Q.removeBlocks(blocks, r); } else { document.execCommand('delete', false, null); }
+  },
+  // The nodes a paste of the view's own copy gives, in this document.
+  copiedNodes: function (html) {
+    // The view's copy of an XHTML page is XML; an HTML page's is read as HTML.
+    var xml = new DOMParser().parseFromString('<div xmlns="http://www.w3.org/1999/xhtml">' + html + '</div>',
+                                              'application/xhtml+xml');
+    var root = xml.getElementsByTagNameNS('*', 'parsererror').length
+             ? new DOMParser().parseFromString(html, 'text/html').body : xml.documentElement;
+    var nodes = [];
+    var spaces = { xml: 'http://www.w3.org/XML/1998/namespace', xlink: 'http://www.w3.org/1999/xlink',
+                   epub: 'http://www.idpf.org/2007/ops' };
+    // Made anew by this document, not imported from the parser's: an
+    // imported element would be written with a namespace declaration of its
+    // own. Namespace declarations are the document's to write.
+    // The page's own copies hold scripts, handlers and script links only in
+    // the inert forms the page was shown with; markup that merely carries
+    // the marker gets nothing live into the page either.
+    var own = function (n) {
+      if (n.nodeType === 3) { return document.createTextNode(n.data); }
+      if (n.localName === 'script' && n.getAttribute('type') !== 'text/x-quillery-inert') { return null; }
+      var e = document.createElementNS(n.namespaceURI, n.localName);
+      Array.prototype.forEach.call(n.attributes, function (a) {
+        if (a.namespaceURI === 'http://www.w3.org/2000/xmlns/' || /^xmlns(:|$)/.test(a.name)) { return; }
+        if (/^on/i.test(a.localName || a.name)) { return; }
+        var prefix = a.name.indexOf(':') > 0 ? a.name.split(':')[0] : '';
+        var ns = a.namespaceURI || (prefix ? spaces[prefix] : null);
+        var value = a.value.replace(/^(\s*)(javascript:)/i, '$1x-quillery-inert:$2');
+        if (ns) { e.setAttributeNS(ns, a.name, value); } else { e.setAttribute(a.name, value); }
+      });
+      Array.prototype.forEach.call(n.childNodes, function (c) {
+        var made = c.nodeType === 1 || c.nodeType === 3 ? own(c) : null;
+        if (made) { e.appendChild(made); } });
+      return e;
+    };
+    var take = function (from) {
+      Array.prototype.forEach.call(from ? from.childNodes : [], function (n) {
+        if (n.nodeType === 1 && /^(meta|script|style|link|title)$/.test(n.localName)) { return; }
+        var made = n.nodeType === 1 || n.nodeType === 3 ? own(n) : null;
+        if (made) { nodes.push(made); }
+      });
+    };
+    take(root);
+    var blank = function (n) { return n.nodeType === 3 && !/\S/.test(n.data); };
+    while (nodes.length && blank(nodes[0])) { nodes.shift(); }
+    while (nodes.length && blank(nodes[nodes.length - 1])) { nodes.pop(); }
+    return nodes;
+  },
+  // The page's paste: the view's own copy goes in as its nodes (pasteNodes);
+  // anything else is the engine's, over whole blocks narrowed to their text.
+  pasteIn: function (e) {
+    var dt = e.clipboardData; var r = Q.range();
+    if (!dt || !r || !document.body || !document.body.isContentEditable) { return; }
+    var html = dt.getData('text/html') || '';
+    if (html.indexOf(Q.copyMark) < 0) { Q.narrowWholeBlocks(); return; }
+    e.preventDefault();
+    Q.pasteNodes(Q.copiedNodes(html), r);
+  },
+  // Takes the range's contents out for a paste or a drop: within one block
+  // as they stand (the spaces beside them kept, an inline element they
+  // emptied gone unless it has an id), across blocks by the engine, which
+  // joins the two blocks. Answers the place left.
+  cutRange: function (r, change) {
+    if (r.collapsed) { return r; }
+    var blockOf = function (n) {
+      for (var e = n.nodeType === 1 ? n : n.parentNode; e; e = e.parentNode) { if (Q.isBlock(e)) { return e; } }
+      return null;
+    };
+    if (blockOf(r.startContainer) !== blockOf(r.endContainer)) {
+      var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);
+      document.execCommand('delete', false, null);
+      return Q.range();
+    }
+    r.deleteContents();
+    var at = r.startContainer; var off = r.startOffset;
+    var indexIn = function (n) { return Array.prototype.indexOf.call(n.parentNode.childNodes, n); };
+    if (at.nodeType === 3) {
+      if (at.data.length) { return r; }
+      off = indexIn(at); change.touch(at.parentNode); at = at.parentNode; at.removeChild(at.childNodes[off]);
+    }
+    while (at !== document.body && at.nodeType === 1 && !Q.isBlock(at) && !at.firstChild && !at.hasAttribute('id') &&
+           !/^(img|br|hr)$/.test(at.localName) && at.parentNode) {
+      var up = at.parentNode; off = indexIn(at); change.touch(up); up.removeChild(at); at = up;
+    }
+    var left = document.createRange(); left.setStart(at, off); left.collapse(true);
+    return left;
+  },
+  // Where nodes go at a caret: inline ones right there (a text split in
+  // two), blocks between the halves of the paragraph the caret splits
+  // (the second half without the id) or beside it when the caret is at its
+  // start or end; a container (item, cell, quote) takes them where the
+  // caret is. Answers {parent, before}.
+  placeFor: function (r, blocks) {
+    var parent = r.startContainer; var before = null;
+    if (parent.nodeType === 3) {
+      var t = parent; var o = r.startOffset; parent = t.parentNode;
+      if (o === 0) { before = t; } else if (o >= t.data.length) { before = t.nextSibling; }
+      else { before = t.splitText(o); }
+    } else { before = parent.childNodes[r.startOffset] || null; }
+    if (!blocks) { return { parent: parent, before: before }; }
+    var splits = function (e) {
+      if (e === document.body || e.nodeType !== 1) { return false; }
+      return !Q.isBlock(e) || /^(p|h[1-6]|pre|address)$/.test(e.localName) ||
+             (e.localName === 'div' && !Q.holdsBlocks(e));
+    };
+    while (splits(parent) && parent.parentNode) {
+      var any = function (from, to) {
+        for (var n = from; n && n !== to; n = n.nextSibling) { if (Q.shows(n)) { return true; } }
+        return false;
+      };
+      var up = parent.parentNode;
+      if (!any(parent.firstChild, before)) { before = parent; }
+      else if (!any(before, null)) { before = parent.nextSibling; }
+      else {
+        var half = parent.cloneNode(false); half.removeAttribute('id');
+        while (before) { var next = before.nextSibling; half.appendChild(before); before = next; }
+        up.insertBefore(half, parent.nextSibling); before = half;
+      }
+      parent = up;
+    }
+    return { parent: parent, before: before };
+  },
+  blockOf: function (n) {
+    for (var e = n.nodeType === 1 ? n : n.parentNode; e; e = e.parentNode) {
+      if (Q.isBlock(e) || e === document.body) { return e; } }
+    return document.body;
+  },
+  // The text of a place's block, and how far into it the place lies.
+  textAround: function (node, offset) {
+    var block = Q.blockOf(node); var before = document.createRange();
+    before.setStart(block, 0); before.setEnd(node, offset);
+    var texts = []; var w = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+    for (var t = w.nextNode(); t; t = w.nextNode()) { texts.push(t); }
+    return { texts: texts, full: texts.map(function (t) { return t.data; }).join(''), at: before.toString().length };
+  },
+  removeCharAt: function (around, k, change) {
+    for (var i = 0; i < around.texts.length; ++i) {
+      var t = around.texts[i];
+      if (k < t.data.length) { change.touch(t); t.deleteData(k, 1); return; }
+      k -= t.data.length;
+    }
+  },
+  // Whether the range starts and ends between words, as a word chosen by a
+  // double click does.
+  atWordEdges: function (r) {
+    var a = Q.textAround(r.startContainer, r.startOffset); var b = Q.textAround(r.endContainer, r.endOffset);
+    var text = r.toString();
+    return !/^\s/.test(text) && !/\s$/.test(text) && /\S/.test(text) &&
+           !/[\p{L}\p{N}]/u.test(a.full.charAt(a.at - 1)) && !/[\p{L}\p{N}]/u.test(b.full.charAt(b.at));
+  },
+  // Where a word went from between two spaces, one of them goes with it.
+  tidySpaceAt: function (r, change) {
+    var around = Q.textAround(r.startContainer, r.startOffset);
+    var before = around.full.charAt(around.at - 1); var after = around.full.charAt(around.at);
+    var space = /^[ \t\r\n]$/;
+    if (space.test(before) && (space.test(after) || !after)) {
+      Q.removeCharAt(around, after ? around.at : around.at - 1, change);
+    } else if (!before && space.test(after)) { Q.removeCharAt(around, around.at, change); }
+  },
+  // A word put between two words gets a space on the side that has none.
+  spaceAround: function (nodes, change) {
+    if (!nodes.length || nodes.some(Q.isBlock)) { return; }
+    var first = nodes[0]; var last = nodes[nodes.length - 1];
+    var moved = nodes.map(function (n) { return n.textContent; }).join('');
+    var word = /[\p{L}\p{N}]/u; var ends = /[\p{L}\p{N}.,;:!?)\]]/u;
+    var a = Q.textAround(first.parentNode, Array.prototype.indexOf.call(first.parentNode.childNodes, first));
+    if (ends.test(a.full.charAt(a.at - 1)) && word.test(moved.charAt(0))) {
+      var s1 = document.createTextNode(' '); change.touch(s1); first.parentNode.insertBefore(s1, first); }
+    var b = Q.textAround(last.parentNode, Array.prototype.indexOf.call(last.parentNode.childNodes, last) + 1);
+    if (word.test(b.full.charAt(b.at)) && ends.test(moved.charAt(moved.length - 1))) {
+      var s2 = document.createTextNode(' '); change.touch(s2); last.parentNode.insertBefore(s2, last.nextSibling); }
+  },
+  // A press inside the selection may start a drag of it: the selection is
+  // kept as it was at the press, for the engine widens it to wherever the
+  // pointer first moves before it starts the drag.
+  pressAt: function (e) {
+    window.quilleryPress = null; window.quilleryDrag = null;
+    var r = Q.range();
+    if (!r || r.collapsed || e.button !== 0) { return; }
+    var inside = Array.prototype.some.call(r.getClientRects(), function (b) {
+      return e.clientX >= b.left && e.clientX <= b.right && e.clientY >= b.top && e.clientY <= b.bottom; });
+    if (inside) { window.quilleryPress = r.cloneRange(); }
+  },
+  dragOut: function (e) {
+    var r = window.quilleryPress || Q.range(); window.quilleryPress = null; window.quilleryDrag = null;
+    if (!r || r.collapsed) { return; }
+    var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);
+    var drag = { range: r.cloneRange(), html: Q.copyMarkup(r), text: r.toString(), words: Q.atWordEdges(r) };
+    window.quilleryDrag = drag;
+    if (e.dataTransfer) {
+      e.dataTransfer.setData('text/html', drag.html); e.dataTransfer.setData('text/plain', drag.text); }
+  },
+  // A drop of what was dragged from this page moves exactly that, as one
+  // step of the history: the dragged nodes go from where they were (whole
+  // blocks as a cut takes them, the block after them kept) to the drop's
+  // place, with their ids. A word keeps one plain space on each side.
+  // Anything dragged from elsewhere is the engine's to drop.
+  dropIn: function (e) {
+    var d = window.quilleryDrag; window.quilleryDrag = null;
+    if (!d || !document.body || !document.body.isContentEditable) { return; }
+    e.preventDefault(); e.stopPropagation();
+    if (e.dataTransfer) { e.dataTransfer.dropEffect = 'copy'; }
+    var at = document.caretRangeFromPoint(e.clientX, e.clientY);
+    var src = d.range;
+    if (!at || !document.body.contains(at.startContainer) || src.comparePoint(at.startContainer, at.startOffset) === 0) {
+      return; }
+    var h = Q.history(); var change = h.begin();
+    var mark = Q.make(document.body, 'span'); change.touch(mark);
+    var place = Q.placeFor(at, false); change.touch(place.parent);
+    place.parent.insertBefore(mark, place.before);
+    var whole = Q.wholeBlocks(src);
+    if (whole) { Q.dropBlocks(whole, change); }
+    else {
+      var left = Q.cutRange(src, change);
+      if (d.words && left) { Q.tidySpaceAt(left, change); }
+    }
+    var here = document.createRange(); here.setStartBefore(mark); here.collapse(true);
+    mark.parentNode.removeChild(mark);
+    var nodes = Q.pasteNodes(Q.copiedNodes(d.html), here, change);
+    if (d.words && !whole) { Q.spaceAround(nodes, change); }
     h.commit(change);
+  },
+  // Bold (or italic) where the selection holds elements that already carry
+  // that emphasis by their meaning (strong, em), which the engine's command
+  // would take apart into its own element: each run of selected text that
+  // does not show the emphasis yet goes into one element of the command,
+  // the strong or em among it kept inside, as one step. 'engine' for
+  // taking the emphasis off and for every other selection.
+  emphasis: function (bold) {
+    var wrap = bold ? 'b' : 'i'; var kept = bold ? 'strong' : 'em';
+    var r = Q.range(); if (!r || r.collapsed) { return 'engine'; }
+    if (document.queryCommandState(bold ? 'bold' : 'italic')) { return 'engine'; }
+    if (!Array.prototype.some.call(document.getElementsByTagName(kept), function (k) { return r.intersectsNode(k); })) {
+      return 'engine'; }
+    var shown = function (e) {
+      var cs = window.getComputedStyle(e);
+      return bold ? parseInt(cs.fontWeight, 10) >= 600 || cs.fontWeight === 'bold'
+                  : cs.fontStyle === 'italic' || cs.fontStyle.indexOf('oblique') === 0;
+    };
+    r = r.cloneRange(); var h = Q.history(); var change = h.begin();
+    var ec = r.endContainer;
+    if (ec.nodeType === 3 && r.endOffset > 0 && r.endOffset < ec.data.length) {
+      change.touch(ec.parentNode); ec.splitText(r.endOffset); r.setEnd(ec, ec.data.length); }
+    var sc = r.startContainer;
+    if (sc.nodeType === 3 && r.startOffset > 0 && r.startOffset < sc.data.length) {
+      change.touch(sc.parentNode); var t = sc.splitText(r.startOffset); r.setStart(t, 0); }
+    var inline = function (e) { return e && e.nodeType === 1 && e !== document.body && !Q.isBlock(e); };
+    var tops = [];
+    Q.covered(r).forEach(function (n) {
+      if (n.nodeType !== 3) { return; }
+      var top = n; while (inline(top.parentNode) && Q.holdsNode(r, top.parentNode)) { top = top.parentNode; }
+      if (!top.parentNode || shown(top.parentNode) || tops.indexOf(top) >= 0) { return; }
+      tops.push(top); });
+    var joins = function (n) {
+      return (n.nodeType === 3 && !/\S/.test(n.data)) || n.nodeType === 8 || (inline(n) && Q.holdsNode(r, n)); };
+    var runs = [];
+    tops.forEach(function (n) {
+      var run = runs[runs.length - 1];
+      if (run) {
+        var p = run[run.length - 1].nextSibling; while (p && p !== n && joins(p)) { p = p.nextSibling; }
+        if (p === n) { run.push(n); return; } }
+      runs.push([n]); });
+    var made = [];
+    runs.forEach(function (run) {
+      var first = run[0]; var last = run[run.length - 1]; var parent = first.parentNode;
+      var w = Q.make(parent, wrap); change.touch(parent); change.touch(w); parent.insertBefore(w, first);
+      for (var c = first; c;) { var next = c.nextSibling; w.appendChild(c); if (c === last) { break; } c = next; }
+      // A bare element of the command's own inside the new one says nothing more.
+      Array.prototype.slice.call(w.getElementsByTagName(wrap)).forEach(function (inner) {
+        if (inner.attributes.length) { return; } change.touch(inner.parentNode);
+        while (inner.firstChild) { inner.parentNode.insertBefore(inner.firstChild, inner); }
+        inner.parentNode.removeChild(inner); });
+      made.push(w); });
+    if (!made.length) { h.commit(change); return '0'; }
+    Q.selectAcross(made[0], made[made.length - 1]); h.commit(change); return '1';
+  },
+  // An id that the page holds already, or that an earlier pasted node took,
+  // leaves the pasted copy: the element in the book keeps it.
+  freeIds: function (nodes) {
+    var taken = {};
+    nodes.forEach(function (n) {
+      if (n.nodeType !== 1) { return; }
+      [n].concat(Array.prototype.slice.call(n.querySelectorAll('[id]'))).forEach(function (e) {
+        var id = e.getAttribute('id'); if (id === null) { return; }
+        if (taken[id] || document.getElementById(id)) { e.removeAttribute('id'); } else { taken[id] = true; }
+      });
+    });
+  },
+  // Puts the nodes over the range as one step of the history: over whole
+  // blocks, pasted blocks take their place and inline nodes go into the
+  // first of them; elsewhere the selection goes and the nodes go in at
+  // the caret. The caret ends after them.
+  pasteNodes: function (nodes, r, change) {
+    var h = Q.history(); var own = !change; if (own) { change = h.begin(); }
+    var blocks = nodes.some(Q.isBlock);
+    var whole = Q.wholeBlocks(r);
+    var place;
+    if (whole) {
+      var first = whole[0];
+      if (blocks) {
+        var mark = Q.make(first, 'span'); change.touch(first.parentNode);
+        first.parentNode.insertBefore(mark, first);
+        Q.dropBlocks(whole, change);
+        place = { parent: mark.parentNode, before: mark };
+      } else {
+        change.touch(first);
+        while (first.firstChild) { first.removeChild(first.firstChild); }
+        Q.dropBlocks(whole.slice(1), change);
+        place = { parent: first, before: null };
+      }
+    } else {
+      place = Q.placeFor(Q.cutRange(r.cloneRange(), change), blocks);
+    }
+    Q.freeIds(nodes);
+    nodes.forEach(function (n) { change.touch(n); place.parent.insertBefore(n, place.before); });
+    if (mark) { mark.parentNode.removeChild(mark); }
+    var end = document.createRange();
+    var last = nodes[nodes.length - 1];
+    if (!last) { end.setStart(place.parent, 0); }
+    else if (last.nodeType === 1 && Q.isBlock(last)) { end.selectNodeContents(last); end.collapse(false); }
+    else { end.setStartAfter(last); }
+    end.collapse(true);
+    var s = window.getSelection(); s.removeAllRanges(); s.addRange(end);
+    if (own) { h.commit(change); }
+    return nodes;
   },
   // Narrows a selection of whole blocks to their text, so that what the
   // engine puts over it lands in the first block and the block after the
@@ -565,6 +955,10 @@ wxString StateReporter()
            "   var kind = e.inputType || '';"
            "   var removing = /^(deleteByCut|delete(Content|Word|SoftLine|HardLine)(Backward|Forward))$/.test(kind);"
            "   var typing = /^(insertText|insertReplacementText|insertParagraph|insertLineBreak)$/.test(kind);"
+           // The page's own Ctrl+B and Ctrl+I keep strong and em as the ribbon's commands do.
+           "   if (kind === 'formatBold' || kind === 'formatItalic') {"
+           "     if (Q.emphasis(kind === 'formatBold') !== 'engine') { e.preventDefault(); e.stopImmediatePropagation(); }"
+           "     return; }"
            "   if (!removing && !typing) { return; }"
            "   var r = Q.range(); var blocks = Q.wholeBlocks(r);"
            "   if (!blocks) { return; }"
@@ -577,6 +971,23 @@ wxString StateReporter()
            "     if (/^insert(Paragraph|LineBreak)$/.test(kind)) { document.execCommand(kind, false, null); }"
            "     else { document.execCommand('insertText', false, text); } });"
            " }, true);"
+           // The clipboard gets the selected nodes as the page holds them and
+           // a paste of them puts those nodes in, so that the engine's
+           // rendering of a copy (its computed style, the empty blocks around
+           // a paragraph) never reaches the chapter.
+           " document.addEventListener('copy', function (e) { try { Q.copyOut(e); } catch (x) {} }, true);"
+           " document.addEventListener('cut', function (e) { try { Q.cutOut(e); } catch (x) {} }, true);"
+           " document.addEventListener('paste', function (e) { try { Q.pasteIn(e); } catch (x) {} }, true);"
+           // A drag within the page moves the selection as it was at the press.
+           " document.addEventListener('mousedown', function (e) { try { Q.pressAt(e); } catch (x) {} }, true);"
+           " document.addEventListener('dragstart', function (e) { try { Q.dragOut(e); } catch (x) {} }, true);"
+           " document.addEventListener('drop', function (e) { try { Q.dropIn(e); } catch (x) {} }, true);"
+           " document.addEventListener('dragend', function () { window.quilleryDrag = null; }, true);"
+           // Pointer motion the engine still takes for a mouse move once the
+           // drag has begun would widen the selection again, and the engine
+           // refuses a drop onto its own selection.
+           " document.addEventListener('mousemove', function (e) {"
+           "   if (window.quilleryDrag && (e.buttons & 1)) { e.preventDefault(); } }, true);"
            // Watching starts before the page's first edit, ahead of the
            // reports below, so that each report knows the edit it follows.
            " Q.history();"
@@ -591,9 +1002,6 @@ wxString StateReporter()
            " document.addEventListener('keydown', function (e) {"
            "   if (!e.ctrlKey || e.altKey || e.metaKey) { return; }"
            "   var k = String(e.key || '').toLowerCase();"
-           // A paste over whole blocks goes into the first of them, as
-           // typing does; the engine would merge the next block into it.
-           "   if (k === 'v') { Q.narrowWholeBlocks(); return; }"
            "   var undo = k === 'z' && !e.shiftKey; var redo = (k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey);"
            "   if (!undo && !redo) { return; }"
            "   e.preventDefault();"
@@ -634,8 +1042,6 @@ wxString HasParserError()
 }
 
 wxString PageText() { return "return document.body ? document.body.innerText : '';"; }
-
-wxString NarrowWholeBlocks() { return WithHelpers("Q.narrowWholeBlocks(); return '1';"); }
 
 wxString HasSelection()
 {
@@ -715,6 +1121,24 @@ wxString CreateLink(const wxString& url)
 {
     return WithHelpers("if (!Q.range()) { return '0'; }"
                        " return document.execCommand('createLink', false, " + JsString(url) + ") ? '1' : '0';");
+}
+
+wxString WrapSelectedText(const wxString& element, const wxString& attribute, const wxString& value)
+{
+    // The selection's text goes into the element where it stood, and the
+    // text beside it stays as it was: the engine's insertion of the same
+    // markup turns the plain spaces beside it into non-breaking ones.
+    return WithHelpers("var r = Q.range(); if (!r || r.collapsed || !document.body) { return '0'; }"
+                       " var text = window.getSelection().toString(); if (!text) { return '0'; }"
+                       " var e = Q.make(document.body, " + JsString(element) + ");"
+                       " e.setAttribute(" + JsString(attribute) + ", " + JsString(value) + ");"
+                       " e.appendChild(document.createTextNode(text));"
+                       " Q.pasteNodes([e], r); return '1';");
+}
+
+wxString Emphasis(const wxString& command)
+{
+    return WithHelpers(wxString("return Q.emphasis(") + (command.Lower() == "bold" ? "true" : "false") + ");");
 }
 
 wxString FormatHeading(int level)

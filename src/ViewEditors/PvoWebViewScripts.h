@@ -31,9 +31,6 @@ wxString PageSource();
 /// Returns "1" when the page is the engine's report of a page it could not parse.
 wxString HasParserError();
 wxString PageText();
-/// Narrows a selection of whole blocks (a triple click's) to their text,
-/// so that what is pasted over it lands in the first of them.
-wxString NarrowWholeBlocks();
 wxString HasSelection();
 wxString SelectedText();
 wxString SelectedSource();
@@ -51,6 +48,13 @@ wxString InsertHtmlAtSelectionOrBodyStart(const wxString& markup);
 wxString SelectionHasMarkup();
 /// Returns "1" when the engine's link command wrapped the selected nodes.
 wxString CreateLink(const wxString& url);
+/// Returns "1" when the selection's plain text went into the element with
+/// the attribute where the selection stood; "0" without a selection.
+wxString WrapSelectedText(const wxString& element, const wxString& attribute, const wxString& value);
+/// "Bold" or "Italic" over a selection holding strong (em) elements:
+/// returns "1" when the runs without the emphasis got it and those
+/// elements stayed; "engine" when the command is the engine's to run.
+wxString Emphasis(const wxString& command);
 /// Returns "1" when the selected blocks became headings of the level.
 wxString FormatHeading(int level);
 /// Returns "1" when the selected blocks became items of a list ("ol" or

@@ -2,11 +2,13 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/regex.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/toolbar.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
 #include "Exporters/EpubCheckRunner.h"
 #include "MainUI/CommandIds.h"
@@ -16,6 +18,7 @@
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 #include "support/KeyPress.h"
+#include "support/RealPointer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,6 +97,85 @@ protected:
     {
         Send(CommandId::Undo, wxEVT_RIBBONBUTTONBAR_CLICKED);
         EXPECT_TRUE(WaitFor([&] { return Body() == page; })) << Body() << "\nexpected " << page;
+    }
+
+    /// The book saved under the name in the test's folder, as Save As does.
+    wxString SaveBookAs(const wxString& name)
+    {
+        const wxString path = m_folder.Join(name);
+        m_paths.push_back(path);
+        Send(CommandId::MenuSaveAs, wxEVT_MENU);
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.") << name;
+        return path;
+    }
+
+    /// Each saved book has no more epubcheck errors than the source book.
+    void ExpectNoWorseThan(const wxString& source, const wxArrayString& saved)
+    {
+        wxString why;
+        if (!EpubCheckRunner::Available(why)) {
+            GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
+        }
+        wxArrayString books = saved;
+        books.Add(source);
+        auto reports = EpubCheckRunner::CheckAll(books);
+        ASSERT_TRUE(reports[source].checked);
+        for (const wxString& book : saved) {
+            ASSERT_TRUE(reports[book].checked) << book;
+            EXPECT_LE(reports[book].errors, reports[source].errors) << reports[book].output.utf8_string();
+        }
+    }
+
+    /// The middle of the text from one place of an element's text child
+    /// (its first by default) to another (a place alone: its caret
+    /// position), in the view's coordinates.
+    wxPoint PlaceOf(const wxString& selector, int start, int end, int child = 0)
+    {
+        const wxString at = Evaluate("var t = document.querySelector(" + Quoted(selector) + ").childNodes[" +
+                                     wxString::Format("%d", child) + "];"
+                                     " var r = document.createRange(); r.setStart(t, " + wxString::Format("%d", start) +
+                                     "); r.setEnd(t, " + wxString::Format("%d", end) + ");"
+                                     " var b = r.getBoundingClientRect();"
+                                     " Math.round(b.left + b.width / 2) + ',' + Math.round(b.top + b.height / 2)");
+        long x = 0;
+        long y = 0;
+        EXPECT_TRUE(at.BeforeFirst(',').ToLong(&x) && at.AfterFirst(',').ToLong(&y)) << at;
+        return wxPoint(static_cast<int>(x), static_cast<int>(y));
+    }
+
+    /// Selects the whole first text of the element, as a double click on a word does.
+    void SelectText(const wxString& selector)
+    {
+        EXPECT_EQ(Evaluate("var t = document.querySelector(" + Quoted(selector) + ").firstChild;"
+                           " var r = document.createRange(); r.setStart(t, 0); r.setEnd(t, t.data.length);"
+                           " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 'ok';"),
+                  "ok");
+    }
+
+    /// Starts noting the page's pointer and drag events (type and place);
+    /// Seen tells whether one of the type has reached the place.
+    void WatchPointer()
+    {
+        Evaluate("window.testSeen = []; if (!window.testWatching) { window.testWatching = true;"
+                 " ['mousemove', 'mousedown', 'mouseup', 'dragstart', 'dragover', 'drop', 'dragend'].forEach(function (t) {"
+                 "   document.addEventListener(t, function (e) {"
+                 "     window.testSeen.push(t + '@' + e.clientX + ',' + e.clientY); }, true); }); } 'ok';");
+    }
+
+    bool Seen(const wxString& type, const wxPoint& at = wxDefaultPosition, int near = 1)
+    {
+        const wxString seen = Evaluate("String(window.testSeen)");
+        if (at == wxDefaultPosition) {
+            return seen.Contains(type + "@");
+        }
+        for (int dx = -near; dx <= near; ++dx) {
+            for (int dy = -near; dy <= near; ++dy) {
+                if (seen.Contains(wxString::Format("%s@%d,%d", type, at.x + dx, at.y + dy))) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     static int Occurrences(const wxString& text, const wxString& part)
@@ -266,10 +348,7 @@ TEST_F(CoveredMarkupKept, AParagraphCutAndPastedElsewhereLeavesEveryOtherBlockAn
 {
     SetBody(Linked);
     ASSERT_TRUE(m_tab->SaveContent());
-    const wxString before = m_folder.Join("before.epub");
-    m_paths.push_back(before);
-    Send(CommandId::MenuSaveAs, wxEVT_MENU);
-    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
+    const wxString before = SaveBookAs("before.epub");
 
     SelectWhole("p6", "p7");
     Send(CommandId::Cut, wxEVT_RIBBONBUTTONBAR_CLICKED);
@@ -292,20 +371,9 @@ TEST_F(CoveredMarkupKept, AParagraphCutAndPastedElsewhereLeavesEveryOtherBlockAn
         EXPECT_EQ(Occurrences(stored, wxString::Format("id=\"%s\"", id)), 1) << id << " " << stored;
     }
 
-    const wxString after = m_folder.Join("after.epub");
-    m_paths.push_back(after);
-    Send(CommandId::MenuSaveAs, wxEVT_MENU);
-    ASSERT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "EPUB saved.");
-    wxString why;
-    if (!EpubCheckRunner::Available(why)) {
-        GTEST_SKIP() << "epubcheck not run: " << why.utf8_string();
-    }
-    wxArrayString books;
-    books.Add(before);
-    books.Add(after);
-    auto reports = EpubCheckRunner::CheckAll(books);
-    ASSERT_TRUE(reports[before].checked && reports[after].checked);
-    EXPECT_LE(reports[after].errors, reports[before].errors) << reports[after].output.utf8_string();
+    wxArrayString after;
+    after.Add(SaveBookAs("after.epub"));
+    ExpectNoWorseThan(before, after);
 }
 
 TEST_F(CoveredMarkupKept, APasteOverAWholeParagraphLandsInItAndTheNextParagraphStaysAsItWas)
@@ -331,5 +399,294 @@ TEST_F(CoveredMarkupKept, APasteOverAWholeParagraphLandsInItAndTheNextParagraphS
         EXPECT_TRUE(page.EndsWith("<p id=\"p7\" class=\"k\">seven <b>bold</b></p><p id=\"p8\">eight</p>")) << page;
         EXPECT_EQ(Occurrences(page, "eight"), 2) << page;
         EXPECT_EQ(RepeatedIds(), "");
+    }
+}
+
+namespace {
+
+/// A paragraph, a paragraph inside a div with a class, and two more; the
+/// page's rules give them margins, a width and a line height, which the
+/// engine writes out as the copied elements' style.
+const char* const Sources = "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second"
+                            " para</p></div><p id=\"p3\">third para</p><p id=\"p4\">fourth</p>";
+const char* const SourceRules = "p { margin: 0.3em 0; line-height: 1.33; } div.substance { width: 80%; font-size: 14px; }";
+
+struct PasteCase
+{
+    const char* what;
+    std::function<void()> copy; // selects what is copied
+    const char* stored;         // the stored body after the paste over the third paragraph
+};
+
+} // namespace
+
+TEST_F(CoveredMarkupKept, APasteOfWhatWasCopiedFromThePageGivesTheCopiedNodesAndNothingElse)
+{
+    Evaluate("var st = document.createElementNS('http://www.w3.org/1999/xhtml', 'style');"
+             " st.textContent = " + Quoted(SourceRules) + "; document.head.appendChild(st); 'ok';");
+    SetBody(Sources);
+    ASSERT_TRUE(m_tab->SaveContent());
+    const wxString source = SaveBookAs("source.epub");
+    wxArrayString saved;
+
+    const PasteCase cases[] = {
+        // The copy keeps its class; the id stays with the paragraph that had it.
+        {"a plain paragraph", [this] { SelectWhole("p1", "p2"); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p class=\"k\">first <b>para</b></p><p id=\"p4\">fourth</p>"},
+        // The paragraph alone, not a copy of the div around it.
+        {"a paragraph in a div with a class", [this] { SelectWhole("p2", "p3"); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p>second para</p><p id=\"p4\">fourth</p>"},
+        // Text goes into the paragraph pasted over, which keeps its element and id.
+        {"text only", [this] { Select("p2", 0, "p2", 6); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p id=\"p3\">second</p><p id=\"p4\">fourth</p>"},
+        {"text with a bold word", [this] { Select("p1", 0, "p1", -1); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p id=\"p3\">first <b>para</b></p><p id=\"p4\">fourth</p>"},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> paste;
+    } ways[] = {
+        {"ribbon", [this] { Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED); }},
+        {"keys", [this] { TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_v, GDK_CONTROL_MASK); }},
+    };
+    for (const PasteCase& c : cases) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(wxString(c.what) + ", " + way.what);
+            SetBody(Sources);
+            const wxString page = Body();
+            c.copy();
+            Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+            SelectWhole("p3", "p4");
+            way.paste();
+            ASSERT_TRUE(WaitFor([&] { return !Body().Contains("third"); })) << Body();
+            EXPECT_EQ(RepeatedIds(), "");
+            EXPECT_EQ(StoredBody(), c.stored);
+            EXPECT_FALSE(m_stored.Contains("vgc-")) << m_stored;
+            if (&way == &ways[0]) {
+                saved.Add(SaveBookAs(wxString::Format("pasted-%zu.epub", saved.size())));
+            }
+            ExpectUndoGivesBack(page);
+        }
+    }
+    ExpectNoWorseThan(source, saved);
+}
+
+TEST_F(CoveredMarkupKept, AListItemCopiedWholeIsPastedInACopyOfItsListWithoutTheId)
+{
+    SetBody("<ol id=\"l\" class=\"steps\"><li id=\"i1\">one</li><li id=\"i2\">two</li></ol><p id=\"p\">para</p>"
+            "<p id=\"q\">next</p>");
+    SelectWhole("i1", "i2");
+    Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    SelectWhole("p", "q");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("para"); })) << Body();
+    EXPECT_EQ(StoredBody(), "<ol id=\"l\" class=\"steps\"><li id=\"i1\">one</li><li id=\"i2\">two</li></ol>"
+                            "<ol class=\"steps\"><li>one</li></ol><p id=\"q\">next</p>");
+}
+
+TEST_F(CoveredMarkupKept, MarkupThatOnlyLooksLikeThePagesOwnCopyBringsNothingLiveIn)
+{
+    SetBody(Sources);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxHTMLDataObject(
+        "<meta name=\"quillery-copy\" content=\"1\"/><p onclick=\"document.title='run'\">live"
+        " <a href=\"javascript:void(document.title='run')\">link</a><script>document.title='run';</script></p>"));
+    wxTheClipboard->Close();
+    SelectWhole("p3", "p4");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("third"); })) << Body();
+    const wxString page = Body();
+    EXPECT_TRUE(page.Contains("<p>live <a")) << page;
+    EXPECT_TRUE(page.EndsWith("<p id=\"p4\">fourth</p>")) << page;
+    for (const char* live : {"onclick", "<script", "href=\"javascript:"}) {
+        EXPECT_FALSE(page.Contains(live)) << live << " in " << page;
+    }
+    EXPECT_NE(Evaluate("document.title"), "run");
+}
+
+namespace {
+
+/// A line above a paragraph with a bold word, a paragraph to drop into and a last one.
+const char* const DragPage = "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First <b>boldword</b> plain"
+                             " text</p><p id=\"c\">Drop here please</p><p id=\"d\">last</p>";
+
+enum class FirstMove { Outside, Inside };
+
+struct DropCase
+{
+    const char* what;
+    bool wholeParagraph;   // the second paragraph as a triple click selects it, else its bold word
+    FirstMove firstMove;   // where the pointer goes first after the press
+    const char* dropAt;    // the element whose text the drop lands in
+    int dropChild;         // that text's place among the element's children
+    int dropOffset;        // the drop's place in it
+    const char* page;      // the body after the drop
+};
+
+const DropCase DropCases[] = {
+    // The engine widened the selection to the line above and took that
+    // text with it, and left the dropped word without its space.
+    {"a word, first moved to the line above", false, FirstMove::Outside, "#c", 0, 5,
+     "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain text</p>"
+     "<p id=\"c\">Drop <b>boldword</b> here please</p><p id=\"d\">last</p>"},
+    {"a word, first moved within it", false, FirstMove::Inside, "#c", 0, 5,
+     "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain text</p>"
+     "<p id=\"c\">Drop <b>boldword</b> here please</p><p id=\"d\">last</p>"},
+    {"a word, along its own line", false, FirstMove::Inside, "#b", 2, 6,
+     "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain <b>boldword</b> text</p>"
+     "<p id=\"c\">Drop here please</p><p id=\"d\">last</p>"},
+    // The paragraph after it keeps its element and id.
+    {"a whole paragraph, first moved to the line above", true, FirstMove::Outside, "#d", 0, 0,
+     "<p id=\"a\">Here is a line above the word.</p><p id=\"c\">Drop here please</p>"
+     "<p id=\"b\">First <b>boldword</b> plain text</p><p id=\"d\">last</p>"},
+};
+
+} // namespace
+
+TEST_F(CoveredMarkupKept, ADropMovesExactlyTheSelectionAndOneUndoGivesThePageBack)
+{
+    TestSupport::RealPointer pointer(m_tab->GetWebView());
+    if (!pointer.Available()) {
+        GTEST_SKIP() << "the X server has no test extension";
+    }
+    SetBody(DragPage);
+    ASSERT_TRUE(m_tab->SaveContent());
+    const wxString source = SaveBookAs("source.epub");
+    wxArrayString saved;
+    for (const DropCase& c : DropCases) {
+        SCOPED_TRACE(c.what);
+        SetBody(DragPage);
+        const wxString page = Body();
+        if (c.wholeParagraph) {
+            SelectWhole("b", "c");
+        } else {
+            SelectText("#b b");
+        }
+        WatchPointer();
+        const wxPoint press = PlaceOf("#b b", 0, 8);
+        const wxPoint first = c.firstMove == FirstMove::Outside ? PlaceOf("#a", 10, 12) : press + wxPoint(4, 0);
+        const wxPoint drop = PlaceOf(c.dropAt, c.dropOffset, c.dropOffset, c.dropChild);
+
+        pointer.MoveTo(press.x, press.y);
+        ASSERT_TRUE(WaitFor([&] { return Seen("mousemove", press); }));
+        pointer.Press();
+        ASSERT_TRUE(WaitFor([&] { return Seen("mousedown", press); }));
+        const int drags = pointer.DragsBegun();
+        pointer.MoveTo(first.x, first.y);
+        ASSERT_TRUE(WaitFor([&] { return Seen("mousemove", first); }));
+        // The page starts the drag, and the toolkit takes the pointer for it.
+        ASSERT_TRUE(WaitFor([&] { return pointer.DragsBegun() > drags; }));
+        // The rest of the way in steps, as a hand moves. The toolkit folds
+        // motions that come while the page is busy into one, and tells the
+        // page of a place only once the pointer moves on: the pointer goes
+        // on nudging at the drop's place until the page has been told.
+        for (int step = 1; step <= 4; ++step) {
+            const wxPoint at = first + wxPoint((drop.x - first.x) * step / 4, (drop.y - first.y) * step / 4);
+            pointer.MoveTo(at.x, at.y);
+        }
+        bool over = false;
+        for (int nudge = 0; nudge < 100 && !over; ++nudge) {
+            over = WaitFor([&] { return Seen("dragover", drop, 0); }, 200);
+            if (!over) {
+                pointer.MoveTo(drop.x, drop.y + 1);
+                pointer.MoveTo(drop.x, drop.y);
+            }
+        }
+        ASSERT_TRUE(over);
+        ASSERT_TRUE(WaitFor([&] { return pointer.DropTaken(); })) << Evaluate("String(window.testSeen)");
+        const int drops = pointer.DragsEnded();
+        pointer.Release();
+        ASSERT_TRUE(WaitFor([&] { return pointer.DragsEnded() > drops; }));
+        ASSERT_TRUE(WaitFor([&] { return Body() != page; })) << Body() << "\n" << Evaluate("String(window.testSeen)");
+        EXPECT_EQ(Body(), c.page);
+        EXPECT_EQ(RepeatedIds(), "");
+        EXPECT_FALSE(StoredBody().Contains("&nbsp;")) << m_stored;
+        saved.Add(SaveBookAs(wxString::Format("dropped-%zu.epub", saved.size())));
+        ExpectUndoGivesBack(page);
+    }
+    ExpectNoWorseThan(source, saved);
+}
+
+TEST_F(CoveredMarkupKept, ALinkOverADoubleClickedWordKeepsThePlainSpacesBesideIt)
+{
+    TestSupport::RealPointer pointer(m_tab->GetWebView());
+    if (!pointer.Available()) {
+        GTEST_SKIP() << "the X server has no test extension";
+    }
+    const char* const page = "<p id=\"s\">Run it with superuser privileges only.</p><p id=\"t\">next</p>";
+    SetBody(page);
+    ASSERT_TRUE(m_tab->SaveContent());
+    const wxString source = SaveBookAs("source.epub");
+    WatchPointer();
+    const wxPoint word = PlaceOf("#s", 12, 21);
+    pointer.MoveTo(word.x, word.y);
+    ASSERT_TRUE(WaitFor([&] { return Seen("mousemove", word); }));
+    for (int click = 0; click < 2; ++click) {
+        pointer.Press();
+        pointer.Release();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Evaluate("window.getSelection().toString()") == "superuser"; }))
+        << Evaluate("window.getSelection().toString()");
+
+    m_dialogs.QueueInLoop([](wxDialog& dialog) {
+        for (wxWindow* child : dialog.GetChildren()) {
+            // The other box is the filter (identifier 1).
+            if (auto* text = wxDynamicCast(child, wxTextCtrl); text && text->GetId() != 1) {
+                text->SetValue("#t");
+            }
+        }
+        TestSupport::Click(dialog, wxID_OK);
+    });
+    Send(CommandId::InsertHyperlink, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    const wxString linked = "<p id=\"s\">Run it with <a href=\"#t\">superuser</a> privileges only.</p>"
+                            "<p id=\"t\">next</p>";
+    ASSERT_TRUE(WaitFor([&] { return Body().Contains("<a "); })) << Body();
+    EXPECT_EQ(Body(), linked);
+    EXPECT_EQ(StoredBody(), linked);
+    wxArrayString saved;
+    saved.Add(SaveBookAs("linked.epub"));
+    ExpectUndoGivesBack(page);
+    ExpectNoWorseThan(source, saved);
+}
+
+TEST_F(CoveredMarkupKept, BoldOrItalicOverAllKeepsTheStrongAndEmElements)
+{
+    const char* const page = "<p id=\"s\">Some <strong>strong word</strong> and <em>stress</em> here</p>"
+                             "<p id=\"t\" class=\"k\">More <b>bold</b> text</p>";
+    const struct
+    {
+        const char* what;
+        int command;
+        guint key; // the page's own key for it, with Ctrl
+        const char* stored;
+    } cases[] = {
+        {"bold", CommandId::Bold, GDK_KEY_b,
+         "<p id=\"s\"><b>Some <strong>strong word</strong> and <em>stress</em> here</b></p>"
+         "<p id=\"t\" class=\"k\"><b>More bold text</b></p>"},
+        {"italic", CommandId::Italic, GDK_KEY_i,
+         "<p id=\"s\"><i>Some <strong>strong word</strong> and <em>stress</em> here</i></p>"
+         "<p id=\"t\" class=\"k\"><i>More <b>bold</b> text</i></p>"},
+    };
+    for (const auto& c : cases) {
+        for (bool ribbon : {true, false}) {
+            SCOPED_TRACE(wxString(c.what) + (ribbon ? ", ribbon" : ", keys"));
+            SetBody(page);
+            TestSupport::PressKey(m_tab->GetWebView(), GDK_KEY_a, GDK_CONTROL_MASK);
+            ASSERT_TRUE(WaitFor([&] { return Evaluate("window.getSelection().toString()").EndsWith("text"); }));
+            ASSERT_TRUE(m_tab->GetWebView()->RefreshSelectionState());
+            if (ribbon) {
+                Send(c.command, wxEVT_RIBBONTOOLBAR_CLICKED);
+            } else {
+                TestSupport::PressKey(m_tab->GetWebView(), c.key, GDK_CONTROL_MASK);
+            }
+            ASSERT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
+            EXPECT_EQ(StoredBody(), c.stored);
+            ExpectUndoGivesBack(page);
+        }
     }
 }
