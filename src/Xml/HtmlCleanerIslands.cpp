@@ -9,7 +9,10 @@
 //
 // Both directions are rules over MarkupReader's tokens: the chapter is read
 // once, each start tag paired with its end tag on the way, so that text with
-// any number of tags left open is read in time linear in its length.
+// any number of tags left open is read in time linear in its length. A
+// prefix means what the nearest declaration around its tag binds it to
+// (NamespaceScopes, as the prefix fix before Tidy reads it): one prefix may
+// name MathML on the root and a vocabulary of its own on one element inside.
 
 #include "Xml/HtmlCleaner.h"
 #include "Xml/HtmlCleanerKeptElements.h"
