@@ -44,6 +44,16 @@ std::string SoundIslands(size_t count)
     return Chapter(body);
 }
 
+/// Foreign elements each rebinding the prefix that the root binds.
+std::string ReboundIslands(size_t count)
+{
+    std::string body;
+    for (size_t index = 0; index < count; ++index) {
+        body += "<p>a <n:note xmlns:n=\"urn:example:other\" n:kind=\"k\">b</n:note> c</p>\n";
+    }
+    return Chapter(body);
+}
+
 /// Foreign elements whose markup is no XML (an unclosed br), set aside by their tags.
 std::string IslandsByTags(size_t count)
 {
@@ -90,5 +100,6 @@ int main(int argc, char** argv)
     Report("unclosed foreign start tags", UnclosedForeignStartTags, count, runs);
     Report("sound foreign islands", SoundIslands, count, runs);
     Report("foreign islands set aside by their tags", IslandsByTags, count, runs);
+    Report("foreign islands rebinding their prefix", ReboundIslands, count, runs);
     return 0;
 }

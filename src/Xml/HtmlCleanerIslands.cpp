@@ -9,7 +9,10 @@
 //
 // Both directions are rules over MarkupReader's tokens: the chapter is read
 // once, each start tag paired with its end tag on the way, so that text with
-// any number of tags left open is read in time linear in its length.
+// any number of tags left open is read in time linear in its length. A
+// prefix means what the nearest declaration around its tag binds it to
+// (NamespaceScopes, as the prefix fix before Tidy reads it): one prefix may
+// name MathML on the root and a vocabulary of its own on one element inside.
 
 #include "Xml/HtmlCleaner.h"
 #include "Xml/HtmlCleanerKeptElements.h"
@@ -25,6 +28,7 @@
 #include "Xml/DomUtil.h"
 #include "Xml/MarkupEdits.h"
 #include "Xml/MarkupReader.h"
+#include "Xml/NamespaceScopes.h"
 
 namespace HtmlCleaner {
 
@@ -121,57 +125,38 @@ private:
     std::vector<size_t> m_endTagOf;
 };
 
-/// What the text says of namespaces, read from its start tags: each prefix
-/// bound with "xmlns:prefix" and a quoted value, in the order they stand,
-/// and whether some xmlns names a namespace the cleaner does not know.
+/// What the text says of namespaces, read from its start tags, enough to
+/// tell that it holds nothing to set aside: whether some prefix is bound,
+/// somewhere, to a namespace the cleaner does not know, and whether some
+/// xmlns names one. Which element such a binding reaches is the scanner's
+/// to tell, by scope.
 struct Namespaces
 {
-    std::vector<std::pair<std::string, std::string>> bindings;
+    bool foreignBinding = false;
     bool unknownDefault = false;
     bool svg = false; ///< some start tag opens an svg element, in any case and with any prefix
 
     explicit Namespaces(std::string_view text)
     {
-        MarkupReader::ForEach(text, [&](const Token& token) {
+        MarkupReader reader(text);
+        Token token;
+        while (reader.Next(token)) {
             if (!IsStartTag(token)) {
-                return;
+                continue;
             }
-            const std::string_view name = text.substr(token.name.start, token.name.length);
-            svg = svg || MarkupReader::SameName(MarkupReader::LocalNameOf(name), "svg");
+            svg = svg || MarkupReader::SameName(reader.LocalName(token), "svg");
             for (const MarkupReader::Attribute& attribute : token.attributes) {
-                const std::string_view attributeName = text.substr(attribute.name.start, attribute.name.length);
-                if (attribute.quote == 0 || attributeName.compare(0, 5, "xmlns") != 0) {
-                    continue;
-                }
-                const std::string value = MarkupReader::Decode(text.substr(attribute.value.start,
-                                                                           attribute.value.length));
-                if (attributeName.size() == 5) {
-                    unknownDefault = unknownDefault || (!value.empty() && !IsKnownNamespace(value));
-                    continue;
-                }
-                const std::string_view prefix = attributeName.substr(6);
-                if (attributeName[5] == ':' && !prefix.empty() && prefix.find(':') == std::string_view::npos) {
-                    bindings.emplace_back(std::string(prefix), value);
+                if (reader.AttributeName(attribute) == "xmlns") {
+                    if (attribute.quote != 0) {
+                        const std::string value = reader.Value(attribute);
+                        unknownDefault = unknownDefault || (!value.empty() && !IsKnownNamespace(value));
+                    }
+                } else if (!NamespaceScopes::DeclaredPrefix(reader, attribute).empty()) {
+                    const std::string value = reader.Value(attribute);
+                    foreignBinding = foreignBinding || (!value.empty() && !IsKnownNamespace(value));
                 }
             }
-        });
-    }
-
-    /// The prefixes bound to a namespace other than those the cleaner knows,
-    /// and to no known one. An unbound prefix (Word's "o:p") is not among
-    /// them: such an element is no XML, and Tidy's dropping it mends the
-    /// chapter.
-    std::set<std::string> ForeignPrefixes() const
-    {
-        std::set<std::string> foreign;
-        std::set<std::string> known;
-        for (const auto& [prefix, uri] : bindings) {
-            (IsKnownNamespace(uri) ? known : foreign).insert(prefix);
         }
-        for (const std::string& prefix : known) {
-            foreign.erase(prefix);
-        }
-        return foreign;
     }
 };
 
@@ -270,21 +255,13 @@ const size_t MaxApartDepth = 16;
 class IslandScanner
 {
 public:
-    IslandScanner(const std::string& text, const Namespaces& namespaces, const std::string& marker,
-                  Utf8::Islands& islands, bool byTags)
+    IslandScanner(const std::string& text, const std::string& marker, Utf8::Islands& islands, bool byTags)
         : m_text(text)
         , m_read(text)
         , m_marker(marker)
         , m_islands(islands)
         , m_byTags(byTags)
-        , m_foreignPrefixes(namespaces.ForeignPrefixes())
     {
-        std::set<std::string> declared;
-        for (const auto& [prefix, uri] : namespaces.bindings) {
-            if (declared.insert(prefix).second && uri.find_first_of("\"<&") == std::string::npos) {
-                m_bindings += " xmlns:" + prefix + "=\"" + uri + "\"";
-            }
-        }
     }
 
     /// The text with its islands set aside.
@@ -302,25 +279,63 @@ private:
         return m_islands.pieces.size() - 1;
     }
 
-    /// True when the markup from `from` to `to` is well-formed XML where it
-    /// stands, with the prefixes the text binds bound.
-    bool IsXmlOnItsOwn(size_t from, size_t to) const
+    /// " xmlns:p=\"uri\"" for each prefix that the tags from `first` to
+    /// `last` use, bound as it is at the first of them.
+    std::string BindingsUsed(size_t first, size_t last) const
     {
+        const MarkupReader& reader = m_read.Reader();
+        std::set<std::string_view> prefixes;
+        for (size_t index = first; index <= last; ++index) {
+            const Token& token = m_read.Tokens()[index];
+            if (!token.IsTag()) {
+                continue;
+            }
+            prefixes.insert(reader.Prefix(token));
+            for (const MarkupReader::Attribute& attribute : token.attributes) {
+                prefixes.insert(MarkupReader::PrefixOf(reader.AttributeName(attribute)));
+            }
+        }
+        std::string written;
+        for (const std::string_view prefix : prefixes) {
+            if (prefix.empty() || prefix == "xml" || prefix == "xmlns") {
+                continue;
+            }
+            const std::string_view uri = m_scopes.UriOf(prefix);
+            if (!uri.empty() && uri.find_first_of("\"<&") == std::string_view::npos) {
+                written.append(" xmlns:").append(prefix).append("=\"").append(uri).append("\"");
+            }
+        }
+        return written;
+    }
+
+    /// True when the markup of the tokens from `first` to `last` is
+    /// well-formed XML where it stands, with the prefixes it uses bound as
+    /// they are around it.
+    bool IsXmlOnItsOwn(size_t first, size_t last) const
+    {
+        const std::vector<Token>& tokens = m_read.Tokens();
+        const size_t from = tokens[first].range.start;
+        const size_t to = tokens[last].range.End();
         std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD "
                                "XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"";
         document += KnownNamespaces[0];
-        document += "\"" + m_bindings + "><body>";
+        document += "\"" + BindingsUsed(first, last) + "><body>";
         document.append(m_text, from, to - from);
         document += "</body></html>";
         return DomUtil::IsWellFormedUtf8(document);
     }
 
+    /// True when the element is of a namespace the cleaner does not know:
+    /// its prefix bound to one where it stands, or its own xmlns naming one.
+    /// A prefix bound nowhere around it (Word's "o:p") makes no such element:
+    /// it is no XML, and Tidy's dropping it mends the chapter.
     bool IsForeign(const Token& tag) const
     {
         const MarkupReader& reader = m_read.Reader();
         const std::string_view prefix = reader.Prefix(tag);
         if (!prefix.empty()) {
-            return m_foreignPrefixes.count(std::string(prefix)) != 0;
+            const std::string_view uri = m_scopes.UriOf(prefix);
+            return !uri.empty() && !IsKnownNamespace(uri);
         }
         for (const MarkupReader::Attribute& attribute : tag.attributes) {
             if (reader.AttributeName(attribute) == "xmlns") {
@@ -333,14 +348,21 @@ private:
 
     /// Sets aside the islands among the tokens from `from` up to `to`.
     void SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t apartDepth);
+    /// Reads the scopes of the tokens from `first` to `last` that are not scanned.
+    void ReadThrough(size_t first, size_t last)
+    {
+        for (size_t index = first; index <= last; ++index) {
+            m_scopes.Read(m_read.Reader(), m_read.Tokens()[index]);
+        }
+    }
 
     const std::string& m_text;
     const ReadText m_read;
     const std::string& m_marker;
     Utf8::Islands& m_islands;
     bool m_byTags; ///< a foreign element that is no XML is set aside by its tags, else left to Tidy whole
-    std::set<std::string> m_foreignPrefixes;
-    std::string m_bindings; ///< " xmlns:p=\"uri\"" for each prefix the text binds
+    /// The prefixes bound at the token read last: every token is read once, in order.
+    NamespaceScopes m_scopes;
     MarkupEdits m_edits;
 };
 
@@ -350,6 +372,7 @@ void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t a
     const std::vector<Token>& tokens = m_read.Tokens();
     for (size_t index = from; index < to; ++index) {
         const Token& tag = tokens[index];
+        m_scopes.Read(reader, tag);
         if (tag.kind == Kind::EndTag) {
             if (svgDepth > 0 && LocalLowered(reader.Name(tag)) == "svg") {
                 --svgDepth;
@@ -374,13 +397,15 @@ void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t a
         }
         if (end != None && end < to) {
             const MarkupReader::Range whole{tag.range.start, tokens[end].range.End() - tag.range.start};
-            if (IsXmlOnItsOwn(whole.start, whole.End())) {
+            if (IsXmlOnItsOwn(index, end)) {
                 m_edits.Replace(whole, Placeholder(m_marker, Add(std::string(reader.Text(whole)))));
+                ReadThrough(index + 1, end);
                 index = end;
                 continue;
             }
             if (foreign && !m_byTags) {
                 // Tidy cleans it with all it holds, as it does markup it knows no better.
+                ReadThrough(index + 1, end);
                 index = end;
                 continue;
             }
@@ -390,6 +415,7 @@ void IslandScanner::SetAsideIn(size_t from, size_t to, size_t svgDepth, size_t a
                 m_edits.Replace(tag.range, Placeholder(m_marker, start));
                 if (!selfClosing) {
                     SetAsideIn(index + 1, end, svgDepth, apartDepth + 1);
+                    m_scopes.Read(reader, tokens[end]);
                     const size_t endTag = Add("</" + std::string(reader.Name(tag)) + ">");
                     m_islands.endTagOf[start] = endTag;
                     m_edits.Replace(tokens[end].range, Placeholder(m_marker, endTag));
@@ -822,11 +848,10 @@ bool SetIslandsAside(const std::string& text, const std::string& marker, std::st
         return false;
     }
     const Namespaces namespaces(text);
-    if (namespaces.ForeignPrefixes().empty() && !namespaces.unknownDefault && !namespaces.svg &&
-        !KeptElements::AnyIn(text)) {
+    if (!namespaces.foreignBinding && !namespaces.unknownDefault && !namespaces.svg && !KeptElements::AnyIn(text)) {
         return false;
     }
-    IslandScanner scanner(text, namespaces, marker, islands, byTags);
+    IslandScanner scanner(text, marker, islands, byTags);
     std::string out = scanner.SetAside();
     if (islands.pieces.empty()) {
         return false;

@@ -12,14 +12,15 @@
 
 #include "Xml/HtmlCleaner.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Xml/MarkupEdits.h"
 #include "Xml/MarkupReader.h"
+#include "Xml/NamespaceScopes.h"
 
 namespace HtmlCleaner {
 
@@ -112,23 +113,10 @@ std::string WithNamespace(std::string_view local, std::string_view uri)
     return written;
 }
 
-/// HTML's elements without content, which HTML writes without an end tag.
-bool IsVoidHtmlElement(std::string_view name)
-{
-    for (const char* empty : {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
-                              "source", "track", "wbr"}) {
-        if (MarkupReader::SameName(name, empty)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 /// The prefixed elements of a text, each resolved by the nearest
 /// declaration of its prefix that encloses it: a walk over the start and
-/// end tags with the open elements on a stack. Each binding and each open
-/// element is found by a table, not by a search of the stack, so that a
-/// text deep in unclosed elements is read in linear time.
+/// end tags with NamespaceScopes, which keeps the open elements and the
+/// bindings in scope in linear time.
 class PrefixRule
 {
 public:
@@ -159,42 +147,37 @@ private:
     /// foreignObject) keeps its namespace by an xmlns of its own.
     struct Open
     {
-        std::string name; ///< as written, "svg:g" for "<svg :g>"
         bool unprefixed = false;
         std::string writtenDefault;
         std::string fixedDefault;
-        size_t declared = 0; ///< how many prefix bindings it made
     };
 
-    /// A prefix bound by an open element.
-    struct Binding
+    /// A declaration on an element that took its prefix off: it goes,
+    /// unless some name in its scope still uses the prefix.
+    struct TakenOff
     {
-        std::string uri;
+        size_t serial;
         /// The declaration as written, with the blanks before it.
         MarkupReader::Range declaration;
-        /// Set when the element that declares it took the prefix off: the
-        /// declaration then goes, unless some name in its scope still uses it.
-        bool takenOff = false;
-        bool used = false;
     };
-
-    /// The binding of the prefix that encloses the tag; null when there is none.
-    Binding* BindingOf(std::string_view prefix)
-    {
-        const auto binding = m_bindings.find(prefix);
-        return binding == m_bindings.end() || binding->second.empty() ? nullptr : &binding->second.back();
-    }
 
     /// The namespace of the vocabulary whose prefix is to come off; null
     /// when the prefix is bound to no vocabulary Tidy knows. "svg" unbound
     /// is SVG's, as chapters have long written it without declaring it.
-    const char* VocabularyOf(std::string_view prefix)
+    const char* VocabularyOf(std::string_view prefix) const
     {
-        const Binding* const binding = BindingOf(prefix);
+        const NamespaceScopes::Binding* const binding = m_scopes.Find(prefix);
         if (binding != nullptr) {
             return KnownVocabulary(binding->uri);
         }
         return prefix == "svg" ? SvgNamespace : nullptr;
+    }
+
+    void MarkUsed(std::string_view prefix)
+    {
+        if (const NamespaceScopes::Binding* const binding = m_scopes.Find(prefix)) {
+            m_used[binding->serial] = true;
+        }
     }
 
     /// The attribute as written, from the blanks before it to its end.
@@ -213,24 +196,19 @@ private:
 
     void StartTag(const Token& tag)
     {
-        size_t declared = 0;
-        for (const Attribute& attribute : tag.attributes) {
-            const std::string_view name = m_reader.AttributeName(attribute);
-            if (attribute.hasValue && name.size() > 6 && name.compare(0, 6, "xmlns:") == 0) {
-                m_bindings[name.substr(6)].push_back({m_reader.Value(attribute), WrittenWithBlanks(attribute)});
-                m_declaredPrefixes.push_back(name.substr(6));
-                ++declared;
-            }
-        }
+        const WrittenName name = NameOf(m_reader, tag);
+        const std::string qualified = name.prefix.empty() ? std::string(name.local)
+                                                          : std::string(name.prefix).append(":").append(name.local);
+        const size_t depth = m_scopes.Depth();
+        const size_t firstDeclared = m_scopes.BindingsRead();
+        m_scopes.StartTag(m_reader, tag, qualified);
+        m_used.resize(m_scopes.BindingsRead(), false);
         for (const Attribute& attribute : tag.attributes) {
             const std::string_view prefix = MarkupReader::PrefixOf(m_reader.AttributeName(attribute));
             if (!prefix.empty() && prefix != "xmlns") {
-                if (Binding* const binding = BindingOf(prefix)) {
-                    binding->used = true;
-                }
+                MarkUsed(prefix);
             }
         }
-        const WrittenName name = NameOf(m_reader, tag);
         const Attribute* const ownDeclaration = OwnDefaultDeclaration(m_reader, tag);
         const std::string own = ownDeclaration != nullptr ? m_reader.Value(*ownDeclaration) : std::string();
         const std::string& writtenParent = m_open.empty() ? m_xhtml : m_open.back().writtenDefault;
@@ -238,11 +216,8 @@ private:
         const char* const vocabulary = name.prefix.empty() ? nullptr : VocabularyOf(name.prefix);
 
         Open level;
-        level.name = name.prefix.empty() ? std::string(name.local)
-                                         : std::string(name.prefix).append(":").append(name.local);
         level.writtenDefault = ownDeclaration != nullptr ? own : writtenParent;
         level.fixedDefault = ownDeclaration != nullptr ? own : fixedParent;
-        level.declared = declared;
         if (vocabulary != nullptr && !name.local.empty()) {
             level.unprefixed = true;
             level.fixedDefault = vocabulary;
@@ -260,79 +235,54 @@ private:
             // "<k:math xmlns:k=...>": once the names are off, the binding is
             // no longer needed, and left in place it would tell the steps
             // after this one that the prefix still names this vocabulary.
-            if (declared > 0) {
-                for (size_t index = m_declaredPrefixes.size() - declared; index < m_declaredPrefixes.size(); ++index) {
-                    if (m_declaredPrefixes[index] == name.prefix) {
-                        BindingOf(name.prefix)->takenOff = true;
-                    }
-                }
+            const NamespaceScopes::Binding* const binding = m_scopes.Find(name.prefix);
+            if (binding != nullptr && binding->serial >= firstDeclared) {
+                m_takenOff.push_back({binding->serial, WrittenWithBlanks(binding->declaration)});
             }
         } else if (name.prefix.empty() && ownDeclaration == nullptr && fixedParent != writtenParent) {
             m_edits.Replace(name.range, WithNamespace(name.local, writtenParent));
             level.fixedDefault = writtenParent;
         } else if (!name.prefix.empty()) {
-            if (Binding* const binding = BindingOf(name.prefix)) {
-                binding->used = true;
-            }
+            MarkUsed(name.prefix);
         }
 
-        if (tag.kind == Kind::EmptyElementTag || (name.prefix.empty() && IsVoidHtmlElement(name.local))) {
-            Unbind(declared);
-            return;
+        if (m_scopes.Depth() > depth) {
+            m_open.push_back(std::move(level));
         }
-        m_openByName[level.name].push_back(m_open.size());
-        m_open.push_back(std::move(level));
     }
 
     void EndTag(const Token& tag)
     {
-        const auto named = m_openByName.find(std::string(m_reader.Name(tag)));
-        if (named == m_openByName.end() || named->second.empty()) {
+        const size_t level = m_scopes.EndTag(m_reader, tag);
+        if (level == NamespaceScopes::None) {
             return; // it closes nothing
         }
-        const size_t level = named->second.back();
         if (m_open[level].unprefixed) {
             m_edits.Replace(tag.name, std::string(NameOf(m_reader, tag).local));
         }
-        // Misnested: the elements opened inside it end with it.
-        while (m_open.size() > level) {
-            m_openByName[m_open.back().name].pop_back();
-            Unbind(m_open.back().declared);
-            m_open.pop_back();
-        }
+        m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(level), m_open.end());
     }
 
-    void Unbind(size_t declared)
-    {
-        for (; declared > 0; --declared) {
-            std::vector<Binding>& bindings = m_bindings[m_declaredPrefixes.back()];
-            if (bindings.back().takenOff && !bindings.back().used) {
-                m_edits.Remove(bindings.back().declaration);
-            }
-            bindings.pop_back();
-            m_declaredPrefixes.pop_back();
-        }
-    }
-
-    /// Closes what the text left open.
+    /// A binding is used only while it is in scope: by the end of the text
+    /// each declaration taken off is known to be needed or not.
     void EndOfText()
     {
-        while (!m_open.empty()) {
-            Unbind(m_open.back().declared);
-            m_open.pop_back();
+        for (const TakenOff& takenOff : m_takenOff) {
+            if (!m_used[takenOff.serial]) {
+                m_edits.Remove(takenOff.declaration);
+            }
         }
     }
 
     MarkupReader m_reader;
     MarkupEdits m_edits;
+    NamespaceScopes m_scopes;
     const std::string m_xhtml = XhtmlNamespace;
+    /// Parallel to the elements open in m_scopes.
     std::vector<Open> m_open;
-    /// For each name as written, where elements of that name stand open on the stack.
-    std::unordered_map<std::string, std::vector<size_t>> m_openByName;
-    /// For each prefix, the namespaces the open elements bind it to, the nearest last.
-    std::unordered_map<std::string_view, std::vector<Binding>> m_bindings;
-    /// The prefixes bound by the open elements, in the order they were bound.
-    std::vector<std::string_view> m_declaredPrefixes;
+    /// By binding serial: some name in its scope uses it.
+    std::vector<bool> m_used;
+    std::vector<TakenOff> m_takenOff;
 };
 
 } // namespace

@@ -87,6 +87,12 @@ const std::string PrefixBoundTwice =
     "<p><k:math xmlns:k=\"http://www.w3.org/1998/Math/MathML\"><k:mi>x</k:mi></k:math> is "
     "<k:unit xmlns:k=\"urn:example:units\">3 m</k:unit> long.</p>";
 
+// The prefix the root binds to MathML, bound to another namespace on one
+// element inside and meaning MathML again after it.
+const std::string PrefixReboundInside =
+    "<p>The beam is <m:unit xmlns:m=\"urn:example:units\">3 m</m:unit> long, and "
+    "<m:math><m:mi>x</m:mi></m:math> holds.</p>";
+
 // Markup that only spells prefixed SVG tags, beside a drawing that has them.
 const std::string SpelledSvgTags =
     "<p>Look <svg:svg width=\"10\" height=\"10\"><svg:rect width=\"5\" height=\"5\"/></svg:svg> here.</p>"
@@ -113,6 +119,8 @@ TEST(ImportEpubKeptMarkupTest, EachChapterKeepsItsElementsAttributesAndTextInPla
         {"EPUB 3: an object in the body with fallback content", BookWith(true, ObjectWithFallback)},
         {"EPUB 3: XHTML under a prefix", BookWith(true, PrefixedXhtml)},
         {"EPUB 3: a prefix bound to MathML, then to another namespace", BookWith(true, PrefixBoundTwice, "mathml")},
+        {"EPUB 3: a prefix bound to MathML on the root and to another namespace inside",
+         BookWith(true, PrefixReboundInside, "mathml"), "<m:unit xmlns:m=\"urn:example:units\">3 m</m:unit>"},
         {"EPUB 3: a comment and a script that spell prefixed SVG tags", BookWith(true, SpelledSvgTags, "svg scripted"),
          "<!-- <svg:svg> stood here -->"},
     };

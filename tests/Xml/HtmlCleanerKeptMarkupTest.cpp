@@ -11,13 +11,14 @@
 
 namespace {
 
-/// A chapter binding the prefixes that XML workflows use for MathML and SVG.
-std::string PrefixedChapter(const std::string& body)
+/// A chapter binding the prefixes that XML workflows use for MathML and SVG,
+/// and any others given, on its root.
+std::string PrefixedChapter(const std::string& body, const std::string& rootBindings = std::string())
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:mml=\"http://www.w3.org/1998/Math/MathML\" "
            "xmlns:m=\"http://www.w3.org/1998/Math/MathML\" xmlns:svg=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\"" + rootBindings + ">\n"
            "<head>\n<title>t</title>\n</head>\n<body>\n" +
         body + "\n</body>\n</html>\n";
 }
@@ -32,6 +33,7 @@ struct KeptCase
     const char* what;
     std::string body;
     std::string outline; ///< what the body must hold, written as MarkupOutline writes it
+    std::string rootBindings = std::string(); ///< declarations the root makes beside the usual ones
 };
 
 const KeptCase KeptCases[] = {
@@ -75,6 +77,22 @@ const KeptCase KeptCases[] = {
      "<k:unit xmlns:k=\"urn:example:units\" k:system=\"si\">3 m</k:unit> long.</p>",
      "body(p(math:math(math:mi(\"x\")) \"is\" {urn:example:units}unit @{urn:example:units}system=si(\"3 m\")"
      " \"long.\"))"},
+    {"a prefix bound to MathML on the root and to another namespace inside",
+     "<p>The beam is <m:unit xmlns:m=\"urn:example:units\" m:system=\"si\">3 m</m:unit> long, and "
+     "<m:math><m:mi>x</m:mi></m:math> holds.</p>",
+     "body(p(\"The beam is\" {urn:example:units}unit @{urn:example:units}system=si(\"3 m\") \"long, and\""
+     " math:math(math:mi(\"x\")) \"holds.\"))"},
+    {"a prefix bound to another namespace on the root and to MathML inside",
+     "<p>It is <u:unit u:system=\"si\">3 m</u:unit> long.</p><div xmlns:u=\"http://www.w3.org/1998/Math/MathML\">"
+     "<p>So <u:math><u:mi>x</u:mi></u:math> holds.</p></div><p>Then <u:unit>4 m</u:unit>.</p>",
+     "body(p(\"It is\" {urn:example:units}unit @{urn:example:units}system=si(\"3 m\") \"long.\")"
+     " div(p(\"So\" math:math(math:mi(\"x\")) \"holds.\")) p(\"Then\" {urn:example:units}unit(\"4 m\") \".\"))",
+     " xmlns:u=\"urn:example:units\""},
+    {"a binding that ends with its element, the root's meaning the prefix again after it",
+     "<p><span xmlns:m=\"urn:example:units\"><m:unit>3 m</m:unit></span> and <m:unit xmlns:m=\"urn:example:units\" "
+     "m:of=\"y\"/> for <m:math><m:mi>y</m:mi></m:math>.</p>",
+     "body(p(span({urn:example:units}unit(\"3 m\")) \"and\" {urn:example:units}unit @{urn:example:units}of=y"
+     " \"for\" math:math(math:mi(\"y\")) \".\"))"},
     {"a picture whose sources are closed by end tags",
      "<p>A <picture><source srcset=\"a.png 2x, b.png 1x\" media=\"(min-width: 40em)\"></source>"
      "<source srcset=\"c.png\"></source><img src=\"d.png\" alt=\"d\"/></picture> inline.</p>",
@@ -93,7 +111,7 @@ TEST(HtmlCleanerKeptMarkupTest, EveryElementAttributeAndTextStaysInPlaceAndClean
 {
     for (const KeptCase& c : KeptCases) {
         SCOPED_TRACE(c.what);
-        const std::string chapter = PrefixedChapter(c.body);
+        const std::string chapter = PrefixedChapter(c.body, c.rootBindings);
         ASSERT_EQ(MarkupOutline::OfBody(chapter), c.outline) << "the row's own source";
         const std::string cleaned = Cleaned(chapter);
         EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
@@ -161,6 +179,33 @@ TEST(HtmlCleanerKeptMarkupTest, PrefixesComeOffSvgMathMlAndXhtmlTagsOnly)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlCleaner::Utf8::FixForeignPrefixes(c.text), c.fixed) << c.what;
+    }
+}
+
+// An element whose prefix no declaration around it binds is no XML, however
+// the prefix is bound elsewhere in the chapter: Tidy drops it and keeps its
+// text, and the chapter comes out well formed.
+TEST(HtmlCleanerKeptMarkupTest, AnElementWhosePrefixIsBoundOnlyOutsideItIsDroppedWithItsTextKept)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string outline;
+    } cases[] = {
+        {"a prefix bound nowhere", "<p>Word's <o:p>paragraph</o:p> mark.</p>", "body(p(\"Word's paragraph mark.\"))"},
+        {"a prefix bound on an element that ended before it",
+         "<p><k:unit xmlns:k=\"urn:example:units\">3 m</k:unit> and <k:unit>4 m</k:unit>.</p>",
+         "body(p({urn:example:units}unit(\"3 m\") \"and 4 m.\"))"},
+        {"a prefix bound on a later element",
+         "<p><k:unit>4 m</k:unit> and <span xmlns:k=\"urn:example:units\"><k:unit>3 m</k:unit></span>.</p>",
+         "body(p(\"4 m and\" span({urn:example:units}unit(\"3 m\")) \".\"))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cleaned = Cleaned(PrefixedChapter(c.body));
+        EXPECT_EQ(MarkupOutline::OfBody(cleaned), c.outline) << cleaned;
+        EXPECT_EQ(Cleaned(cleaned), cleaned);
     }
 }
 
