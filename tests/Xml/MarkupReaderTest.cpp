@@ -13,7 +13,7 @@ namespace {
 
 /// The tokens of a text in a short form: T(text) R(raw text) S(start tag)
 /// E(empty-element tag) /(end tag) C(comment) D(CDATA) P(target|text)
-/// !(root|DOCTYPE) X(declaration); a tag lists its attributes with their
+/// !(root|DOCTYPE) X(declaration) B(server block); a tag lists its attributes with their
 /// quote and their value read; "~" marks markup the text never ended. Also
 /// checks that the tokens cover the text, each byte once, in order.
 std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd,
@@ -65,6 +65,9 @@ std::string Tokens(const std::string& text, Unterminated unterminated = Untermin
             break;
         case Kind::Declaration:
             one = "X(" + content + ")";
+            break;
+        case Kind::ServerBlock:
+            one = "B(" + content + ")";
             break;
         }
         shown += (shown.empty() ? "" : " ") + one + (token.closed ? "" : "~");
