@@ -25,6 +25,7 @@
 #include "SourceUpdates/ReferencePaths.h"
 #include "SourceUpdates/ReferencedFiles.h"
 #include "Util/TextFiles.h"
+#include "Xml/HtmlCleaner.h"
 #include "Xml/MarkupBounds.h"
 #include "Xml/MarkupReader.h"
 #include "Xml/XercesPlatformGuard.h"
@@ -309,6 +310,11 @@ const std::vector<Shape>& Shapes()
              const std::string text =
                  Page(Repeated("<?x><b>", n) + "?>" + Repeated("<![x[><i>", n) + "]>" + Repeated("<% <u>", n));
              return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 8); });
+         }},
+        {"HtmlCleaner::NormalizeNbsp: N comments between spaces", 100000,
+         [](size_t n) {
+             const wxString text = wxString::FromUTF8("<p>" + Repeated("<!-- &#160; -->a&#160;b", n) + "</p>");
+             return Timed([&] { HtmlCleaner::NormalizeNbsp(text); });
          }},
         {"MarkupBounds::Check: N style sheets ended by another end tag", 50000,
          [](size_t n) {
