@@ -25,6 +25,7 @@
 #include "SourceUpdates/ReferencePaths.h"
 #include "SourceUpdates/ReferencedFiles.h"
 #include "Util/TextFiles.h"
+#include "Xml/HtmlCleaner.h"
 #include "Xml/MarkupBounds.h"
 #include "Xml/MarkupReader.h"
 #include "Xml/XercesPlatformGuard.h"
@@ -298,6 +299,27 @@ const std::vector<Shape>& Shapes()
          [](size_t n) {
              const std::string text = Page("<p>" + Repeated("<epub:switch>", n) + "</p>");
              return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 2); });
+         }},
+        {"MarkupBounds::Check: N CDATA sections never ended, as characters", 50000,
+         [](size_t n) {
+             const wxString text = wxString::FromUTF8("<a>" + Repeated("<![CDATA[\xC3\xA9", n));
+             return Timed([&] { MarkupBounds::CheckForToolkitReader(text); });
+         }},
+        {"MarkupBounds::Check: N instructions, sections and blocks read two ways", 50000,
+         [](size_t n) {
+             const std::string text =
+                 Page(Repeated("<?x><b>", n) + "?>" + Repeated("<![x[><i>", n) + "]>" + Repeated("<% <u>", n));
+             return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 8); });
+         }},
+        {"HtmlCleaner::NormalizeNbsp: N comments between spaces", 100000,
+         [](size_t n) {
+             const wxString text = wxString::FromUTF8("<p>" + Repeated("<!-- &#160; -->a&#160;b", n) + "</p>");
+             return Timed([&] { HtmlCleaner::NormalizeNbsp(text); });
+         }},
+        {"MarkupBounds::Check: N style sheets ended by another end tag", 50000,
+         [](size_t n) {
+             const std::string text = Page(Repeated("<style>x</b><i></style>", n));
+             return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 4); });
          }},
     };
     return shapes;

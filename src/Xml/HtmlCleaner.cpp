@@ -294,25 +294,25 @@ std::string RenumberGeneratedClasses(const std::string& tidied, const std::strin
     return renamed;
 }
 
-/// True when the text holds a "<", a name start character and then a ">"
-/// before any other "<" (what "<[A-Za-z_][^<>]*>" finds).
 /// True when the first markup of the text, after blanks and the XML
 /// declaration (or another instruction), is a start tag: Tidy then reads an
 /// element whatever follows. A start tag further on proves nothing, since
 /// something before it (a DOCTYPE without its end, say) may swallow it.
 bool OpensWithStartTag(const std::string& text)
 {
-    const char* const blanks = " \t\r\n";
-    size_t at = text.find_first_not_of(blanks);
-    while (at != std::string::npos && text.compare(at, 2, "<?") == 0) {
-        const size_t end = text.find("?>", at + 2);
-        if (end == std::string::npos) {
-            return false;
+    MarkupReader reader(text);
+    MarkupReader::Token token;
+    while (reader.Next(token)) {
+        if ((token.kind == MarkupReader::Kind::Text &&
+             reader.Text(token.range).find_first_not_of(" \t\r\n") == std::string_view::npos) ||
+            (token.kind == MarkupReader::Kind::ProcessingInstruction && token.closed)) {
+            continue;
         }
-        at = text.find_first_not_of(blanks, end + 2);
+        const char first = token.name.length != 0 ? text[token.name.start] : '\0';
+        return (token.kind == MarkupReader::Kind::StartTag || token.kind == MarkupReader::Kind::EmptyElementTag) &&
+            (IsAsciiLetter(first) || first == '_');
     }
-    return at != std::string::npos && at + 1 < text.size() && text[at] == '<' &&
-           (IsAsciiLetter(text[at + 1]) || text[at + 1] == '_');
+    return false;
 }
 
 TidyDoc ApplyTidyOptions(TidyDoc document, TidyMode mode, const char* classPrefix, const char* blockTags,

@@ -9,6 +9,9 @@
 
 #include <wx/crt.h>
 
+#include "Util/CharConversion.h"
+#include "Xml/MarkupReader.h"
+
 namespace HtmlCleaner {
 
 namespace {
@@ -107,62 +110,38 @@ size_t DoctypeEnd(const wxString& text, size_t start)
     return wxString::npos;
 }
 
-/// Where the literal that opens at `at` ends (the position after it, or the
-/// end of a text that never closes it); npos when none opens there. The
-/// literals are comments, CDATA sections, processing instructions and
-/// DOCTYPE declarations: what they hold is no markup and no character data,
-/// so no spelling inside them means what it would mean outside.
-size_t LiteralEnd(const wxString& text, size_t at)
-{
-    // Most "<" open a tag: one look at the next character settles them.
-    if (at + 1 >= text.length() || (text[at + 1] != '!' && text[at + 1] != '?')) {
-        return wxString::npos;
-    }
-    const auto closedBy = [&text](size_t from, const char* close) {
-        const size_t found = text.find(close, from);
-        return found == wxString::npos ? text.length() : found + std::char_traits<char>::length(close);
-    };
-    if (text.compare(at, 4, "<!--") == 0) {
-        return closedBy(at + 4, "-->");
-    }
-    if (text.compare(at, 9, "<![CDATA[") == 0) {
-        return closedBy(at + 9, "]]>");
-    }
-    if (text.compare(at, 2, "<?") == 0) {
-        return closedBy(at + 2, "?>");
-    }
-    if (at + 9 <= text.length() && text.compare(at, 2, "<!") == 0 && text.Mid(at + 2, 7).Upper() == "DOCTYPE") {
-        const size_t end = DoctypeEnd(text, at);
-        return end == wxString::npos ? text.length() : end;
-    }
-    return wxString::npos;
-}
-
-/// The text with `edit` applied to each run outside its literals (see
-/// LiteralEnd), the literals kept as they are.
+/// The text with `edit` applied to each run outside its literals, the
+/// literals kept as they are. The literals are comments, CDATA sections,
+/// processing instructions and the DOCTYPE (one the text never ends runs
+/// to its end): what they hold is no markup and no character data, so no
+/// spelling inside them means what it would mean outside. The text is
+/// Tidy's XHTML, so a script's text is markup too (its CDATA section a
+/// literal).
 template <typename Edit>
 wxString EditOutsideLiterals(const wxString& text, Edit edit)
 {
+    const std::string utf8 = Utf8ForReading(text);
+    MarkupReader::Options options;
+    options.rawText = false;
+    MarkupReader reader(utf8, options);
+    MarkupReader::Token token;
     wxString edited;
     size_t copied = 0;
-    // A character, not a text, to look for: no conversion for each "<" of a chapter.
-    for (size_t open = text.find('<'); open != wxString::npos; open = text.find('<', open + 1)) {
-        const size_t end = LiteralEnd(text, open);
-        if (end == wxString::npos) {
+    bool literals = false;
+    while (reader.Next(token)) {
+        if (token.kind != MarkupReader::Kind::Comment && token.kind != MarkupReader::Kind::Cdata &&
+            token.kind != MarkupReader::Kind::ProcessingInstruction && token.kind != MarkupReader::Kind::Doctype) {
             continue;
         }
-        edited += edit(text.Mid(copied, open - copied));
-        edited.append(text, open, end - open);
-        copied = end;
-        if (end >= text.length()) {
-            break;
-        }
-        open = end - 1;
+        literals = true;
+        edited += edit(wxString::FromUTF8(utf8.data() + copied, token.range.start - copied));
+        edited += wxString::FromUTF8(utf8.data() + token.range.start, token.range.length);
+        copied = token.range.End();
     }
-    if (copied == 0) {
+    if (!literals) {
         return edit(text);
     }
-    edited += edit(text.Mid(copied));
+    edited += edit(wxString::FromUTF8(utf8.data() + copied, utf8.size() - copied));
     return edited;
 }
 

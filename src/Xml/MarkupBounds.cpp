@@ -89,20 +89,6 @@ uint32_t Code(Char c)
     return static_cast<uint32_t>(static_cast<std::make_unsigned_t<Char>>(c));
 }
 
-template <typename Char>
-bool IsSpace(Char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-template <typename Char>
-bool StartsName(Char c)
-{
-    const uint32_t code = Code(c);
-    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || code == '_' || code == ':' ||
-        code > 0x7F;
-}
-
 uint32_t AsciiLower(uint32_t code)
 {
     return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
@@ -165,32 +151,34 @@ struct OpenElement
 // map of all names: a book uses a few dozen, met again and again.
 const size_t RecentNames = 256;
 
-// Searches whose failure is remembered: a text that opens many constructs
-// it never closes is scanned to its end once, not once for each of them.
-// (The reader keeps its own for the markup it reads.)
-enum Search
-{
-    CommentEnd,
-    SectionEnd,
-    AspEnd,
-    JsteEnd,
-    GreaterThan,
-    DoubleQuote,
-    SingleQuote,
-    StyleEnd,
-    AnyEndTag,
-    SearchCount,
-};
-
 using Token = MarkupReader::Token;
 using TokenKind = MarkupReader::Kind;
 
-/// The bounds as a rule over MarkupReader's tokens. The reader reads the
-/// markup; where Tidy or the parsers read some of it otherwise (an "<!" or
-/// "<?" ended at its first ">", a style sheet ended by any end tag, a
-/// DOCTYPE's internal subset, a server block), the rule takes the reading
-/// that nests deeper: it counts the start tags of the stretch between the
-/// two readings, then reads on after the later one.
+/// How the bounds read markup: as the parsers and Tidy may. Markup that never
+/// ends is text, and the reading goes on after its "<", as they read on past
+/// it; where they read some markup in two ways (an "<!" or "<?" ended at its
+/// first ">" or later, a DOCTYPE's internal subset, a style sheet ended by
+/// any end tag), the reader gives both, and the bounds take the reading that
+/// nests deeper.
+MarkupReader::Options ReaderOptions(Dialect dialect)
+{
+    const bool html = dialect == Dialect::Html;
+    MarkupReader::Options options;
+    options.unterminated = MarkupReader::Unterminated::IsText;
+    // In XML a script's or style sheet's text is markup like any other, and
+    // the DOCTYPE is spelt in capitals.
+    options.rawText = html;
+    options.doctypeInAnyCase = html;
+    options.instructionEitherWay = html;
+    options.styleEitherWay = html;
+    options.sectionEitherWay = true;
+    options.doctypeEitherWay = true;
+    options.serverBlocks = true;
+    options.unendedOpenings = true;
+    return options;
+}
+
+/// The bounds as a rule over MarkupReader's tokens.
 template <typename Char>
 class Scan
 {
@@ -205,20 +193,46 @@ public:
         , m_maxTextLength(maxTextLength)
         , m_maxTextCost(maxTextCost)
         , m_names(NameOrder<Char>{text, dialect == Dialect::Html})
-        , m_noEndTagFrom(NameOrder<Char>{text, true})
     {
-        m_absentFrom.fill(None);
         m_nearestBoundary.fill(None);
     }
 
     Breach Run()
     {
-        // Markup that never ends is text, and the reading goes on after its
-        // "<", as the parsers read on past it.
-        MarkupReader reader(std::string_view(m_text, m_length), MarkupReader::Unterminated::IsText);
+        MarkupReader reader(std::string_view(m_text, m_length), ReaderOptions(m_html ? Dialect::Html : Dialect::Xml));
         Token token;
+        // A text runs on over what the parsers may read as text too (the
+        // opening of a CDATA section never ended).
+        bool inText = false;
+        size_t textStart = 0;
+        size_t textEnd = 0;
         while (reader.Next(token)) {
+            const bool unended = (token.kind == TokenKind::Cdata || token.kind == TokenKind::Doctype) && !token.closed;
+            if (token.kind == TokenKind::Text || unended) {
+                textStart = inText ? textStart : token.range.start;
+                textEnd = token.range.End();
+                inText = true;
+                if (token.kind == TokenKind::Doctype) {
+                    AllowForEntities(reader, token);
+                } else if (unended) {
+                    if (const Breach breach = ReadUnendedCdata(token)) {
+                        return breach;
+                    }
+                }
+                continue;
+            }
+            if (inText) {
+                inText = false;
+                if (const Breach breach = CheckText(textStart, textEnd, true)) {
+                    return breach;
+                }
+            }
             if (const Breach breach = Read(reader, token)) {
+                return breach;
+            }
+        }
+        if (inText) {
+            if (const Breach breach = CheckText(textStart, textEnd, true)) {
                 return breach;
             }
         }
@@ -228,17 +242,26 @@ public:
     }
 
 private:
-    /// One token; a breach when it breaks a bound.
-    Breach Read(MarkupReader& reader, const Token& token)
+    /// One token of markup; a breach when it breaks a bound.
+    Breach Read(const MarkupReader& reader, const Token& token)
     {
+        const bool afterSelfClosing = m_afterSelfClosing;
+        m_afterSelfClosing = false;
         const size_t open = token.range.start;
-        const size_t end = token.range.End();
         switch (token.kind) {
         case TokenKind::Text:
-            return ReadText(reader, open, end);
-        case TokenKind::RawText:
         case TokenKind::Comment:
-            return Breach();
+        case TokenKind::ServerBlock:
+        case TokenKind::Declaration:
+        case TokenKind::ProcessingInstruction:
+            break;
+        case TokenKind::RawText:
+            if (afterSelfClosing) {
+                // A start tag that looks self-closed opens nothing; its
+                // text is not weighed either way.
+                return Breach();
+            }
+            break;
         case TokenKind::Cdata: {
             if (m_maxTextLength != 0 && Length(token.content.start, token.content.End()) > m_maxTextLength) {
                 return BreachAt(Breach::Kind::TextTooLong, open);
@@ -251,159 +274,58 @@ private:
             return breach;
         }
         case TokenKind::Doctype:
-        case TokenKind::Declaration:
-            return ReadDeclaration(reader, open, end);
-        case TokenKind::ProcessingInstruction: {
-            // HTML ends most instructions at the first ">", a PHP one at its "?>".
-            const size_t first = m_html ? After(Find(GreaterThan, '>', open + 2), 1) : end;
-            return Later(reader, first, end);
-        }
+            AllowForEntities(reader, token);
+            break;
         case TokenKind::EndTag:
             Close(token.name.start, token.name.length);
-            return Breach();
+            break;
         case TokenKind::StartTag:
-        case TokenKind::EmptyElementTag:
-            return ReadStartTag(reader, token);
+        case TokenKind::EmptyElementTag: {
+            const size_t end = token.range.End();
+            const bool selfClosing = token.closed && end >= 2 && m_text[end - 2] == '/';
+            m_afterSelfClosing = selfClosing;
+            if (!selfClosing && Open(token.name.start, token.name.length)) {
+                return BreachAt(Breach::Kind::TooDeep, open);
+            }
+            break;
+        }
+        }
+        // Where the parsers may end the markup earlier, the start tags of
+        // the stretch between the two ends are counted, the end tags not.
+        if (token.otherwise.length != 0 && CountStartTags(reader, token.otherwise)) {
+            return BreachAt(Breach::Kind::TooDeep, token.otherwise.start);
         }
         return Breach();
     }
 
-    /// When the parsers may end the markup later than the reader did, at
-    /// `later`: the start tags between are counted, the end tags are not,
-    /// and the reading goes on from there.
-    Breach Later(MarkupReader& reader, size_t next, size_t later)
+    /// Each quoted text of the DOCTYPE's internal subset that holds
+    /// elements (an entity's value) may add its depth wherever the entity is
+    /// used, and entities may use each other: their depths together are
+    /// allowed for, even where the DOCTYPE never ends.
+    void AllowForEntities(const MarkupReader& reader, const Token& token)
     {
-        if (next == None || later == None || later <= next) {
+        for (const MarkupReader::Attribute& quoted : token.attributes) {
+            m_allowance += DepthWithin(reader, quoted.value);
+        }
+    }
+
+    /// A CDATA section never ended: the rest of the text may be read as its
+    /// text. Only the first counts: the text after it holds every later one.
+    Breach ReadUnendedCdata(const Token& token)
+    {
+        if (m_readUnendedCdata) {
             return Breach();
         }
-        if (CountStartTags(next, later)) {
-            return BreachAt(Breach::Kind::TooDeep, next);
-        }
-        if (later > reader.Position()) {
-            reader.SkipTo(later);
-        }
-        return Breach();
-    }
-
-    Breach ReadStartTag(MarkupReader& reader, const Token& token)
-    {
+        m_readUnendedCdata = true;
         const size_t open = token.range.start;
-        const size_t end = token.range.End();
-        const bool selfClosing = token.closed && end >= 2 && m_text[end - 2] == '/';
-        if (!selfClosing && Open(token.name.start, token.name.length)) {
-            return BreachAt(Breach::Kind::TooDeep, open);
+        if (m_maxTextLength != 0 && Length(token.content.start, token.content.End()) > m_maxTextLength) {
+            return BreachAt(Breach::Kind::TextTooLong, open);
         }
-        const bool rawText = IsName(LocalStart(token), LocalLength(token), "script") ||
-            IsName(LocalStart(token), LocalLength(token), "style");
-        if (selfClosing || !rawText) {
-            return Breach();
+        Breach breach = CheckText(token.content.start, token.content.End(), false);
+        if (breach) {
+            breach.line = LineOf(open);
         }
-        if (!m_html) {
-            // In XML a script's or style sheet's text is markup like any other.
-            reader.SkipTo(end);
-            return Breach();
-        }
-        if (IsName(LocalStart(token), LocalLength(token), "style")) {
-            // Tidy ends a style at the first end tag of any name in some
-            // places and at its own in others.
-            const size_t own = FindEndTag(StyleEnd, token.name.start, token.name.length, end);
-            if (own != None) {
-                return Later(reader, FindEndTag(AnyEndTag, 0, 0, end), own);
-            }
-        }
-        return Breach();
-    }
-
-    size_t LocalStart(const Token& token) const
-    {
-        return token.name.start + token.name.length - LocalLength(token);
-    }
-
-    size_t LocalLength(const Token& token) const
-    {
-        size_t length = 0;
-        while (length < token.name.length && m_text[token.name.start + token.name.length - 1 - length] != ':') {
-            ++length;
-        }
-        return length;
-    }
-
-    /// A DOCTYPE (the first only; XML spells it in capitals) with the two
-    /// readings of its internal subset, or any other "<!", which ends at
-    /// its first ">" while a conditional section may run to its "]>".
-    Breach ReadDeclaration(MarkupReader& reader, size_t open, size_t end)
-    {
-        size_t next = None;
-        size_t later = None;
-        if (!m_seenDoctype && IsDoctype(open + 2)) {
-            m_seenDoctype = true;
-            Declaration(open + 2, next, later);
-        } else {
-            next = After(Find(GreaterThan, '>', open + 2), 1);
-            if (next != None && StartsWith(open, "<![")) {
-                later = After(Find(SectionEnd, "]>", open + 3), 2);
-            }
-        }
-        if (next == None) {
-            next = end;
-        }
-        if (next != end && (later == None || later <= next)) {
-            reader.SkipTo(next);
-            return Breach();
-        }
-        return Later(reader, next, later);
-    }
-
-    /// A text, in which the reader saw no markup: the parsers may still
-    /// read markup of their own there (a server block, an HTML instruction
-    /// that ends at its first ">", a DOCTYPE the reader could not end), or
-    /// markup that never ends which they count in ways of their own (a
-    /// CDATA section's text).
-    Breach ReadText(MarkupReader& reader, size_t from, size_t to)
-    {
-        size_t textStart = from;
-        for (size_t at = Find('<', from); at != None && at < to; at = Find('<', at + 1)) {
-            size_t next = None;
-            size_t later = None;
-            if (StartsWith(at, "<![CDATA[")) {
-                // Never ended: the rest of the text may be read as its text.
-                if (m_maxTextLength != 0 && Length(at + 9, m_length) > m_maxTextLength) {
-                    return BreachAt(Breach::Kind::TextTooLong, at);
-                }
-                if (Breach breach = CheckText(at + 9, m_length, false)) {
-                    breach.line = LineOf(at);
-                    return breach;
-                }
-            } else if (StartsWith(at, "<!") && !StartsWith(at, "<!--") && !m_seenDoctype && IsDoctype(at + 2)) {
-                m_seenDoctype = true;
-                Declaration(at + 2, next, later);
-            } else if (m_html && StartsWith(at, "<?")) {
-                next = After(Find(GreaterThan, '>', at + 2), 1);
-            } else if (StartsWith(at, "<%")) {
-                next = After(Find(AspEnd, "%>", at + 2), 2);
-            } else if (StartsWith(at, "<#")) {
-                next = After(Find(JsteEnd, "#>", at + 2), 2);
-            }
-            if (next == None) {
-                continue;
-            }
-            if (const Breach breach = CheckText(textStart, at, true)) {
-                return breach;
-            }
-            if (later != None && later > next) {
-                if (CountStartTags(next, later)) {
-                    return BreachAt(Breach::Kind::TooDeep, next);
-                }
-                next = later;
-            }
-            if (next > to) {
-                reader.SkipTo(next);
-                return Breach();
-            }
-            textStart = next;
-            at = next - 1;
-        }
-        return CheckText(textStart, to, true);
+        return breach;
     }
 
     /// The text from `from` to `to` against the length and cost bounds.
@@ -456,187 +378,38 @@ private:
         return breaks;
     }
 
-    size_t Find(Char c, size_t from) const
-    {
-        if (from >= m_length) {
-            return None;
-        }
-        const Char* found = std::char_traits<Char>::find(m_text + from, m_length - from, c);
-        return found == nullptr ? None : static_cast<size_t>(found - m_text);
-    }
-
-    size_t Find(const char* ascii, size_t from) const
-    {
-        const size_t length = std::char_traits<char>::length(ascii);
-        for (size_t at = Find(static_cast<Char>(ascii[0]), from); at != None;
-             at = Find(static_cast<Char>(ascii[0]), at + 1)) {
-            if (StartsWith(at, ascii)) {
-                return at;
-            }
-            if (at + length > m_length) {
-                return None;
-            }
-        }
-        return None;
-    }
-
-    /// Find, remembering where the search found nothing up to the end.
-    template <typename What>
-    size_t Find(Search search, What what, size_t from)
-    {
-        if (from >= m_absentFrom[search]) {
-            return None;
-        }
-        const size_t found = Find(what, from);
-        if (found == None) {
-            m_absentFrom[search] = from;
-        }
-        return found;
-    }
-
-    static size_t After(size_t found, size_t length) { return found == None ? None : found + length; }
-
-    bool StartsWith(size_t at, const char* ascii) const
-    {
-        for (size_t index = 0; ascii[index] != 0; ++index) {
-            if (at + index >= m_length || Code(m_text[at + index]) != static_cast<unsigned char>(ascii[index])) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    size_t NameLength(size_t start) const
-    {
-        size_t end = start;
-        while (end < m_length && !IsSpace(m_text[end]) && m_text[end] != '>' && m_text[end] != '/' &&
-               m_text[end] != '<') {
-            ++end;
-        }
-        return end - start;
-    }
-
-    bool IsDoctype(size_t from) const
-    {
-        const char* const word = "doctype";
-        for (size_t index = 0; word[index] != 0; ++index) {
-            if (from + index >= m_length) {
-                return false;
-            }
-            const uint32_t code = Code(m_text[from + index]);
-            // XML spells it in capitals only; HTML in any case.
-            if ((m_html ? AsciiLower(code) : code) != static_cast<unsigned char>(m_html ? word[index] : word[index] - 32)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    /// The ends of the document type declaration whose keyword starts at
-    /// `from`. An XML parser reads its internal subset with quoted texts and
-    /// nested brackets; Tidy ends the subset at its first "]". The earlier
-    /// end goes to `next`, the later to `later`.
-    void Declaration(size_t from, size_t& next, size_t& later)
-    {
-        const size_t asXml = SkipDeclaration(from);
-        const size_t asTidy = DeclarationEndAsTidy(from);
-        next = std::min(asXml, asTidy);
-        later = asXml == None || asTidy == None ? None : std::max(asXml, asTidy);
-    }
-
-    /// Past a declaration ("<!DOCTYPE ..."), whose internal subset may hold
-    /// quoted texts and brackets. Each quoted text that holds elements (an
-    /// entity's value) may add its depth wherever the entity is used, and
-    /// entities may use each other: their depths together are allowed for.
-    size_t SkipDeclaration(size_t from)
-    {
-        int brackets = 0;
-        for (size_t at = from; at < m_length; ++at) {
-            const Char c = m_text[at];
-            if (c == '"' || c == '\'') {
-                const size_t end = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
-                if (end == None) {
-                    return None;
-                }
-                if (brackets > 0) {
-                    m_allowance += DepthWithin(at + 1, end);
-                }
-                at = end;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                return at + 1;
-            } else if (brackets > 0 && StartsWith(at, "<!--")) {
-                const size_t end = Find(CommentEnd, "-->", at + 4);
-                if (end == None) {
-                    return None;
-                }
-                at = end + 2;
-            }
-        }
-        return None;
-    }
-
-    /// Past the declaration as Tidy reads it: quoted texts outside the
-    /// internal subset, which runs to its first "]".
-    size_t DeclarationEndAsTidy(size_t from)
-    {
-        for (size_t at = from; at < m_length; ++at) {
-            const Char c = m_text[at];
-            if (c == '"' || c == '\'') {
-                at = c == '"' ? Find(DoubleQuote, c, at + 1) : Find(SingleQuote, c, at + 1);
-            } else if (c == '[') {
-                at = Find(']', at + 1);
-            } else if (c == '>') {
-                return at + 1;
-            }
-            if (at == None) {
-                return None;
-            }
-        }
-        return None;
-    }
-
     /// The deepest the elements of the stretch nest, counting start tags
     /// against end tags.
-    size_t DepthWithin(size_t from, size_t to) const
+    static size_t DepthWithin(const MarkupReader& reader, MarkupReader::Range stretch)
     {
         size_t depth = 0;
         size_t deepest = 0;
-        // The next ">" of the stretch, found once for all the "<" before it.
-        size_t greaterThan = from;
-        for (size_t at = Find('<', from); at != None && at < to; at = Find('<', at + 1)) {
-            if (at + 1 < to && m_text[at + 1] == '/') {
+        MarkupReader::ForEachLooseTag(reader.Text(), stretch, [&](const MarkupReader::LooseTag& tag) {
+            if (tag.endTag) {
                 depth -= depth > 0 ? 1 : 0;
-            } else if (at + 1 < to && StartsName(m_text[at + 1])) {
-                if (greaterThan <= at) {
-                    greaterThan = std::min(Find('>', at + 1), to);
-                }
-                if (greaterThan >= to || m_text[greaterThan - 1] != '/') {
-                    deepest = std::max(deepest, ++depth);
-                }
+            } else if (!tag.emptyElement) {
+                deepest = std::max(deepest, ++depth);
             }
-        }
+            return true;
+        });
         return deepest;
     }
 
     /// Counts every start tag of the stretch as opening an element, closing
     /// none: the parsers may read it as markup or as text. True when that
     /// takes the nesting past the bound.
-    bool CountStartTags(size_t from, size_t to)
+    bool CountStartTags(const MarkupReader& reader, MarkupReader::Range stretch)
     {
-        for (size_t at = Find('<', from); at != None && at + 1 < to; at = Find('<', at + 1)) {
-            if (StartsName(m_text[at + 1])) {
-                const size_t nameLength = std::min(NameLength(at + 1), to - (at + 1));
-                NameInfo& info = Info(at + 1, nameLength);
-                if (!info.isVoid && Push(info)) {
-                    return true;
-                }
+        bool past = false;
+        MarkupReader::ForEachLooseTag(reader.Text(), stretch, [&](const MarkupReader::LooseTag& tag) {
+            if (tag.endTag) {
+                return true;
             }
-        }
-        return false;
+            NameInfo& info = Info(tag.name.start, tag.name.length);
+            past = !info.isVoid && Push(info);
+            return !past;
+        });
+        return past;
     }
 
     bool SameName(size_t a, size_t aLength, size_t b, size_t bLength) const
@@ -741,31 +514,6 @@ private:
                            [&](const char* name) { return IsName(start, length, name); });
     }
 
-    /// Where the first end tag from `from` on starts: of the name when
-    /// nameLength is not 0, of any name otherwise.
-    size_t FindEndTag(Search search, size_t name, size_t nameLength, size_t from)
-    {
-        // Where none of the name lies after is remembered by the name: a text
-        // of many style sheets never ended is searched to its end once a name.
-        size_t* absentFrom = nullptr;
-        if (nameLength != 0) {
-            absentFrom = &m_noEndTagFrom.emplace(NameAt{name, nameLength}, None).first->second;
-            if (from >= *absentFrom) {
-                return None;
-            }
-        }
-        for (size_t at = Find(search, "</", from); at != None; at = Find(search, "</", at + 2)) {
-            if (nameLength == 0 ? at + 2 < m_length && StartsName(m_text[at + 2])
-                                : SameName(at + 2, NameLength(at + 2), name, nameLength)) {
-                return at;
-            }
-        }
-        if (absentFrom != nullptr) {
-            *absentFrom = std::min(*absentFrom, from);
-        }
-        return None;
-    }
-
     /// Opens the element; true when that takes the nesting past the bound.
     bool Open(size_t name, size_t nameLength)
     {
@@ -832,13 +580,12 @@ private:
     size_t m_maxTextCost;
     size_t m_allowance = 0;
     size_t m_deepest = 0;
-    bool m_seenDoctype = false;
+    bool m_afterSelfClosing = false;
+    bool m_readUnendedCdata = false;
     std::vector<OpenElement> m_open;
     std::map<NameAt, NameInfo, NameOrder<Char>> m_names;
-    std::map<NameAt, size_t, NameOrder<Char>> m_noEndTagFrom;
     std::array<NameInfo*, RecentNames> m_recent{};
     std::array<size_t, BoundaryCount> m_nearestBoundary{};
-    std::array<size_t, SearchCount> m_absentFrom{};
 };
 
 } // namespace

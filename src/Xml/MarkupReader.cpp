@@ -109,11 +109,54 @@ size_t ReadReference(std::string_view text, size_t at, std::string& out)
 } // namespace
 
 MarkupReader::MarkupReader(std::string_view utf8, Unterminated unterminated, RawTextEnd rawTextEnd)
+    : MarkupReader(utf8, [&] {
+        Options options;
+        options.unterminated = unterminated;
+        options.rawTextEnd = rawTextEnd;
+        return options;
+    }())
+{
+}
+
+MarkupReader::MarkupReader(std::string_view utf8, const Options& options)
     : m_text(utf8)
-    , m_unterminated(unterminated)
-    , m_rawTextEnd(rawTextEnd)
+    , m_options(options)
 {
     m_absentFrom.fill(None);
+}
+
+void MarkupReader::ForEachLooseTag(std::string_view text, Range stretch,
+                                   const std::function<bool(const LooseTag&)>& visit)
+{
+    const size_t to = std::min(stretch.End(), text.size());
+    // The first ">" after a "<", found once for all the "<" before it, and
+    // looked for only within the stretch.
+    const std::string_view within = text.substr(0, to);
+    size_t greaterThan = stretch.start;
+    LooseTag tag;
+    for (size_t at = within.find('<', stretch.start); at != None && at + 1 < to; at = within.find('<', at + 1)) {
+        tag.endTag = text[at + 1] == '/';
+        if (!tag.endTag && !StartsName(text[at + 1])) {
+            continue;
+        }
+        const size_t name = at + (tag.endTag ? 2 : 1);
+        size_t nameEnd = name;
+        while (nameEnd < to && !EndsTagName(text[nameEnd])) {
+            ++nameEnd;
+        }
+        tag.name = {name, nameEnd - name};
+        tag.emptyElement = false;
+        if (!tag.endTag) {
+            if (greaterThan <= at) {
+                const size_t found = within.find('>', at + 1);
+                greaterThan = found == None ? to : found;
+            }
+            tag.emptyElement = greaterThan < to && text[greaterThan - 1] == '/';
+        }
+        if (!visit(tag)) {
+            return;
+        }
+    }
 }
 
 std::string_view MarkupReader::PrefixOf(std::string_view qualifiedName)
@@ -236,6 +279,7 @@ void MarkupReader::SetText(Token& token, Kind kind, size_t from, size_t to, bool
     token.content = token.range;
     token.name = {};
     token.attributes.clear();
+    token.otherwise = {};
     token.closed = closed;
 }
 
@@ -243,7 +287,7 @@ bool MarkupReader::ReadRawText(Token& token)
 {
     const std::string_view name = m_rawTextName;
     m_rawTextName = {};
-    const bool anyPrefix = m_rawTextEnd == RawTextEnd::AnyPrefix;
+    const bool anyPrefix = m_options.rawTextEnd == RawTextEnd::AnyPrefix;
     // Where no end tag of the name lies after, remembered by the name: a
     // text of many scripts never ended is searched to its end once a name.
     std::string key(anyPrefix ? LocalNameOf(name) : name);
@@ -252,8 +296,13 @@ bool MarkupReader::ReadRawText(Token& token)
     }
     size_t& absentFrom = m_noEndTagFrom.emplace(key, None).first->second;
     size_t end = None;
+    // The first end tag of any name, where a style may end too.
+    size_t anyEnd = None;
     for (size_t at = m_at >= absentFrom ? None : Find(EndTagStart, "</", m_at); at != None;
          at = Find(EndTagStart, "</", at + 2)) {
+        if (anyEnd == None && at + 2 < m_text.size() && StartsName(m_text[at + 2])) {
+            anyEnd = at;
+        }
         if (anyPrefix) {
             // A run of name characters holds no "<": each is read once.
             size_t after = at + 2;
@@ -275,7 +324,7 @@ bool MarkupReader::ReadRawText(Token& token)
     if (end == None) {
         absentFrom = std::min(absentFrom, m_at);
     }
-    if (end == None && m_unterminated == Unterminated::IsText) {
+    if (end == None && m_options.unterminated == Unterminated::IsText) {
         return false;
     }
     const bool closed = end != None;
@@ -284,6 +333,9 @@ bool MarkupReader::ReadRawText(Token& token)
         return false;
     }
     SetText(token, Kind::RawText, m_at, end, closed);
+    if (closed && m_options.styleEitherWay && anyEnd < end && SameName(LocalNameOf(name), "style")) {
+        token.otherwise = {anyEnd, end - anyEnd};
+    }
     m_at = end;
     return true;
 }
@@ -294,31 +346,45 @@ bool MarkupReader::ReadMarkup(Token& token, size_t open)
         return ReadDelimited(token, Kind::Comment, open, open + 4, CommentEnd, "-->");
     }
     if (StartsWith(m_text, open, "<![CDATA[")) {
-        return ReadDelimited(token, Kind::Cdata, open, open + 9, CdataEnd, "]]>");
+        if (ReadDelimited(token, Kind::Cdata, open, open + 9, CdataEnd, "]]>")) {
+            return true;
+        }
+        if (!m_options.unendedOpenings || m_options.unterminated != Unterminated::IsText) {
+            return false;
+        }
+        SetText(token, Kind::Cdata, open, open + 9, false);
+        token.content = {open + 9, m_text.size() - (open + 9)};
+        m_at = open + 9;
+        return true;
     }
-    if (StartsWithNoCase(m_text, open, "<!doctype") && !m_seenDoctype) {
+    const bool doctype = m_options.doctypeInAnyCase ? StartsWithNoCase(m_text, open, "<!doctype")
+                                                    : StartsWith(m_text, open, "<!DOCTYPE");
+    if (doctype && !m_seenDoctype) {
         m_seenDoctype = true;
         return ReadDoctype(token, open);
     }
     if (StartsWith(m_text, open, "<!")) {
-        return ReadDelimited(token, Kind::Declaration, open, open + 2, GreaterThan, ">");
-    }
-    if (StartsWith(m_text, open, "<?")) {
-        if (!ReadDelimited(token, Kind::ProcessingInstruction, open, open + 2, InstructionEnd, "?>")) {
+        if (!ReadDelimited(token, Kind::Declaration, open, open + 2, GreaterThan, ">")) {
             return false;
         }
-        // The target, then the instruction's text after the blanks that follow it.
-        const size_t end = token.content.End();
-        size_t at = open + 2;
-        while (at < end && !IsBlank(m_text[at])) {
-            ++at;
+        if (m_options.sectionEitherWay && StartsWith(m_text, open, "<![")) {
+            const size_t sectionEnd = Find(SectionEnd, "]>", open + 3);
+            if (sectionEnd != None && sectionEnd + 2 > token.range.End()) {
+                token.otherwise = {token.range.End(), sectionEnd + 2 - token.range.End()};
+                token.range.length = sectionEnd + 2 - open;
+                token.content.length = sectionEnd - token.content.start;
+                m_at = token.range.End();
+            }
         }
-        token.name = {open + 2, at - (open + 2)};
-        while (at < end && IsBlank(m_text[at])) {
-            ++at;
-        }
-        token.content = {at, end - at};
         return true;
+    }
+    if (StartsWith(m_text, open, "<?")) {
+        return ReadInstruction(token, open);
+    }
+    if (m_options.serverBlocks && (StartsWith(m_text, open, "<%") || StartsWith(m_text, open, "<#"))) {
+        const bool server = m_text[open + 1] == '%';
+        return ReadDelimited(token, Kind::ServerBlock, open, open + 2, server ? ServerBlockEnd : TemplateBlockEnd,
+                             server ? "%>" : "#>");
     }
     const bool endTag = StartsWith(m_text, open, "</");
     const size_t name = open + (endTag ? 2 : 1);
@@ -326,6 +392,42 @@ bool MarkupReader::ReadMarkup(Token& token, size_t open)
         return ReadTag(token, open, endTag);
     }
     return false;
+}
+
+bool MarkupReader::ReadInstruction(Token& token, size_t open)
+{
+    if (!m_options.instructionEitherWay) {
+        if (!ReadDelimited(token, Kind::ProcessingInstruction, open, open + 2, InstructionEnd, "?>")) {
+            return false;
+        }
+    } else {
+        const size_t greaterThan = Find(GreaterThan, ">", open + 2);
+        if (greaterThan == None) {
+            if (!Unended(token, Kind::ProcessingInstruction, open, open + 2)) {
+                return false;
+            }
+        } else {
+            // The "?>" ends at or after the first ">".
+            const size_t questionMark = Find(InstructionEnd, "?>", open + 2);
+            const size_t end = questionMark == None ? greaterThan + 1 : questionMark + 2;
+            SetText(token, Kind::ProcessingInstruction, open, end, true);
+            token.content = {open + 2, (questionMark == None ? greaterThan : questionMark) - (open + 2)};
+            token.otherwise = {greaterThan + 1, end - (greaterThan + 1)};
+            m_at = end;
+        }
+    }
+    // The target, then the instruction's text after the blanks that follow it.
+    const size_t end = token.content.End();
+    size_t at = open + 2;
+    while (at < end && !IsBlank(m_text[at])) {
+        ++at;
+    }
+    token.name = {open + 2, at - (open + 2)};
+    while (at < end && IsBlank(m_text[at])) {
+        ++at;
+    }
+    token.content = {at, end - at};
+    return true;
 }
 
 bool MarkupReader::ReadDelimited(Token& token, Kind kind, size_t open, size_t contentStart, Search search,
@@ -343,7 +445,7 @@ bool MarkupReader::ReadDelimited(Token& token, Kind kind, size_t open, size_t co
 
 bool MarkupReader::Unended(Token& token, Kind kind, size_t open, size_t contentStart)
 {
-    if (m_unterminated == Unterminated::IsText) {
+    if (m_options.unterminated == Unterminated::IsText) {
         return false;
     }
     SetText(token, kind, open, m_text.size(), false);
@@ -364,39 +466,93 @@ bool MarkupReader::ReadDoctype(Token& token, size_t open)
         ++at;
     }
     const Range name{nameStart, at - nameStart};
+    std::vector<Attribute> quoted;
+    size_t end = DoctypeEndAsXml(keywordEnd, m_options.doctypeEitherWay ? &quoted : nullptr);
+    size_t later = end;
+    if (m_options.doctypeEitherWay) {
+        const size_t asTidy = DoctypeEndAsTidy(keywordEnd);
+        end = std::min(end, asTidy);
+        later = later == None || asTidy == None ? end : std::max(later, asTidy);
+    }
+    if (end == None) {
+        if (Unended(token, Kind::Doctype, open, keywordEnd)) {
+            token.name = name;
+            return true;
+        }
+        if (!m_options.unendedOpenings) {
+            return false;
+        }
+        SetText(token, Kind::Doctype, open, keywordEnd, false);
+        token.name = name;
+        token.content = {keywordEnd, 0};
+        token.attributes = std::move(quoted);
+        m_at = keywordEnd;
+        return true;
+    }
+    SetText(token, Kind::Doctype, open, later, true);
+    token.name = name;
+    token.content = {keywordEnd, end - 1 - keywordEnd};
+    token.otherwise = {end, later - end};
+    token.attributes = std::move(quoted);
+    m_at = later;
+    return true;
+}
+
+size_t MarkupReader::DoctypeEndAsXml(size_t from, std::vector<Attribute>* quoted)
+{
     // The internal subset may hold quoted texts, comments and declarations,
     // each of which may hold a ">".
     int brackets = 0;
-    for (at = keywordEnd; at < m_text.size(); ++at) {
+    for (size_t at = from; at < m_text.size(); ++at) {
         const char c = m_text[at];
         if (c == '"' || c == '\'') {
-            at = Find(c == '"' ? DoubleQuote : SingleQuote, std::string_view(&c, 1), at + 1);
-            if (at == None) {
-                break;
+            const size_t close = Find(c == '"' ? DoubleQuote : SingleQuote, std::string_view(&c, 1), at + 1);
+            if (close == None) {
+                return None;
             }
+            if (quoted != nullptr && brackets > 0) {
+                Attribute text;
+                text.value = {at + 1, close - at - 1};
+                text.quote = c;
+                text.hasValue = true;
+                quoted->push_back(text);
+            }
+            at = close;
         } else if (c == '[') {
             ++brackets;
         } else if (c == ']') {
-            brackets -= brackets > 0 ? 1 : 0;
-        } else if (c == '>' && brackets == 0) {
-            SetText(token, Kind::Doctype, open, at + 1, true);
-            token.name = name;
-            token.content = {keywordEnd, at - keywordEnd};
-            m_at = at + 1;
-            return true;
+            // Read either way, a "]" that closes no "[" is counted against
+            // the next, as a reader that merely counts them would.
+            brackets -= brackets > 0 || m_options.doctypeEitherWay ? 1 : 0;
+        } else if (c == '>' && brackets <= 0) {
+            return at + 1;
         } else if (brackets > 0 && StartsWith(m_text, at, "<!--")) {
             at = Find(CommentEnd, "-->", at + 4);
             if (at == None) {
-                break;
+                return None;
             }
             at += 2;
         }
     }
-    if (!Unended(token, Kind::Doctype, open, keywordEnd)) {
-        return false;
+    return None;
+}
+
+size_t MarkupReader::DoctypeEndAsTidy(size_t from)
+{
+    for (size_t at = from; at < m_text.size(); ++at) {
+        const char c = m_text[at];
+        if (c == '"' || c == '\'') {
+            at = Find(c == '"' ? DoubleQuote : SingleQuote, std::string_view(&c, 1), at + 1);
+        } else if (c == '[') {
+            at = Find(ClosingBracket, "]", at + 1);
+        } else if (c == '>') {
+            return at + 1;
+        }
+        if (at == None) {
+            return None;
+        }
     }
-    token.name = name;
-    return true;
+    return None;
 }
 
 bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
@@ -411,6 +567,7 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
     token.name = {nameStart, at - nameStart};
     token.content = {};
     token.attributes.clear();
+    token.otherwise = {};
     token.closed = true;
     const auto skipBlanks = [&] {
         while (at < size && IsBlank(m_text[at])) {
@@ -482,7 +639,7 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
     }
     token.range = {open, at - open};
     m_at = at;
-    if (token.kind == Kind::StartTag) {
+    if (token.kind == Kind::StartTag && m_options.rawText) {
         const std::string_view localName = LocalName(token);
         if (SameName(localName, "script") || SameName(localName, "style")) {
             m_rawTextName = Name(token);
@@ -493,7 +650,7 @@ bool MarkupReader::ReadTag(Token& token, size_t open, bool endTag)
 
 bool MarkupReader::UnendedTag(Token& token, size_t open)
 {
-    if (m_unterminated != Unterminated::RunsToEnd) {
+    if (m_options.unterminated != Unterminated::RunsToEnd) {
         return false;
     }
     token.range = {open, m_text.size() - open};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ public:
         Doctype,               ///< <!DOCTYPE ...>, with its internal subset
         Declaration,           ///< any other <! ... >, read to its first ">"
         RawText,               ///< the text of a script or style element
+        ServerBlock,           ///< <% ... %> or <# ... #>, when Options::serverBlocks asks for them
     };
 
     /// One attribute of a tag, as written.
@@ -70,8 +72,14 @@ public:
         /// CDATA section's or instruction's text (after the target), the
         /// DOCTYPE after its keyword; the whole token for text and raw text.
         Range content;
-        /// Tags only, in the order written.
+        /// Tags only, in the order written; for a DOCTYPE read with
+        /// Options::doctypeEitherWay, the quoted texts of its internal
+        /// subset (entity values among them), as attributes without name.
         std::vector<Attribute> attributes;
+        /// Where another reading ends the markup earlier (see Options): from
+        /// there to the token's end, which that reading reads as what
+        /// follows the token, markup included. Empty for the rest.
+        Range otherwise;
         /// False when the end of the text, or for a tag a "<", came before
         /// the markup's own end ("-->", ">", ...).
         bool closed = true;
@@ -106,9 +114,52 @@ public:
         AnyPrefix,
     };
 
+    /// How the text is read. The defaults read markup once, as above. A rule
+    /// that must allow for every way Tidy and the parsers may read some
+    /// markup (how deep its elements may nest, say) asks for the readings
+    /// "either way": such markup is then one token run to the later of its
+    /// ends, with `otherwise` the stretch that the earlier ending leaves
+    /// after it.
+    struct Options
+    {
+        Unterminated unterminated = Unterminated::RunsToEnd;
+        RawTextEnd rawTextEnd = RawTextEnd::SameName;
+        /// The text of script and style elements is raw text, as in HTML;
+        /// false: it is markup like any other, as in XML.
+        bool rawText = true;
+        /// "<!doctype" in any case starts the document type, as in HTML;
+        /// false: only "<!DOCTYPE", as XML spells it.
+        bool doctypeInAnyCase = true;
+        /// An instruction ends at its first ">", as HTML reads it, or at its
+        /// "?>", as XML and PHP do; without "?>" it ends at the ">".
+        bool instructionEitherWay = false;
+        /// A "<![" other than CDATA ends at its first ">", as a declaration,
+        /// or at its "]>", as a conditional section.
+        bool sectionEitherWay = false;
+        /// The DOCTYPE's internal subset is read as XML reads it (with its
+        /// quoted texts, brackets and comments) or as Tidy does (to its first
+        /// "]"); the DOCTYPE is markup when either finds its end.
+        bool doctypeEitherWay = false;
+        /// A style element's text ends at its own end tag, or, as Tidy reads
+        /// it in some places, at the first end tag of any name.
+        bool styleEitherWay = false;
+        /// "<%...%>" and "<#...#>" (server and template blocks) are one
+        /// token each, whatever they hold; false: they are text.
+        bool serverBlocks = false;
+        /// Under Unterminated::IsText, a CDATA section or DOCTYPE the text
+        /// never ends is a token of its opening ("<![CDATA[", "<!DOCTYPE")
+        /// alone, not closed, for a rule that weighs what a reader that
+        /// never finds its end may take from it: the CDATA section's content
+        /// (past its range) is the rest of the text; the DOCTYPE's attributes
+        /// hold the quoted texts its internal subset opened. The reading goes
+        /// on after the opening, as over text. False: the opening is text.
+        bool unendedOpenings = false;
+    };
+
     /// The text must outlive the reader; nothing is copied.
     explicit MarkupReader(std::string_view utf8, Unterminated unterminated = Unterminated::RunsToEnd,
                           RawTextEnd rawTextEnd = RawTextEnd::SameName);
+    MarkupReader(std::string_view utf8, const Options& options);
 
     /// The next token into `token` (its attribute list is reused); false at
     /// the end of the text. Tokens cover the text without gap or overlap.
@@ -163,6 +214,21 @@ public:
     /// True when the two names are the same, ASCII case ignored.
     static bool SameName(std::string_view a, std::string_view b);
 
+    /// A "<" that may start a tag, read without regard to what surrounds it.
+    struct LooseTag
+    {
+        bool endTag = false;       ///< "</", whatever follows
+        Range name;                ///< up to the first character that ends a tag's name, within the stretch
+        bool emptyElement = false; ///< a start tag whose first ">" in the stretch follows a "/"
+    };
+    /// Calls `visit` for every "<" of the stretch of `text` that starts a
+    /// tag's name, and every "</", with no regard to quotes, comments or any
+    /// other markup around them: for a stretch that readers of markup read
+    /// in different ways, as markup or as text. Stops when `visit` returns
+    /// false. In time linear in the stretch's length.
+    static void ForEachLooseTag(std::string_view text, Range stretch,
+                                const std::function<bool(const LooseTag&)>& visit);
+
 private:
     enum Search
     {
@@ -173,6 +239,10 @@ private:
         DoubleQuote,
         SingleQuote,
         EndTagStart,
+        ServerBlockEnd,
+        TemplateBlockEnd,
+        SectionEnd,
+        ClosingBracket,
         SearchCount,
     };
 
@@ -181,6 +251,14 @@ private:
     bool ReadMarkup(Token& token, size_t open);
     bool ReadTag(Token& token, size_t open, bool endTag);
     bool ReadDoctype(Token& token, size_t open);
+    /// Past the DOCTYPE whose keyword ends at `from`, as XML reads its
+    /// internal subset; None when the text never ends it. With `quoted`, the
+    /// quoted texts of the subset are added to it.
+    size_t DoctypeEndAsXml(size_t from, std::vector<Attribute>* quoted);
+    /// Past the DOCTYPE as Tidy reads it: quoted texts outside the internal
+    /// subset, which runs to its first "]"; None when the text never ends it.
+    size_t DoctypeEndAsTidy(size_t from);
+    bool ReadInstruction(Token& token, size_t open);
     bool ReadDelimited(Token& token, Kind kind, size_t open, size_t contentStart, Search search,
                        std::string_view close);
     /// Ends a token of markup that the text never ends; false when it is text.
@@ -196,8 +274,7 @@ private:
     size_t Find(Search search, std::string_view what, size_t from);
 
     std::string_view m_text;
-    Unterminated m_unterminated;
-    RawTextEnd m_rawTextEnd;
+    Options m_options;
     size_t m_at = 0;
     /// Set after the start tag of a script or style: the end tag that ends its raw text.
     std::string_view m_rawTextName;

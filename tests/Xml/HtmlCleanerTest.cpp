@@ -633,6 +633,9 @@ TEST(HtmlCleanerNbspTest, CommentsCdataSectionsInstructionsAndTheDoctypeKeepThei
         // A literal that never closes runs to the end.
         {"&#160;<!-- a&#160;", "&nbsp;<!-- a&#160;", "&#160;<!-- a&#160;"},
         {"a<b&#160;<!x>&nbsp;", "a<b&nbsp;<!x>&nbsp;", "a<b&#160;<!x>&#160;"},
+        // A quoted value holds no literal, whatever it spells.
+        {"<p title=\"<!-- x\">&#160;&nbsp;</p>", "<p title=\"<!-- x\">&nbsp;&nbsp;</p>",
+         "<p title=\"<!-- x\">&#160;&#160;</p>"},
     };
     for (const Case& c : cases) {
         const wxString input = wxString::FromUTF8(c.input);

@@ -13,13 +13,13 @@ namespace {
 
 /// The tokens of a text in a short form: T(text) R(raw text) S(start tag)
 /// E(empty-element tag) /(end tag) C(comment) D(CDATA) P(target|text)
-/// !(root|DOCTYPE) X(declaration); a tag lists its attributes with their
-/// quote and their value read; "~" marks markup the text never ended. Also
+/// !(root|DOCTYPE) X(declaration) B(server block); a tag lists its attributes with their
+/// quote and their value read; "~" marks markup the text never ended; "+[...]"
+/// follows markup read two ways, with the stretch the earlier end leaves. Also
 /// checks that the tokens cover the text, each byte once, in order.
-std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd,
-                   MarkupReader::RawTextEnd rawTextEnd = MarkupReader::RawTextEnd::SameName)
+std::string Tokens(const std::string& text, const MarkupReader::Options& options)
 {
-    MarkupReader reader(text, unterminated, rawTextEnd);
+    MarkupReader reader(text, options);
     MarkupReader::Token token;
     std::string shown;
     size_t covered = 0;
@@ -66,11 +66,27 @@ std::string Tokens(const std::string& text, Unterminated unterminated = Untermin
         case Kind::Declaration:
             one = "X(" + content + ")";
             break;
+        case Kind::ServerBlock:
+            one = "B(" + content + ")";
+            break;
+        }
+        if (token.otherwise.length != 0) {
+            EXPECT_EQ(token.otherwise.End(), token.range.End()) << text;
+            one += "+[" + std::string(reader.Text(token.otherwise)) + "]";
         }
         shown += (shown.empty() ? "" : " ") + one + (token.closed ? "" : "~");
     }
     EXPECT_EQ(covered, text.size()) << text;
     return shown;
+}
+
+std::string Tokens(const std::string& text, Unterminated unterminated = Unterminated::RunsToEnd,
+                   MarkupReader::RawTextEnd rawTextEnd = MarkupReader::RawTextEnd::SameName)
+{
+    MarkupReader::Options options;
+    options.unterminated = unterminated;
+    options.rawTextEnd = rawTextEnd;
+    return Tokens(text, options);
 }
 
 } // namespace
@@ -202,6 +218,95 @@ TEST(MarkupReader, RawTextCanEndAtAnEndTagOfAnyPrefix)
             << c.label;
     }
     EXPECT_EQ(Tokens("<script>a<b</svg:script>c"), "S(script) R(a<b</svg:script>c)~");
+}
+
+// Where Tidy and the parsers read some markup in two ways, a rule that must
+// allow for both gets the markup run to its later end, with the stretch
+// between; the default reading of the same texts is shown beside.
+TEST(MarkupReader, MarkupReadTwoWaysRunsToItsLaterEnd)
+{
+    MarkupReader::Options either;
+    either.instructionEitherWay = true;
+    either.sectionEitherWay = true;
+    either.doctypeEitherWay = true;
+    either.styleEitherWay = true;
+    either.serverBlocks = true;
+    MarkupReader::Options xml = either;
+    xml.rawText = false;
+    xml.doctypeInAnyCase = false;
+    MarkupReader::Options asText = either;
+    asText.unterminated = Unterminated::IsText;
+    MarkupReader::Options openings = asText;
+    openings.unendedOpenings = true;
+    const MarkupReader::Options byDefault;
+    const struct
+    {
+        const char* label;
+        const MarkupReader::Options& options;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"an instruction ends at its first > or its ?>", either, "<?x y>a<b>?>c", "P(x|y>a<b>)+[a<b>?>] T(c)"},
+        {"the same by default", byDefault, "<?x y>a<b>?>c", "P(x|y>a<b>) T(c)"},
+        {"an instruction without ?> ends at its >", either, "<?x y>a<b>", "P(x|y) T(a) S(b)"},
+        {"an instruction without > never ends", asText, "<?x <b", "T(<?x <b)"},
+        {"a section ends at its first > or its ]>", either, "<![x[ > </div> ]]>t",
+         "X([x[ > </div> ])+[ </div> ]]>] T(t)"},
+        {"the same by default", byDefault, "<![x[ > </div> ]]>t", "X([x[ ) T( ) /(div) T( ]]>t)"},
+        {"a section without ]> ends at its >", either, "<![x[ >t", "X([x[ ) T(t)"},
+        {"a DOCTYPE's subset ends at its first ] for Tidy", either, "<!DOCTYPE a [<!ENTITY e \"<x>]>\"> ]><a>",
+         "!(a| a [<!ENTITY e \"<x>])+[\"> ]>] S(a)"},
+        {"a DOCTYPE only Tidy ends", either, "<!DOCTYPE a [\"]>x", "!(a| a [\"]) T(x)"},
+        {"a style sheet ends at any end tag or its own", either, "<style>a</b>c</style>d",
+         "S(style) R(a</b>c)+[</b>c] /(style) T(d)"},
+        {"a script does not", either, "<script>a</b>c</script>", "S(script) R(a</b>c) /(script)"},
+        {"server and template blocks", either, "<% if (a) { %><p><% } %><#x</div>#>",
+         "B( if (a) { ) S(p) B( } ) B(x</div>)"},
+        {"a server block never ended is text", asText, "<% <b>", "T(<% ) S(b)"},
+        {"in XML a script holds markup", xml, "<script><b>x</b></script>", "S(script) S(b) T(x) /(b) /(script)"},
+        {"in XML the DOCTYPE is in capitals", xml, "<!doctype x><!DOCTYPE x>", "X(doctype x) !(x| x)"},
+        {"a CDATA section never ended, by its opening", openings, "<![CDATA[<b>x", "D(<b>x)~ S(b) T(x)"},
+        {"a DOCTYPE never ended, by its opening", openings, "<!DOCTYPE a [\"<b>\"", "!(a|)~ T( a [\") S(b) T(\")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(c.text, c.options), c.expected) << c.label;
+    }
+
+    // The quoted texts of the subset, for a rule that weighs what an entity
+    // expands into; kept where the DOCTYPE never ends too.
+    const auto quoted = [](const std::string& text, const MarkupReader::Options& options) {
+        MarkupReader reader(text, options);
+        MarkupReader::Token token;
+        std::vector<std::string> texts;
+        while (reader.Next(token)) {
+            for (const MarkupReader::Attribute& attribute : token.attributes) {
+                if (token.kind == Kind::Doctype) {
+                    texts.emplace_back(reader.WrittenValue(attribute));
+                }
+            }
+        }
+        return texts;
+    };
+    const std::string subset = "<!DOCTYPE a SYSTEM \"a.dtd\" [<!ENTITY e \"<x>\"><!ENTITY f '<y/>'>]>";
+    EXPECT_EQ(quoted(subset, either), (std::vector<std::string>{"<x>", "<y/>"}));
+    EXPECT_EQ(quoted(subset, byDefault), std::vector<std::string>{});
+    EXPECT_EQ(quoted("<!DOCTYPE a [<!ENTITY e \"<x>\">", openings), std::vector<std::string>{"<x>"});
+}
+
+TEST(MarkupReader, ALooseReadingFindsEveryTagStartInAStretch)
+{
+    const std::string text = "a<b c='</d>'><!-- <e/> --><f g=\"/\">< h</ i<j";
+    std::string shown;
+    MarkupReader::ForEachLooseTag(text, {1, text.size() - 3}, [&](const MarkupReader::LooseTag& tag) {
+        shown += std::string(tag.endTag ? "/" : tag.emptyElement ? "E" : "S") + "(" +
+            std::string(text.substr(tag.name.start, tag.name.length)) + ") ";
+        return true;
+    });
+    // "<j" lies past the stretch; "< h" starts no tag.
+    EXPECT_EQ(shown, "S(b) /(d) E(e) S(f) /() ");
+    size_t visited = 0;
+    MarkupReader::ForEachLooseTag(text, {0, text.size()}, [&](const MarkupReader::LooseTag&) { return ++visited < 2; });
+    EXPECT_EQ(visited, 2u);
 }
 
 TEST(MarkupReader, ValuesAreReadWithNamedAndNumericReferences)
