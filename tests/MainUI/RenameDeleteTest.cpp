@@ -18,7 +18,6 @@
 #include "Tabs/FlowTab.h"
 #include "ViewEditors/PvoWebView.h"
 #include "Util/TextFiles.h"
-#include "support/KeyPress.h"
 #include "support/PointerClick.h"
 #include "support/TestSupport.h"
 
@@ -728,10 +727,11 @@ TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNam
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 3);
 
-    // Keys typed go to the edit box and Enter ends it.
-    for (guint key : {GDK_KEY_p, GDK_KEY_h, GDK_KEY_o, GDK_KEY_t, GDK_KEY_o, GDK_KEY_Return}) {
-        TestSupport::PressKeyInWindow(m_frame, key);
-    }
+    // Keys typed on the keyboard go, through the X server's focus, to the
+    // edit box, and Enter ends it.
+    wxUIActionSimulator keyboard;
+    keyboard.Text("photo");
+    keyboard.Char(WXK_RETURN);
     ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
     wxTheApp->Yield(true);
     EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
