@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   libxerces-c-dev libicu-dev nettle-dev libtidy-dev libminizip-dev zlib1g-dev libboost-dev
-  libgtest-dev libxtst-dev libx11-dev xvfb xauth zip unzip
+  libgtest-dev libxtst-dev libx11-dev xvfb xauth openbox zip unzip
   epubcheck default-jre-headless
   tango-icon-theme
 )

@@ -6,6 +6,7 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/sharedptr.h>
+#include <wx/treebase.h>
 
 #include "BookModel/Book.h"
 #include "BookModel/PvoObserver.h"
@@ -183,6 +184,7 @@ private:
     void OnAddBlankHtml(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
     void OnRename(wxCommandEvent& event);
+    void BeginPendingRename(wxIdleEvent& event);
     void OnInsertImage(wxCommandEvent& event);
     void OnInsertHyperlink(wxCommandEvent& event);
     void OnMetadata(wxCommandEvent& event);
@@ -255,6 +257,8 @@ private:
     ContentTab* m_previousTab = nullptr;
     ContentTab* m_currentTab = nullptr;
     wxMenu* m_contextMenu = nullptr;
+    wxTreeItemId m_pendingRenameItem; // the item whose label editor opens at the next idle time
+    int m_chaptersOpening = 0;        // chapters being opened from the "Book Browser" just now
     bool m_tocMuted = false;
     /// The resource type whose chapter commands are bound; -1 when none are.
     int m_boundTabType = -1;

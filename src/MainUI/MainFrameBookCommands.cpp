@@ -4,6 +4,7 @@
 #include <exception>
 #include <set>
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -36,6 +37,19 @@
 namespace {
 
 const wxSize AboutBoxSizeWithoutSkin(400, 300);
+
+/// Counts one more for the life of the object.
+class ScopedCount
+{
+public:
+    explicit ScopedCount(int& count) : m_count(count) { ++m_count; }
+    ~ScopedCount() { --m_count; }
+    ScopedCount(const ScopedCount&) = delete;
+    ScopedCount& operator=(const ScopedCount&) = delete;
+
+private:
+    int& m_count;
+};
 
 bool IsImageFileName(const wxString& name)
 {
@@ -267,7 +281,14 @@ void MainFrame::OnBrowserItemActivated(wxTreeEvent& event)
         event.Skip();
         return;
     }
-    m_tabManager->OpenResource(resource);
+    {
+        const ScopedCount opening(m_chaptersOpening);
+        m_tabManager->OpenResource(resource);
+    }
+    if (m_pendingRenameItem.IsOk()) {
+        // A rename chosen while the chapter opened waited for it.
+        wxWakeUpIdle();
+    }
 }
 
 void MainFrame::OnBrowserSelChanged(wxTreeEvent&)

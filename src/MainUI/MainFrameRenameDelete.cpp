@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -237,13 +238,31 @@ void MainFrame::OnRename(wxCommandEvent&)
     // the keyboard: an edit box opened now loses its focus as the menu
     // closes, and the tree ends the edit at once. It opens once the menu
     // has gone, on the item the menu was for.
-    const wxTreeItemId item = m_bookBrowser->GetTree()->GetSelection();
-    CallAfter([this, item] {
-        if (item.IsOk() && m_bookBrowser->GetTree()->GetSelection() == item) {
-            // A tree that refuses the edit leaves nothing to rename and nothing to tell.
-            static_cast<void>(m_bookBrowser->BeginRenameSelected());
-        }
-    });
+    m_pendingRenameItem = m_bookBrowser->GetTree()->GetSelection();
+    Unbind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
+    Bind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
+    wxWakeUpIdle();
+}
+
+void MainFrame::BeginPendingRename(wxIdleEvent& event)
+{
+    event.Skip();
+    // Opening a chapter waits on the HTML engine, and the window takes clicks
+    // meanwhile, so the menu may have been used while the chapter just
+    // double-clicked was still opening. The opening goes on once the wait is
+    // over and gives the keyboard to the chapter's view, which would end an
+    // edit begun now: the edit waits until the chapter is open.
+    if (m_chaptersOpening > 0) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
+    const wxTreeItemId item = m_pendingRenameItem;
+    m_pendingRenameItem = wxTreeItemId();
+    if (item.IsOk() && m_bookBrowser->GetTree()->GetSelection() == item) {
+        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+        static_cast<void>(m_bookBrowser->BeginRenameSelected());
+    }
 }
 
 void MainFrame::OnBeginLabelEdit(wxTreeEvent&)

@@ -18,7 +18,6 @@
 #include "Tabs/FlowTab.h"
 #include "ViewEditors/PvoWebView.h"
 #include "Util/TextFiles.h"
-#include "support/KeyPress.h"
 #include "support/PointerClick.h"
 #include "support/TestSupport.h"
 
@@ -728,10 +727,11 @@ TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNam
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 3);
 
-    // Keys typed go to the edit box and Enter ends it.
-    for (guint key : {GDK_KEY_p, GDK_KEY_h, GDK_KEY_o, GDK_KEY_t, GDK_KEY_o, GDK_KEY_Return}) {
-        TestSupport::PressKeyInWindow(m_frame, key);
-    }
+    // Keys typed on the keyboard go, through the X server's focus, to the
+    // edit box, and Enter ends it.
+    wxUIActionSimulator keyboard;
+    keyboard.Text("photo");
+    keyboard.Char(WXK_RETURN);
     ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
     wxTheApp->Yield(true);
     EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
@@ -740,4 +740,52 @@ TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNam
     EXPECT_EQ(Find("pic.jpg"), nullptr);
     EXPECT_TRUE(Item("Images", "photo.jpg").IsOk());
     EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
+}
+
+TEST_F(RenameDelete, RenameBegunWhileTheChapterOpensKeepsTheKeyboardInTheLabelEditor)
+{
+    const wxTreeItemId item = Item("Text", "b.xhtml");
+    ASSERT_TRUE(item.IsOk());
+    wxRect box;
+    ASSERT_TRUE(Tree().GetBoundingRect(item, box, true));
+    gtk_window_present(GTK_WINDOW(m_frame->GetHandle()));
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return gtk_window_is_active(GTK_WINDOW(m_frame->GetHandle())); }));
+
+    // Opening a chapter waits on the HTML engine, and the window goes on
+    // taking the user's input meanwhile: Rename from the menu, chosen right
+    // after the double click, is handled while the chapter's tab is made.
+    bool queued = false;
+    auto renameWhileOpening = [&](wxTreeEvent& event) {
+        event.Skip();
+        if (!queued) {
+            queued = true;
+            m_frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, CommandId::Rename));
+        }
+    };
+    Tree().Bind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(Tree().ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2)));
+    pointer.MouseDblClick();
+    const bool opened = TestSupport::WaitFor([this] {
+        auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+        return tab != nullptr && tab->GetFilename() == "b.xhtml" && tab->IsPageLoaded();
+    });
+    Tree().Unbind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
+    ASSERT_TRUE(queued);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() != nullptr; }));
+    wxTheApp->Yield(true);
+    wxTextCtrl* edit = Tree().GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(wxWindow::FindFocus(), edit);
+
+    // The keys go to the edit box, not to the page that has just opened.
+    wxUIActionSimulator keyboard;
+    keyboard.Text("second");
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+    EXPECT_NE(Find("second.xhtml"), nullptr);
+    EXPECT_EQ(Find("b.xhtml"), nullptr);
 }

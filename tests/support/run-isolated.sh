@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Runs one test binary with a fresh temporary HOME, under C.UTF-8 (unless
 # QUILLERY_TEST_LOCALE names another locale), and with
-# --xvfb inside its own X server.
+# --xvfb inside its own X server; --xvfb --wm also runs a window manager
+# (openbox) on that server, for the tests of focus and stacking that only
+# hold where windows are managed. Without openbox the run is skipped (77).
 set -u
 xvfb=0
+wm=0
 if [ "${1:-}" = "--xvfb" ]; then xvfb=1; shift; fi
+if [ "$xvfb" = 1 ] && [ "${1:-}" = "--wm" ]; then wm=1; shift; fi
+if [ "$wm" = 1 ] && ! command -v openbox >/dev/null 2>&1; then
+  echo "run-isolated: openbox is not installed; the run needs a window manager" >&2
+  exit 77
+fi
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/quillery-test-home.XXXXXX")
 server=""
+manager=""
 cleanup() {
+  if [ -n "$manager" ]; then
+    kill "$manager" 2>/dev/null
+    wait "$manager" 2>/dev/null
+  fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -61,6 +74,23 @@ if [ "$xvfb" = 1 ]; then
   fi
   export DISPLAY=":$display"
   xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  if [ "$wm" = 1 ]; then
+    # The manager runs its start-up command once it manages the screen; the
+    # tests start after that, so their first window is already managed.
+    openbox --sm-disable --startup "touch $home/.wm-ready" \
+      >"$home/.wm.log" 2>&1 &
+    manager=$!
+    for _ in $(seq 1 600); do
+      [ -e "$home/.wm-ready" ] && break
+      if ! kill -0 "$manager" 2>/dev/null; then break; fi
+      sleep 0.05
+    done
+    if [ ! -e "$home/.wm-ready" ]; then
+      echo "run-isolated: the window manager did not start:" >&2
+      cat "$home/.wm.log" >&2
+      exit 1
+    fi
+  fi
   "$@"
   exit $?
 fi
