@@ -9,6 +9,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "Util/SessionToken.h"
 #include "Xml/DomUtil.h"
 
 namespace DisplayCopy {
@@ -20,19 +21,40 @@ const XMLCh* const XhtmlNamespace = u"http://www.w3.org/1999/xhtml";
 // The marks the copy adds. Each is a plain insertion made only of letters,
 // digits, "-", "/", ":", "=" and blanks, so the engine writes it back as it
 // stood wherever it ended up (a tag, an attribute value, a comment, text),
-// and storing can take it out again without reading the markup.
-// A script gets a type no engine executes; the XHTML copy needs its value quoted.
-const std::wstring InertTypeQuoted = L" type=\"text/x-quillery-inert\"";
-// Unquoted in HTML, where a quote would end a value the mark falls into;
-// the blank after it keeps a following "/" out of the value.
-const std::wstring InertTypeBare = L" type=text/x-quillery-inert ";
-// Put before a handler's name ("onload") and a script's own "type".
-const std::wstring KeptNamePrefix = L"data-quillery-";
-// Put before "javascript:" inside an attribute value: the URL's scheme becomes one no engine runs.
-const std::wstring InertSchemePrefix = L"x-quillery-inert:";
-// Put before the target of a style-sheet instruction that names a transform:
-// the engine would replace the chapter by the transform's output, scripts and all.
-const std::wstring InertInstructionPrefix = L"x-quillery-inert-";
+// and storing can take it out again without reading the markup. Each holds
+// the run's own random word: storing takes out only the marks this run
+// made, never a look-alike that came in with pasted markup or that the user
+// typed as text.
+struct Marks
+{
+    // A script gets a type no engine executes; the XHTML copy needs its value quoted.
+    std::wstring inertTypeQuoted;
+    // Unquoted in HTML, where a quote would end a value the mark falls into;
+    // the blank after it keeps a following "/" out of the value.
+    std::wstring inertTypeBare;
+    // Put before a handler's name ("onload") and a script's own "type".
+    std::wstring keptNamePrefix;
+    // Put before "javascript:" inside an attribute value: the URL's scheme becomes one no engine runs.
+    std::wstring inertSchemePrefix;
+    // Put before the target of a style-sheet instruction that names a transform:
+    // the engine would replace the chapter by the transform's output, scripts and all.
+    std::wstring inertInstructionPrefix;
+};
+
+const Marks& TheMarks()
+{
+    static const Marks marks = [] {
+        const std::wstring token = SessionToken().ToStdWstring();
+        Marks m;
+        m.inertTypeQuoted = L" type=\"text/x-quillery-" + token + L"-inert\"";
+        m.inertTypeBare = L" type=text/x-quillery-" + token + L"-inert ";
+        m.keptNamePrefix = L"data-quillery-" + token + L"-";
+        m.inertSchemePrefix = L"x-quillery-" + token + L"-inert:";
+        m.inertInstructionPrefix = L"x-quillery-" + token + L"-inert-";
+        return m;
+    }();
+    return marks;
+}
 
 const std::vector<std::wstring> VoidElements = {L"area", L"base", L"br", L"col", L"embed", L"hr", L"img",
                                                 L"input", L"link", L"meta", L"param", L"source", L"track", L"wbr"};
@@ -272,7 +294,7 @@ void MarkScriptUrls(const std::wstring& text, const Attribute& attribute, Insert
             match = LowerChar(chars[i + k].c) == Scheme[k];
         }
         if (match) {
-            insertions.emplace(chars[i].from, InertSchemePrefix);
+            insertions.emplace(chars[i].from, TheMarks().inertSchemePrefix);
         }
     }
 }
@@ -281,13 +303,13 @@ void NeutraliseTag(const std::wstring& text, const StartTag& tag, bool asXhtml, 
 {
     const bool isScript = LocalName(TagName(text, tag)) == L"script";
     if (isScript) {
-        insertions.emplace(tag.nameEnd, asXhtml ? InertTypeQuoted : InertTypeBare);
+        insertions.emplace(tag.nameEnd, asXhtml ? TheMarks().inertTypeQuoted : TheMarks().inertTypeBare);
     }
     for (const Attribute& attribute : tag.attributes) {
         const std::wstring name = Lower(text.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart));
         // Handlers have no namespace prefix; in HTML any letter case names one.
         if (name.compare(0, 2, L"on") == 0 || (isScript && name == L"type")) {
-            insertions.emplace(attribute.nameStart, KeptNamePrefix);
+            insertions.emplace(attribute.nameStart, TheMarks().keptNamePrefix);
         }
         if (attribute.hasValue) {
             MarkScriptUrls(text, attribute, insertions);
@@ -383,7 +405,7 @@ void MarkTransforms(const std::wstring& text, Insertions& insertions)
         const size_t end = text.find(L"?>", at);
         const std::wstring body = Lower(text.substr(at, end == std::wstring::npos ? end : end - at));
         if (body.find(L"text/css") == std::wstring::npos) {
-            insertions.emplace(at + 2, InertInstructionPrefix);
+            insertions.emplace(at + 2, TheMarks().inertInstructionPrefix);
         }
     }
 }
@@ -450,16 +472,18 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
 
 wxString RestoreScripts(const wxString& text)
 {
+    const Marks& marks = TheMarks();
     std::wstring result = text.ToStdWstring();
-    RemoveAll(result, InertTypeQuoted);
-    RemoveAll(result, InertTypeBare);
-    RemoveAll(result, InertSchemePrefix);
-    RemoveAll(result, InertInstructionPrefix);
+    RemoveAll(result, marks.inertTypeQuoted);
+    RemoveAll(result, marks.inertTypeBare);
+    RemoveAll(result, marks.inertSchemePrefix);
+    RemoveAll(result, marks.inertInstructionPrefix);
     // The engine writes HTML attribute names in lower case; text keeps its own.
-    for (size_t at = result.find(KeptNamePrefix); at != std::wstring::npos; at = result.find(KeptNamePrefix, at)) {
-        const size_t name = at + KeptNamePrefix.size();
+    const std::wstring& prefix = marks.keptNamePrefix;
+    for (size_t at = result.find(prefix); at != std::wstring::npos; at = result.find(prefix, at)) {
+        const size_t name = at + prefix.size();
         if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true)) {
-            result.erase(at, KeptNamePrefix.size());
+            result.erase(at, prefix.size());
         } else {
             at = name;
         }

@@ -24,7 +24,8 @@ bool IsXhtmlDocument(const wxString& chapterText);
 wxString NeutraliseScripts(const wxString& text, bool asXhtml);
 
 /// Undoes NeutraliseScripts on markup the engine serialised, wherever the
-/// marks ended up (tags, values, comments, text).
+/// marks ended up (tags, values, comments, text). The marks carry this run's
+/// SessionToken: look-alikes without it (pasted, typed) stay as they stand.
 wxString RestoreScripts(const wxString& text);
 
 /// Self-closed non-void elements ("<a id=\"x\"/>", "<div/>") written as a

@@ -1,5 +1,7 @@
 #include "ViewEditors/PvoWebViewScripts.h"
 
+#include "Util/SessionToken.h"
+
 namespace PvoWebViewScripts {
 
 const char* const StateHandlerName = "quilleryState";
@@ -162,8 +164,27 @@ var Q = {
            r.compareBoundaryPoints(Range.END_TO_END, whole) >= 0;
   },
   // The marker by which a paste knows the clipboard's markup for the
-  // view's own copy of page nodes rather than the engine's rendering.
+  // view's own copy of page nodes rather than the engine's rendering. Its
+  // content is this run's token, which markup from elsewhere cannot hold.
   copyMark: 'quillery-copy',
+  token: '@TOKEN@',
+  // The display copy's inert forms of a script's type and of a script
+  // link's scheme: storing the chapter makes only these live again.
+  inertType: 'text/x-quillery-@TOKEN@-inert',
+  inertScheme: 'x-quillery-@TOKEN@-inert:',
+  // Whether markup shows anything: text, or an image or the like.
+  showsMarkup: function (html) {
+    var body = new DOMParser().parseFromString(html, 'text/html').body;
+    return !!body && (/\S/.test(body.textContent) ||
+                      !!body.querySelector('img,hr,svg,object,video,audio,iframe,embed,math,table,br'));
+  },
+  // Whether the clipboard's markup is a copy this run's pages made.
+  isOwnCopy: function (html) {
+    if (!html || html.indexOf(Q.token) < 0) { return false; }
+    var d = new DOMParser().parseFromString(html, 'text/html');
+    return Array.prototype.some.call(d.getElementsByTagName('meta'), function (m) {
+      return m.getAttribute('name') === Q.copyMark && m.getAttribute('content') === Q.token; });
+  },
   // What a copy or a cut puts on the clipboard as markup: the selected
   // nodes with their own attributes and nothing else, never the engine's
   // computed style. Whole blocks (a triple click) are those blocks, not the
@@ -190,9 +211,20 @@ var Q = {
         var c = e.cloneNode(false); c.removeAttribute('id'); c.appendChild(f);
         f = document.createDocumentFragment(); f.appendChild(c);
       }
+      // Cells, rows and items taken out of their table or list would stand
+      // loose where they go, and the store would move them out of the text:
+      // they come in bare copies of what held them, up to the table or list.
+      var loose = Array.prototype.some.call(f.childNodes, function (n) {
+        return n.nodeType === 1 && /^(td|th|tr|thead|tbody|tfoot|li|dt|dd)$/.test(n.localName); });
+      for (var p = r.commonAncestorContainer; loose && p && p.nodeType === 1 &&
+           /^(tr|thead|tbody|tfoot|table|ul|ol|dl)$/.test(p.localName); p = p.parentNode) {
+        var w = p.cloneNode(false); w.removeAttribute('id'); w.appendChild(f);
+        f = document.createDocumentFragment(); f.appendChild(w);
+        if (/^(table|ul|ol|dl)$/.test(p.localName)) { break; }
+      }
       box.appendChild(f);
     }
-    return '<meta name="' + Q.copyMark + '" content="1"/>' + box.innerHTML;
+    return '<meta name="' + Q.copyMark + '" content="' + Q.token + '"/>' + box.innerHTML;
   },
   // The page's copy and cut: the clipboard gets copyMarkup and the plain
   // text; false (the engine's own copy goes on) without a selection.
@@ -224,18 +256,19 @@ var Q = {
     // imported element would be written with a namespace declaration of its
     // own. Namespace declarations are the document's to write.
     // The page's own copies hold scripts, handlers and script links only in
-    // the inert forms the page was shown with; markup that merely carries
-    // the marker gets nothing live into the page either.
+    // the inert forms the page was shown with; anything live among them is
+    // left out or made inert, so nothing live gets into the page. A script
+    // link is read as the engine reads a URL, blanks and controls dropped.
     var own = function (n) {
       if (n.nodeType === 3) { return document.createTextNode(n.data); }
-      if (n.localName === 'script' && n.getAttribute('type') !== 'text/x-quillery-inert') { return null; }
+      if (n.localName === 'script' && n.getAttribute('type') !== Q.inertType) { return null; }
       var e = document.createElementNS(n.namespaceURI, n.localName);
       Array.prototype.forEach.call(n.attributes, function (a) {
         if (a.namespaceURI === 'http://www.w3.org/2000/xmlns/' || /^xmlns(:|$)/.test(a.name)) { return; }
         if (/^on/i.test(a.localName || a.name)) { return; }
         var prefix = a.name.indexOf(':') > 0 ? a.name.split(':')[0] : '';
         var ns = a.namespaceURI || (prefix ? spaces[prefix] : null);
-        var value = a.value.replace(/^(\s*)(javascript:)/i, '$1x-quillery-inert:$2');
+        var value = /^javascript:/i.test(a.value.replace(/[\u0000-\u0020]/g, '')) ? Q.inertScheme + a.value : a.value;
         if (ns) { e.setAttributeNS(ns, a.name, value); } else { e.setAttribute(a.name, value); }
       });
       Array.prototype.forEach.call(n.childNodes, function (c) {
@@ -262,9 +295,17 @@ var Q = {
     var dt = e.clipboardData; var r = Q.range();
     if (!dt || !r || !document.body || !document.body.isContentEditable) { return; }
     var html = dt.getData('text/html') || '';
-    if (html.indexOf(Q.copyMark) < 0) { Q.narrowWholeBlocks(); return; }
+    if (!Q.isOwnCopy(html)) {
+      // Markup with nothing to show (the engine reads another program's
+      // markup with its styles and head taken out) and no text beside it
+      // would only take the selection away.
+      if (html && !/\S/.test(dt.getData('text/plain') || '') && !Q.showsMarkup(html)) { e.preventDefault(); return; }
+      Q.narrowWholeBlocks(); return;
+    }
     e.preventDefault();
-    Q.pasteNodes(Q.copiedNodes(html), r);
+    // A copy with nothing to put in leaves the selection as it stands.
+    var nodes = Q.copiedNodes(html);
+    if (nodes.length) { Q.pasteNodes(nodes, r); }
   },
   // Takes the range's contents out for a paste or a drop: within one block
   // as they stand (the spaces beside them kept, an inline element they
@@ -359,11 +400,13 @@ var Q = {
            !/[\p{L}\p{N}]/u.test(a.full.charAt(a.at - 1)) && !/[\p{L}\p{N}]/u.test(b.full.charAt(b.at));
   },
   // Where a word went from between two spaces, one of them goes with it.
-  tidySpaceAt: function (r, change) {
+  // The engine, joining two blocks, writes the second of the two spaces
+  // that meet as a no-break space (`joined`), which goes then.
+  tidySpaceAt: function (r, change, joined) {
     var around = Q.textAround(r.startContainer, r.startOffset);
     var before = around.full.charAt(around.at - 1); var after = around.full.charAt(around.at);
     var space = /^[ \t\r\n]$/;
-    if (space.test(before) && (space.test(after) || !after)) {
+    if (space.test(before) && (space.test(after) || (joined && after === '\u00a0') || !after)) {
       Q.removeCharAt(around, after ? around.at : around.at - 1, change);
     } else if (!before && space.test(after)) { Q.removeCharAt(around, around.at, change); }
   },
@@ -414,21 +457,33 @@ var Q = {
     var src = d.range;
     if (!at || !document.body.contains(at.startContainer) || src.comparePoint(at.startContainer, at.startOffset) === 0) {
       return; }
+    // What goes in is made before anything is taken out, so that nothing
+    // is lost if it cannot be made.
+    var nodes = Q.copiedNodes(d.html);
+    if (!nodes.length) { return; }
     var h = Q.history(); var change = h.begin();
-    var mark = Q.make(document.body, 'span'); change.touch(mark);
-    var place = Q.placeFor(at, false); change.touch(place.parent);
-    place.parent.insertBefore(mark, place.before);
-    var whole = Q.wholeBlocks(src);
-    if (whole) { Q.dropBlocks(whole, change); }
-    else {
-      var left = Q.cutRange(src, change);
-      if (d.words && left) { Q.tidySpaceAt(left, change); }
-    }
-    var here = document.createRange(); here.setStartBefore(mark); here.collapse(true);
-    mark.parentNode.removeChild(mark);
-    var nodes = Q.pasteNodes(Q.copiedNodes(d.html), here, change);
-    if (d.words && !whole) { Q.spaceAround(nodes, change); }
-    h.commit(change);
+    try {
+      var mark = Q.make(document.body, 'span'); change.touch(mark);
+      var place = Q.placeFor(at, false); change.touch(place.parent);
+      place.parent.insertBefore(mark, place.before);
+      var whole = Q.wholeBlocks(src); var left = null;
+      if (whole) { Q.dropBlocks(whole, change); }
+      else {
+        var joined = Q.blockOf(src.startContainer) !== Q.blockOf(src.endContainer);
+        left = Q.cutRange(src, change);
+        if (d.words && left) { Q.tidySpaceAt(left, change, joined); }
+      }
+      // Should the engine's removal have taken the drop's place with it,
+      // the nodes go back where they came from.
+      var here = left ? left.cloneRange() : null;
+      if (mark.parentNode) {
+        here = document.createRange(); here.setStartBefore(mark); here.collapse(true);
+        mark.parentNode.removeChild(mark);
+      }
+      if (!here) { here = document.createRange(); here.selectNodeContents(document.body); here.collapse(false); }
+      nodes = Q.pasteNodes(nodes, here, change);
+      if (d.words && !whole) { Q.spaceAround(nodes, change); }
+    } finally { h.commit(change); }
   },
   // Bold (or italic) where the selection holds elements that already carry
   // that emphasis by their meaning (strong, em), which the engine's command
@@ -709,7 +764,7 @@ var Q = {
     var h = window.quilleryHistory;
     if (h) { return h; }
     h = window.quilleryHistory = { steps: [], done: 0, count: 0, open: false, typing: false,
-                                   typedTo: null, before: null, last: null };
+                                   typedTo: null, before: null, last: null, depth: 0, held: [] };
     var where = function () {
       var r = Q.range(); return r ? [r.startContainer, r.startOffset, r.endContainer, r.endOffset] : null;
     };
@@ -808,8 +863,12 @@ var Q = {
     };
     // Puts the changes made since the last look into the history: into the
     // open typing step when they are typing that goes on from it.
+    // Inside a command's step (begin to commit) nothing is taken: the
+    // engine's own input events from within the command (a delete across
+    // blocks) would close the step halfway.
     h.take = function (given) {
-      var found = (given || []).concat(h.watch.takeRecords());
+      if (h.depth) { if (given) { h.held = h.held.concat(given); } return; }
+      var found = h.held.concat(given || [], h.watch.takeRecords()); h.held = [];
       var step = null;
       found.forEach(function (m) {
         if (ignored(m)) { return; }
@@ -836,14 +895,16 @@ var Q = {
     document.addEventListener('beforeinput', function (e) {
       var kind = e.inputType || '';
       if (kind === 'historyUndo' || kind === 'historyRedo') {
-        e.preventDefault(); h.step(kind === 'historyUndo'); return;
+        e.preventDefault(); if (!h.depth) { h.step(kind === 'historyUndo'); } return;
       }
+      if (h.depth) { return; }
       h.take();
       var at = where(); var typing = typingKinds.test(kind);
       if (!typing || !same(at, h.typedTo)) { h.open = false; }
       h.typing = typing; h.before = at;
     }, true);
     document.addEventListener('input', function () {
+      if (h.depth) { return; }
       var typing = h.typing;
       h.take();
       h.typedTo = typing ? where() : null; h.typing = false; h.before = null;
@@ -863,13 +924,20 @@ var Q = {
     // A command of the view's own: begin before it changes the page and
     // commit after, and all it changed is one step. The elements a command
     // touches are only listed, for the command to see whether it did any.
+    // A command within a command adds to the outer one's step. A command
+    // that failed before its commit leaves no step open past its script.
     h.begin = function () {
-      h.take(); h.open = false; h.typing = false;
+      if (!h.depth) {
+        h.take(); h.open = false; h.typing = false;
+        Promise.resolve().then(function () { if (h.depth) { h.depth = 0; h.take(); } });
+      }
+      h.depth += 1;
       var change = { from: where(), nodes: [] };
       change.touch = function (n) { if (change.nodes.indexOf(n) < 0) { change.nodes.push(n); } };
       return change;
     };
     h.commit = function (change) {
+      h.depth = Math.max(0, h.depth - 1); if (h.depth) { return; }
       h.before = change.from; h.typing = false; h.take(); h.open = false; h.before = null;
     };
     // '1' when the step was taken, '0' when there was none to take.
@@ -895,9 +963,21 @@ var Q = {
 };
 )JS";
 
+// The helpers with this run's token in place: the marks of the display
+// copy carry it, and so does the clipboard markup of the page's own copies.
+const wxString& HelpersText()
+{
+    static const wxString text = [] {
+        wxString helpers = wxString::FromUTF8(Helpers);
+        helpers.Replace("@TOKEN@", SessionToken());
+        return helpers;
+    }();
+    return text;
+}
+
 wxString WithHelpers(const wxString& body)
 {
-    return wxString::FromUTF8(Helpers) + body;
+    return HelpersText() + body;
 }
 
 } // namespace
@@ -938,7 +1018,7 @@ wxString StateReporter()
     return "(function () { if (window.quilleryStateReporter) { return; }"
            " window.quilleryStateReporter = true;"
            " window.quilleryBodyStyle = document.body ? document.body.getAttribute('style') : null;" +
-           wxString::FromUTF8(Helpers) +
+           HelpersText() +
            // Enter splits a block into two that both carry its id: the id
            // stays with the half that holds the block's first text. This
            // listener comes before the history's, so that the mend is part of

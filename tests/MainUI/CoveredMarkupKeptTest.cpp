@@ -15,6 +15,7 @@
 #include "MainUI/FrameFixture.h"
 #include "ResourceObjects/HTMLResource.h"
 #include "Tabs/FlowTab.h"
+#include "Util/SessionToken.h"
 #include "ViewEditors/PvoWebView.h"
 #include "support/EngineWait.h"
 #include "support/KeyPress.h"
@@ -415,7 +416,8 @@ struct PasteCase
 {
     const char* what;
     std::function<void()> copy; // selects what is copied
-    const char* stored;         // the stored body after the paste over the third paragraph
+    const char* stored;         // the stored body after the paste
+    std::function<void()> over = nullptr; // selects what is pasted over; the third paragraph whole by default
 };
 
 } // namespace
@@ -445,6 +447,15 @@ TEST_F(CoveredMarkupKept, APasteOfWhatWasCopiedFromThePageGivesTheCopiedNodesAnd
         {"text with a bold word", [this] { Select("p1", 0, "p1", -1); },
          "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
          "<p id=\"p3\">first <b>para</b></p><p id=\"p4\">fourth</p>"},
+        // The engine's removal across the two blocks and the paste are one step.
+        {"text over parts of two paragraphs", [this] { Select("p2", 0, "p2", 6); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p id=\"p3\">third secondrth</p>",
+         [this] { Select("p3", 6, "p4", 3); }},
+        {"a paragraph over parts of two paragraphs", [this] { SelectWhole("p1", "p2"); },
+         "<p id=\"p1\" class=\"k\">first <b>para</b></p><div class=\"substance\"><p id=\"p2\">second para</p></div>"
+         "<p id=\"p3\">third</p><p class=\"k\">first <b>para</b></p><p>rth</p>",
+         [this] { Select("p3", 6, "p4", 3); }},
     };
     const struct
     {
@@ -461,9 +472,13 @@ TEST_F(CoveredMarkupKept, APasteOfWhatWasCopiedFromThePageGivesTheCopiedNodesAnd
             const wxString page = Body();
             c.copy();
             Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
-            SelectWhole("p3", "p4");
+            if (c.over) {
+                c.over();
+            } else {
+                SelectWhole("p3", "p4");
+            }
             way.paste();
-            ASSERT_TRUE(WaitFor([&] { return !Body().Contains("third"); })) << Body();
+            ASSERT_TRUE(WaitFor([&] { return Body() != page; })) << Body();
             EXPECT_EQ(RepeatedIds(), "");
             EXPECT_EQ(StoredBody(), c.stored);
             EXPECT_FALSE(m_stored.Contains("vgc-")) << m_stored;
@@ -511,16 +526,143 @@ TEST_F(CoveredMarkupKept, MarkupThatOnlyLooksLikeThePagesOwnCopyBringsNothingLiv
 
 namespace {
 
+void PutOnClipboard(const wxString& html)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxHTMLDataObject(html));
+    wxTheClipboard->Close();
+}
+
+/// Markup as the display copy of this run shows it: "quillery-" carries the run's token.
+wxString AsShown(const char* text)
+{
+    wxString shown(text);
+    shown.Replace("quillery-", "quillery-" + SessionToken() + "-");
+    return shown;
+}
+
+} // namespace
+
+TEST_F(CoveredMarkupKept, PastedLookAlikesOfTheShownPagesInertFormsAreStoredAsInertAsTheyCame)
+{
+    const char* const pasted =
+        "<p>x <a href=\"x-quillery-inert:javascript:void(0)\">u</a> <span data-quillery-onclick=\"alert(1)\">h</span></p>";
+    for (const wxString& marker : {wxString(), wxString("<meta name=\"quillery-copy\" content=\"1\"/>")}) {
+        SCOPED_TRACE(marker);
+        SetBody("<p id=\"p3\">third</p><p id=\"p4\">fourth</p>");
+        PutOnClipboard(marker + pasted);
+        SelectWhole("p3", "p4");
+        Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        ASSERT_TRUE(WaitFor([&] { return !Body().Contains("third"); })) << Body();
+        const wxString stored = StoredBody();
+        EXPECT_TRUE(stored.Contains("u</a>") && stored.Contains("h</span>")) << stored;
+        for (const char* live : {"href=\"javascript:", " onclick="}) {
+            EXPECT_FALSE(stored.Contains(live)) << live << " in " << stored;
+        }
+    }
+    // Text that spells those forms is the user's: the store keeps it.
+    const char* const typed = "<p id=\"t\">type x-quillery-inert:javascript:go() and data-quillery-onclick here</p>";
+    SetBody(typed);
+    EXPECT_EQ(StoredBody(), typed);
+}
+
+TEST_F(CoveredMarkupKept, TheChaptersOwnHandlersAndScriptLinksCopiedAndPastedComeBackWhole)
+{
+    // Shown inert, stored live again as the chapter had them, the pasted copy too.
+    SetBody(AsShown("<p id=\"h\" data-quillery-onclick=\"go()\">hand <a href=\"x-quillery-inert:javascript:go()\">link</a>"
+                    "</p><p id=\"p\">para</p><p id=\"q\">next</p>"));
+    SelectWhole("h", "p");
+    Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    SelectWhole("p", "q");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return !Body().Contains("para"); })) << Body();
+    EXPECT_FALSE(Body().Contains(" onclick=")) << Body();
+    EXPECT_EQ(StoredBody(), "<p id=\"h\" onclick=\"go()\">hand <a href=\"javascript:go()\">link</a></p>"
+                            "<p onclick=\"go()\">hand <a href=\"javascript:go()\">link</a></p><p id=\"q\">next</p>");
+}
+
+TEST_F(CoveredMarkupKept, APasteOfMarkupWithNothingToShowLeavesTheSelectionAsItWas)
+{
+    const char* const body = "<p id=\"p3\">third</p><p id=\"p4\">fourth</p>";
+    SetBody(body);
+    Evaluate("window.testPastes = 0; document.addEventListener('paste', function () { window.testPastes += 1; });"
+             " 'ok';");
+    // The engine hands the page another program's markup without its head and styles.
+    PutOnClipboard("<meta name=\"quillery-copy\" content=\"" + SessionToken() + "\"/><style>p{}</style>");
+    SelectWhole("p3", "p4");
+    Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+    ASSERT_TRUE(WaitFor([&] { return Evaluate("String(window.testPastes)") == "1"; }));
+    EXPECT_EQ(Body(), body);
+    EXPECT_EQ(StoredBody(), body);
+}
+
+namespace {
+
+struct PartCopyCase
+{
+    const char* what;
+    const char* body;
+    const char* from;
+    int start;
+    const char* to;
+    int end;
+    const char* stored; // after the paste over the space of "para graph"
+};
+
+const char* const Cells = "<table><tr><td id=\"c1\">one a</td><td id=\"c2\">two b</td></tr><tr><td id=\"c3\">three c</td>"
+                          "</tr></table><p id=\"p\">para graph</p><p id=\"q\">next</p>";
+const char* const Items = "<ul id=\"l\"><li id=\"i1\">one two</li><li id=\"i2\">three four</li></ul>"
+                          "<p id=\"p\">para graph</p><p id=\"q\">next</p>";
+
+const PartCopyCase PartCopyCases[] = {
+    {"two cells of a row", Cells, "c1", 4, "c2", 3,
+     "<table><tr><td id=\"c1\">one a</td><td id=\"c2\">two b</td></tr><tr><td id=\"c3\">three c</td></tr></table>"
+     "<p id=\"p\">para</p><table><tr><td>a</td><td>two</td></tr></table><p>graph</p><p id=\"q\">next</p>"},
+    {"cells of two rows", Cells, "c1", 4, "c3", 3,
+     "<table><tr><td id=\"c1\">one a</td><td id=\"c2\">two b</td></tr><tr><td id=\"c3\">three c</td></tr></table>"
+     "<p id=\"p\">para</p><table><tr><td>a</td><td>two b</td></tr><tr><td>thr</td></tr></table><p>graph</p>"
+     "<p id=\"q\">next</p>"},
+    {"parts of two items", Items, "i1", 4, "i2", 5,
+     "<ul id=\"l\"><li id=\"i1\">one two</li><li id=\"i2\">three four</li></ul><p id=\"p\">para</p>"
+     "<ul><li>two</li><li>three</li></ul><p>graph</p><p id=\"q\">next</p>"},
+};
+
+} // namespace
+
+TEST_F(CoveredMarkupKept, PartOfATableOrListCopiedIsPastedInACopyOfItWhereThePasteWent)
+{
+    for (const PartCopyCase& c : PartCopyCases) {
+        SCOPED_TRACE(c.what);
+        SetBody(c.body);
+        const wxString page = Body();
+        Select(c.from, c.start, c.to, c.end);
+        Send(CommandId::Copy, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        Select("p", 4, "p", 5);
+        Send(CommandId::Paste, wxEVT_RIBBONBUTTONBAR_CLICKED);
+        ASSERT_TRUE(WaitFor([&] { return !Body().Contains("para graph"); })) << Body();
+        EXPECT_EQ(RepeatedIds(), "");
+        EXPECT_EQ(StoredBody(), c.stored);
+        ExpectUndoGivesBack(page);
+    }
+}
+
+namespace {
+
 /// A line above a paragraph with a bold word, a paragraph to drop into and a last one.
 const char* const DragPage = "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First <b>boldword</b> plain"
                              " text</p><p id=\"c\">Drop here please</p><p id=\"d\">last</p>";
 
 enum class FirstMove { Outside, Inside };
 
+// What is selected and dragged: the second paragraph's bold word, that
+// paragraph as a triple click selects it, or from the bold word to the
+// third paragraph's first word.
+enum class Dragged { Word, Paragraph, AcrossBlocks };
+
 struct DropCase
 {
     const char* what;
-    bool wholeParagraph;   // the second paragraph as a triple click selects it, else its bold word
+    Dragged dragged;
     FirstMove firstMove;   // where the pointer goes first after the press
     const char* dropAt;    // the element whose text the drop lands in
     int dropChild;         // that text's place among the element's children
@@ -531,19 +673,25 @@ struct DropCase
 const DropCase DropCases[] = {
     // The engine widened the selection to the line above and took that
     // text with it, and left the dropped word without its space.
-    {"a word, first moved to the line above", false, FirstMove::Outside, "#c", 0, 5,
+    {"a word, first moved to the line above", Dragged::Word, FirstMove::Outside, "#c", 0, 5,
      "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain text</p>"
      "<p id=\"c\">Drop <b>boldword</b> here please</p><p id=\"d\">last</p>"},
-    {"a word, first moved within it", false, FirstMove::Inside, "#c", 0, 5,
+    {"a word, first moved within it", Dragged::Word, FirstMove::Inside, "#c", 0, 5,
      "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain text</p>"
      "<p id=\"c\">Drop <b>boldword</b> here please</p><p id=\"d\">last</p>"},
-    {"a word, along its own line", false, FirstMove::Inside, "#b", 2, 6,
+    {"a word, along its own line", Dragged::Word, FirstMove::Inside, "#b", 2, 6,
      "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First plain <b>boldword</b> text</p>"
      "<p id=\"c\">Drop here please</p><p id=\"d\">last</p>"},
     // The paragraph after it keeps its element and id.
-    {"a whole paragraph, first moved to the line above", true, FirstMove::Outside, "#d", 0, 0,
+    {"a whole paragraph, first moved to the line above", Dragged::Paragraph, FirstMove::Outside, "#d", 0, 0,
      "<p id=\"a\">Here is a line above the word.</p><p id=\"c\">Drop here please</p>"
      "<p id=\"b\">First <b>boldword</b> plain text</p><p id=\"d\">last</p>"},
+    // The engine's removal across the blocks and the drop are one step.
+    // The two blocks join as a cut across them joins them, with one space
+    // between the words; what moved keeps its blocks.
+    {"from a word into the next paragraph", Dragged::AcrossBlocks, FirstMove::Outside, "#d", 0, 0,
+     "<p id=\"a\">Here is a line above the word.</p><p id=\"b\">First here please</p><p><b>boldword</b> plain text</p>"
+     "<p id=\"c\">Drop</p><p id=\"d\">last</p>"},
 };
 
 } // namespace
@@ -562,10 +710,10 @@ TEST_F(CoveredMarkupKept, ADropMovesExactlyTheSelectionAndOneUndoGivesThePageBac
         SCOPED_TRACE(c.what);
         SetBody(DragPage);
         const wxString page = Body();
-        if (c.wholeParagraph) {
-            SelectWhole("b", "c");
-        } else {
-            SelectText("#b b");
+        switch (c.dragged) {
+        case Dragged::Word: SelectText("#b b"); break;
+        case Dragged::Paragraph: SelectWhole("b", "c"); break;
+        case Dragged::AcrossBlocks: Select("b", 6, "c", 4); break;
         }
         WatchPointer();
         const wxPoint press = PlaceOf("#b b", 0, 8);

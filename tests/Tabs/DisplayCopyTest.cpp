@@ -1,7 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "Tabs/DisplayCopy.h"
+#include "Util/SessionToken.h"
 #include "support/TestSupport.h"
+
+namespace {
+// A mark as this run writes it: "quillery-" carries the run's token.
+wxString Marked(const char* text)
+{
+    wxString marked(text);
+    marked.Replace("quillery-", "quillery-" + SessionToken() + "-");
+    return marked;
+}
+}
 
 TEST(DisplayCopyTest, NeutralisedScriptsAndHandlersComeBackExactly)
 {
@@ -20,7 +31,7 @@ TEST(DisplayCopyTest, NeutralisedScriptsAndHandlersComeBackExactly)
         }
     }
     EXPECT_TRUE(DisplayCopy::NeutraliseScripts("<script>go();</script>", true)
-                    .StartsWith("<script type=\"text/x-quillery-inert\""));
+                    .StartsWith(Marked("<script type=\"text/x-quillery-inert\"")));
 }
 
 TEST(DisplayCopyTest, TagsAreReadWithQuotedValuesSlashesAndLocalNames)
@@ -54,7 +65,7 @@ TEST(DisplayCopyTest, TagsAreReadWithQuotedValuesSlashesAndLocalNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const wxString neutral = DisplayCopy::NeutraliseScripts(c.text, c.asXhtml);
-        EXPECT_TRUE(neutral.Contains(c.neutralHolds)) << neutral;
+        EXPECT_TRUE(neutral.Contains(Marked(c.neutralHolds))) << neutral;
         EXPECT_EQ(DisplayCopy::RestoreScripts(neutral), wxString(c.text));
     }
 }
@@ -63,15 +74,31 @@ TEST(DisplayCopyTest, MarksComeOutOfWhatTheEngineWritesWhereverTheyLanded)
 {
     // The engine quotes every value and lower-cases HTML names; marks that
     // fell into a value or a comment come back as they were written.
-    EXPECT_EQ(DisplayCopy::RestoreScripts(
+    EXPECT_EQ(DisplayCopy::RestoreScripts(Marked(
                   "<script type=\"text/x-quillery-inert\" data-quillery-type=\"text/javascript\">go()</script>"
                   "<img data-quillery-onerror=\"go()\"><a href=\"x-quillery-inert:javascript:go()\">x</a>"
                   "<p title=\"&lt;script type=text/x-quillery-inert &gt;\">x</p>"
-                  "<!-- <img data-quillery-ONERROR=go()> --><p>data-quillery-kept</p>"),
+                  "<!-- <img data-quillery-ONERROR=go()> -->") + "<p>data-quillery-kept</p>"),
               "<script type=\"text/javascript\">go()</script>"
               "<img onerror=\"go()\"><a href=\"javascript:go()\">x</a>"
               "<p title=\"&lt;script&gt;\">x</p>"
               "<!-- <img ONERROR=go()> --><p>data-quillery-kept</p>");
+}
+
+TEST(DisplayCopyTest, LookAlikesOfTheMarksWithoutThisRunsTokenStayAsTheyStand)
+{
+    // Pasted markup in the old or another run's forms, and text a user typed:
+    // storing must neither make them live nor cut them.
+    const char* const texts[] = {
+        "<p>x <a href=\"x-quillery-inert:javascript:void(0)\">u</a> <span data-quillery-onclick=\"alert(1)\">h</span></p>",
+        "<script type=\"text/x-quillery-inert\" data-quillery-type=\"text/javascript\">go()</script>",
+        "<p>typed x-quillery-inert: and data-quillery-onload as text</p>",
+        "<a href=\"x-quillery-0123456789abcdef0123456789abcdef-inert:javascript:go()\">x</a>",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(DisplayCopy::RestoreScripts(text), wxString(text));
+        EXPECT_EQ(DisplayCopy::RestoreScripts(DisplayCopy::NeutraliseScripts(text, false)), wxString(text));
+    }
 }
 
 TEST(DisplayCopyTest, OnlyNonVoidSelfClosedElementsAreExpanded)
@@ -107,6 +134,6 @@ TEST(DisplayCopyTest, MarkupInTheChaptersOwnEntitiesIsNeutralisedToo)
                              "<body><p>&e;</p></body></html>";
     ASSERT_TRUE(DisplayCopy::IsXhtmlDocument(chapter));
     const wxString shown = DisplayCopy::MakeDisplayText(chapter, true);
-    EXPECT_TRUE(shown.Contains("<p><b data-quillery-onclick='go()'>x</b></p>")) << shown;
+    EXPECT_TRUE(shown.Contains(Marked("<p><b data-quillery-onclick='go()'>x</b></p>"))) << shown;
     EXPECT_FALSE(shown.Contains("ENTITY")) << shown;
 }
