@@ -688,7 +688,12 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
 
     // 5. Tidy's status codes are not looked at: with "force-output" it writes
     // what it has, and an empty output is caught below.
-    tidyParseString(document.Get(), setAside ? aside.c_str() : source.c_str());
+    const std::string* read = setAside ? &aside : &source;
+    std::string emptiesClosed;
+    if (mode == TidyMode::Clean && Utf8::CloseEmptyElementsInForeign(*read, emptiesClosed)) {
+        read = &emptiesClosed;
+    }
+    tidyParseString(document.Get(), read->c_str());
     tidyCleanAndRepair(document.Get());
     if (mode == TidyMode::Clean && mapNames == MapNames::Kept) {
         DropEmptyTitles(document.Get());

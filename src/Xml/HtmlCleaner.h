@@ -215,6 +215,13 @@ bool SetScriptTextsAside(const std::string& text, const std::string& marker, std
 std::string RepairForeignMarkup(const std::string& tidied, const std::string& marker,
                                 const std::vector<std::string>& scriptTexts);
 
+/// The text with each start tag of an element that Tidy holds empty (br,
+/// img, hr, ...) written as an empty-element tag ("<br />") where it stands
+/// inside an svg or math element: Tidy reads those as XML and would put
+/// everything after such a tag inside it, then write it empty. False, and
+/// `closed` untouched, when there is none.
+bool CloseEmptyElementsInForeign(const std::string& text, std::string& closed);
+
 std::string RemoveMetaCharset(const std::string& text);
 
 /// What SetIslandsAside set aside, by number.

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -421,6 +422,29 @@ private:
     std::vector<Open> m_open;
 };
 
+/// The elements that Tidy knows as holding nothing (it writes them without
+/// content, whatever it read into them).
+const char* const TidyEmptyElementNames[] = {
+    "area",    "base",   "basefont", "bgsound", "br",    "col",    "command", "embed",
+    "frame",   "hr",     "img",      "input",   "isindex", "keygen", "link",   "meta",
+    "nextid",  "param",  "source",   "spacer",  "track", "wbr",
+};
+
+bool IsTidyEmptyElement(std::string_view name)
+{
+    for (const char* empty : TidyEmptyElementNames) {
+        if (MarkupReader::SameName(name, empty)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsForeignRoot(std::string_view name)
+{
+    return MarkupReader::SameName(name, "svg") || MarkupReader::SameName(name, "math");
+}
+
 } // namespace
 
 wxString SetScriptTextsAside(const wxString& text, const wxString& marker, std::vector<wxString>& scriptTexts)
@@ -500,6 +524,51 @@ bool SetScriptTextsAside(const std::string& utf8, const std::string& mark, std::
         return false;
     }
     aside = edits.Apply(utf8);
+    return true;
+}
+
+bool CloseEmptyElementsInForeign(const std::string& utf8, std::string& closed)
+{
+    if (!ContainsNoCase(utf8, "svg") && !ContainsNoCase(utf8, "math")) {
+        return false;
+    }
+    // Tidy reads what an svg or math element holds as XML, nesting each
+    // start tag that is not written empty, and writes "<br>" there as an
+    // element that holds whatever follows it up to its parent's end: then
+    // empty, dropping all of it. Written "<br />", it holds nothing, which
+    // is what HTML means by it; Tidy drops a stray "</br>" on its own.
+    MarkupReader reader(utf8);
+    MarkupEdits edits;
+    MarkupReader::Token token;
+    // The svg and math elements open around, as Tidy ends them: an end tag
+    // ends the nearest of its name and those opened inside it.
+    std::vector<std::string_view> open;
+    while (reader.Next(token)) {
+        const std::string_view name = reader.Name(token);
+        if (token.kind == MarkupReader::Kind::StartTag && IsForeignRoot(name)) {
+            open.push_back(name);
+        } else if (token.kind == MarkupReader::Kind::EndTag && IsForeignRoot(name)) {
+            for (size_t at = open.size(); at > 0; --at) {
+                if (MarkupReader::SameName(open[at - 1], name)) {
+                    open.resize(at - 1);
+                    break;
+                }
+            }
+        } else if (!open.empty() && token.kind == MarkupReader::Kind::StartTag && IsTidyEmptyElement(name)) {
+            if (token.closed) {
+                // Before the ">"; the blank ends an unquoted value ("src=a.png").
+                edits.Insert(token.range.End() - 1, " /");
+            } else if (token.range.End() < utf8.size()) {
+                // Cut short by a "<" ("<br<b>"), which Tidy would read as
+                // part of the tag, the rest of the element inside it.
+                edits.Insert(token.range.End(), "/>");
+            }
+        }
+    }
+    if (edits.Empty()) {
+        return false;
+    }
+    closed = edits.Apply(utf8);
     return true;
 }
 

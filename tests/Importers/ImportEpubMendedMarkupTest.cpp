@@ -27,6 +27,7 @@ namespace {
 const char* const Xhtml = "http://www.w3.org/1999/xhtml";
 const char* const Ops = "http://www.idpf.org/2007/ops";
 const char* const Notes = "urn:example:notes";
+const char* const Svg = "http://www.w3.org/2000/svg";
 
 /// The standard book with its image, a second image and its style sheet in
 /// folders the import renames (img/, css/), and its first chapter with the
@@ -137,6 +138,15 @@ TEST(ImportEpubMendedMarkupTest, ChapterComesOutWellFormedUpdatedAndWhole)
          {{Notes, "note"}, {Xhtml, "img"}},
          {},
          true},
+        // Tidy reads what SVG holds as XML: a br left open there must not
+        // take in the text after it.
+        {"EPUB 3: unclosed brs inside inline SVG, one in an element of another namespace", true,
+         "<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><g><br> w4q </g>"
+             "<n:note><br> z9z </n:note></svg></div><p>after " + image + "</p>",
+         "<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><g><br/> w4q </g>"
+             "<n:note><br/> z9z </n:note></svg></div><p>after " + image + "</p>",
+         {{Svg, "svg"}, {Svg, "g"}, {Svg, "br"}, {Notes, "note"}, {Xhtml, "img"}},
+         {}},
         {"EPUB 2: quoted values in style attributes", false,
          "<p style=\"font-family:&quot;Times New Roman&quot;, serif\">Times</p>"
          "<p style=\"background:url(&quot;../img/q.png&quot;) no-repeat\">Backed</p><p>" + image + "</p>",

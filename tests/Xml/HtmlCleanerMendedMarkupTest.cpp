@@ -17,6 +17,8 @@ namespace {
 const char* const Xhtml = "http://www.w3.org/1999/xhtml";
 const char* const Ops = "http://www.idpf.org/2007/ops";
 const char* const Notes = "urn:example:notes";
+const char* const Svg = "http://www.w3.org/2000/svg";
+const char* const MathMl = "http://www.w3.org/1998/Math/MathML";
 
 std::string Utf8(const wxString& text)
 {
@@ -36,6 +38,17 @@ struct Named
     const char* name;
     size_t count;
 };
+
+/// How often the word stands in the document's text.
+size_t TimesInText(const xercesc::DOMDocument& document, const std::string& word)
+{
+    const std::string text = Utf8(FromUtf16(document.getDocumentElement()->getTextContent()));
+    size_t times = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        ++times;
+    }
+    return times;
+}
 
 /// The text of every element of that name, in document order.
 std::vector<std::string> TextsOf(const xercesc::DOMDocument& document, const char* ns, const char* name)
@@ -57,9 +70,15 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
         std::string body;
         std::vector<Named> elements; ///< how many of each the cleaned chapter holds
         std::vector<std::string> present;
+        std::vector<std::string> words = {}; ///< each once in the cleaned chapter's text
+        /// Cleaned again, only the blanks that indentation adds move, once:
+        /// a foreign element never closed inside SVG is laid out anew when
+        /// it first comes to the cleaner closed.
+        bool laidOutAnew = false;
     };
     const std::string kase = "<epub:case required-namespace=\"urn:example:notes\"><n:note n:kind=\"a\">x y</n:note>"
                              "</epub:case>";
+    const std::string svg = std::string("<svg xmlns=\"") + Svg + "\">";
     const std::string sound = "<epub:switch id=\"s\">" + kase + "<epub:default><p>x</p></epub:default></epub:switch>";
     const Case cases[] = {
         {"an unclosed br in the default of a switch",
@@ -101,6 +120,26 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
          "<epub:switch id=s title=\"R&D\"><epub:default><p>x</p></epub:default></epub:switch>",
          {{Ops, "switch", 1}, {Ops, "default", 1}},
          {"<epub:switch id=\"s\" title=\"R&amp;D\">"}},
+        // Tidy reads what SVG and MathML hold as XML: a start tag of an
+        // element HTML holds empty, left open, must not take in what follows.
+        {"an unclosed br in an element of another namespace inside SVG, neither ever closed",
+         svg + "<n:note><br> w4q ", {{Svg, "svg", 1}, {Notes, "note", 1}}, {}, {"w4q"}, true},
+        {"an unclosed br in an SVG group, neither ever closed", svg + "<g><br> w4q ", {{Svg, "g", 1}}, {}, {"w4q"}},
+        {"a self-closed br in an element of another namespace inside SVG",
+         svg + "<n:note><br/> w4q </n:note></svg>", {{Notes, "note", 1}}, {"<n:note><br/> w4q </n:note>"},
+         {"w4q"}},
+        {"an unclosed br in an element of another namespace inside a paragraph",
+         "<p><n:note><br> w4q </n:note></p>", {{Notes, "note", 1}, {Xhtml, "br", 1}}, {}, {"w4q"}},
+        {"an unclosed br in an element of another namespace inside SVG, a paragraph after",
+         svg + "<n:note><br> w4q </n:note></svg><p>after</p>", {{Notes, "note", 1}, {Xhtml, "p", 1}}, {},
+         {"w4q", "after"}},
+        {"HTML's empty elements left open in SVG, its foreignObject and MathML",
+         svg + "<g><hr> w4q <img src=a.png> z9z <wbr> v8v </g><foreignObject><p>k7k<br> j5j </p></foreignObject>"
+             "</svg><math xmlns=\"" + MathMl + "\"><mi>x<br> m3m </mi></math>",
+         {{Svg, "g", 1}, {Svg, "foreignObject", 1}, {MathMl, "mi", 1}}, {},
+         {"w4q", "z9z", "v8v", "k7k", "j5j", "m3m"}},
+        {"a br in SVG ended by an end tag, and one cut short by the next tag",
+         svg + "<g><br> w4q </br> z9z <br<b>k7k</b></g></svg>", {{Svg, "g", 1}}, {}, {"w4q", "z9z", "k7k"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +153,18 @@ TEST(HtmlCleanerMendedIslandsTest, ForeignElementHoldingHtmlOnlyMarkupComesOutWe
         for (const std::string& part : c.present) {
             EXPECT_NE(cleaned.find(part), std::string::npos) << part << "\n" << cleaned;
         }
+        for (const std::string& word : c.words) {
+            EXPECT_EQ(TimesInText(*document, word), 1u) << word << "\n" << cleaned;
+        }
         EXPECT_EQ(cleaned.find("quillery"), std::string::npos) << cleaned;
         // Cleaned again, the chapter stays as it is.
-        EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString::FromUTF8(cleaned))), cleaned);
+        const std::string again = Utf8(HtmlCleaner::Clean(wxString::FromUTF8(cleaned)));
+        if (!c.laidOutAnew) {
+            EXPECT_EQ(again, cleaned);
+            continue;
+        }
+        EXPECT_EQ(MarkupOutline::OfBody(again), MarkupOutline::OfBody(cleaned)) << again;
+        EXPECT_EQ(Utf8(HtmlCleaner::Clean(wxString::FromUTF8(again))), again);
     }
 }
 
