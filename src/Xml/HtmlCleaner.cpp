@@ -529,6 +529,37 @@ void DropEmptyTitles(TidyDoc document)
     }
 }
 
+/// Tidy's clean step reads the style attribute of every node it walks as
+/// an element's, and names the class it makes after the element; an XML
+/// declaration that carries a "style" (a pseudo-attribute no declaration
+/// has) has no element name, and Tidy then reads a null name and crashes.
+/// The attribute goes before that step. The walk is a loop, not a
+/// recursion, as a chapter may nest deeper than the stack allows.
+void DropXmlDeclarationStyles(TidyDoc document)
+{
+    TidyNode node = tidyGetChild(tidyGetRoot(document));
+    while (node != nullptr) {
+        if (tidyNodeGetType(node) == TidyNode_XmlDecl) {
+            for (TidyAttr attribute = tidyAttrFirst(node); attribute != nullptr;) {
+                const TidyAttr next = tidyAttrNext(attribute);
+                const char* name = tidyAttrName(attribute);
+                if (name != nullptr && MarkupReader::SameName(name, "style")) {
+                    tidyAttrDiscard(document, node, attribute);
+                }
+                attribute = next;
+            }
+        }
+        if (const TidyNode child = tidyGetChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node != nullptr && tidyGetNext(node) == nullptr) {
+            node = tidyGetParent(node);
+        }
+        node = node == nullptr ? nullptr : tidyGetNext(node);
+    }
+}
+
 /// Which markup a cleaning pass sets aside, to put it back as written.
 enum class IslandsAside
 {
@@ -694,6 +725,7 @@ std::string TidyPassOnBytes(const std::string& source, TidyMode mode, bool scrip
         read = &emptiesClosed;
     }
     tidyParseString(document.Get(), read->c_str());
+    DropXmlDeclarationStyles(document.Get());
     tidyCleanAndRepair(document.Get());
     if (mode == TidyMode::Clean && mapNames == MapNames::Kept) {
         DropEmptyTitles(document.Get());

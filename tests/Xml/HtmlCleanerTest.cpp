@@ -106,6 +106,11 @@ TEST(HtmlCleanerCleanTest, WritesXmlDeclarationThenXhtml11DoctypeOrKeepsHtml5One
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t"
          "</title></head><body><p>caf&eacute;</p></body></html>",
          xhtml11},
+        // A declaration carrying an element's style: Tidy's clean step reads
+        // it as an element's and must not be handed it.
+        {"<?xml version=\"1.0\" style=\"color: red\"?>\n<html><head><title>t</title></head><body><p>styled</p>"
+         "</body></html>",
+         xhtml11},
     };
     for (const auto& c : cases) {
         // As the callers do: non-breaking spaces normalised first.
