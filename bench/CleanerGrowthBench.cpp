@@ -64,6 +64,41 @@ std::string IslandsByTags(size_t count)
     return Chapter(body);
 }
 
+/// MathML elements left open, then as many svg end tags that end none of them.
+std::string StrayForeignEndTags(size_t count)
+{
+    std::string body = "<p>";
+    for (size_t index = 0; index < count; ++index) {
+        body += "<math>";
+    }
+    for (size_t index = 0; index < count; ++index) {
+        body += "</svg>";
+    }
+    return Chapter(body + "</p>\n");
+}
+
+/// The step that writes HTML's empty elements inside svg and math as
+/// empty-element tags, alone: Tidy over thousands of open math elements
+/// would hide it.
+void ReportEmptiesStep(const char* what, std::string (*make)(size_t), size_t count, int runs)
+{
+    auto seconds = [&](const std::string& text) {
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            std::string closed;
+            const BenchTiming::Clock::time_point start = BenchTiming::Clock::now();
+            HtmlCleaner::Utf8::CloseEmptyElementsInForeign(text, closed);
+            times.push_back(BenchTiming::Seconds(start));
+        }
+        return BenchTiming::Median(times);
+    };
+    const double once = seconds(make(count));
+    const double twice = seconds(make(2 * count));
+    std::printf("%-40s %7zu: %8.3f s  %7zu: %8.3f s  ratio %.2f\n", what, count, once, 2 * count, twice,
+                once > 0 ? twice / once : 0.0);
+    std::fflush(stdout);
+}
+
 double CleanSeconds(const std::string& chapter, int runs)
 {
     const wxString text = wxString::FromUTF8(chapter);
@@ -101,5 +136,6 @@ int main(int argc, char** argv)
     Report("sound foreign islands", SoundIslands, count, runs);
     Report("foreign islands set aside by their tags", IslandsByTags, count, runs);
     Report("foreign islands rebinding their prefix", ReboundIslands, count, runs);
+    ReportEmptiesStep("svg end tags ending no open element", StrayForeignEndTags, count, runs);
     return 0;
 }

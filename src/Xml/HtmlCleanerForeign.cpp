@@ -543,13 +543,25 @@ bool CloseEmptyElementsInForeign(const std::string& utf8, std::string& closed)
     // The svg and math elements open around, as Tidy ends them: an end tag
     // ends the nearest of its name and those opened inside it.
     std::vector<std::string_view> open;
+    // How many of each name are open: an end tag that ends none is passed
+    // over without a search, so stray end tags cost nothing and every
+    // element searched past is ended with the one found.
+    size_t openSvg = 0;
+    size_t openMath = 0;
+    auto countOf = [&](std::string_view name) -> size_t& {
+        return MarkupReader::SameName(name, "svg") ? openSvg : openMath;
+    };
     while (reader.Next(token)) {
         const std::string_view name = reader.Name(token);
         if (token.kind == MarkupReader::Kind::StartTag && IsForeignRoot(name)) {
             open.push_back(name);
+            ++countOf(name);
         } else if (token.kind == MarkupReader::Kind::EndTag && IsForeignRoot(name)) {
-            for (size_t at = open.size(); at > 0; --at) {
+            for (size_t at = open.size(); countOf(name) != 0 && at > 0; --at) {
                 if (MarkupReader::SameName(open[at - 1], name)) {
+                    for (size_t ended = at - 1; ended < open.size(); ++ended) {
+                        --countOf(open[ended]);
+                    }
                     open.resize(at - 1);
                     break;
                 }
