@@ -350,6 +350,25 @@ void BookBrowser::SelectTextItem(const wxString& name)
     }
 }
 
+bool BookBrowser::SelectResourceItem(const wxString& identifier)
+{
+    Resource* resource =
+        (m_book && !identifier.empty()) ? m_book->GetFolderKeeper().FindResourceById(identifier) : nullptr;
+    const wxTreeItemId folder = resource ? FolderForType(resource->Type()) : wxTreeItemId();
+    if (!folder.IsOk()) {
+        return false;
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = m_tree->GetFirstChild(folder, cookie); item.IsOk();
+         item = m_tree->GetNextChild(folder, cookie)) {
+        if (ResourceForItem(item) == resource) {
+            m_tree->SelectItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool BookBrowser::BeginRenameSelected()
 {
     const wxTreeItemId item = m_tree->GetSelection();

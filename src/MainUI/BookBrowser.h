@@ -71,6 +71,9 @@ public:
     static bool IsFileItemName(const wxString& text);
     /// Selects the first item under "Text" with that label; nothing when there is none.
     void SelectTextItem(const wxString& name);
+    /// Selects the item of the book's file with that identifier; false, with
+    /// the selection left alone, when the tree shows no such file.
+    bool SelectResourceItem(const wxString& identifier);
 
     /// Starts editing the selected label with the part before its extension
     /// preselected; false when nothing is selected or the edit was refused.

@@ -257,7 +257,7 @@ private:
     ContentTab* m_previousTab = nullptr;
     ContentTab* m_currentTab = nullptr;
     wxMenu* m_contextMenu = nullptr;
-    wxTreeItemId m_pendingRenameItem; // the item whose label editor opens at the next idle time
+    wxString m_pendingRenameId;       // the file whose label editor opens at the next idle time
     int m_chaptersOpening = 0;        // chapters being opened from the "Book Browser" just now
     bool m_tocMuted = false;
     /// The resource type whose chapter commands are bound; -1 when none are.

@@ -285,7 +285,7 @@ void MainFrame::OnBrowserItemActivated(wxTreeEvent& event)
         const ScopedCount opening(m_chaptersOpening);
         m_tabManager->OpenResource(resource);
     }
-    if (m_pendingRenameItem.IsOk()) {
+    if (!m_pendingRenameId.empty()) {
         // A rename chosen while the chapter opened waited for it.
         wxWakeUpIdle();
     }

@@ -237,8 +237,14 @@ void MainFrame::OnRename(wxCommandEvent&)
     // From the context menu the command comes while the menu still holds
     // the keyboard: an edit box opened now loses its focus as the menu
     // closes, and the tree ends the edit at once. It opens once the menu
-    // has gone, on the item the menu was for.
-    m_pendingRenameItem = m_bookBrowser->GetTree()->GetSelection();
+    // has gone, on the file the menu was for. The file is kept, not its
+    // item: a chapter tab opening meanwhile selects its own chapter, and a
+    // rebuild of the tree frees the items.
+    Resource* resource = m_bookBrowser->ResourceForItem(m_bookBrowser->GetTree()->GetSelection());
+    if (resource == nullptr) {
+        return;
+    }
+    m_pendingRenameId = resource->GetIdentifier();
     Unbind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
     Bind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
     wxWakeUpIdle();
@@ -251,16 +257,18 @@ void MainFrame::BeginPendingRename(wxIdleEvent& event)
     // meanwhile, so the menu may have been used while the chapter just
     // double-clicked was still opening. The opening goes on once the wait is
     // over and gives the keyboard to the chapter's view, which would end an
-    // edit begun now: the edit waits until the chapter is open.
+    // edit begun now: the edit waits until the chapter is open. Asking for
+    // more idle time here would spin for the whole wait; the opening wakes
+    // the idle time up again when it is done.
     if (m_chaptersOpening > 0) {
-        event.RequestMore();
         return;
     }
     Unbind(wxEVT_IDLE, &MainFrame::BeginPendingRename, this);
-    const wxTreeItemId item = m_pendingRenameItem;
-    m_pendingRenameItem = wxTreeItemId();
-    if (item.IsOk() && m_bookBrowser->GetTree()->GetSelection() == item) {
-        // A tree that refuses the edit leaves nothing to rename and nothing to tell.
+    const wxString identifier = m_pendingRenameId;
+    m_pendingRenameId.clear();
+    // A file deleted meanwhile leaves nothing to rename; a tree that refuses
+    // the edit leaves nothing to tell.
+    if (m_bookBrowser->SelectResourceItem(identifier)) {
         static_cast<void>(m_bookBrowser->BeginRenameSelected());
     }
 }

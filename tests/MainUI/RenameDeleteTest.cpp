@@ -728,7 +728,9 @@ TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNam
     EXPECT_EQ(to, 3);
 
     // Keys typed on the keyboard go, through the X server's focus, to the
-    // edit box, and Enter ends it.
+    // edit box, and Enter ends it. The X server sends keys where its focus
+    // is now, so they are typed once the box has it.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Tree().GetEditControl() == edit && wxWindow::FindFocus() == edit; }));
     wxUIActionSimulator keyboard;
     keyboard.Text("photo");
     keyboard.Char(WXK_RETURN);
@@ -742,50 +744,82 @@ TEST_F(RenameDelete, RenameFromTheContextMenuOpensTheLabelEditorOnTheSelectedNam
     EXPECT_TRUE(Text("b.xhtml").Contains("../Images/photo.jpg")) << Text("b.xhtml");
 }
 
-TEST_F(RenameDelete, RenameBegunWhileTheChapterOpensKeepsTheKeyboardInTheLabelEditor)
+TEST_F(RenameDelete, RenameBegunWhileAChapterOpensEditsTheFileItWasChosenForAndKeepsTheKeyboard)
 {
-    const wxTreeItemId item = Item("Text", "b.xhtml");
-    ASSERT_TRUE(item.IsOk());
-    wxRect box;
-    ASSERT_TRUE(Tree().GetBoundingRect(item, box, true));
+    struct Case
+    {
+        const char* opened;  // the chapter double-clicked
+        const char* renamed; // the chapter Rename was chosen for while it opened
+        const char* typed;
+        const char* result;
+    };
+    // The chapter being opened selects its own item when its tab comes: a
+    // rename chosen for another chapter meanwhile still goes to that one.
+    const Case cases[] = {
+        {"b.xhtml", "b.xhtml", "second", "second.xhtml"},
+        {"c.xhtml", "a.xhtml", "third", "third.xhtml"},
+    };
     gtk_window_present(GTK_WINDOW(m_frame->GetHandle()));
     ASSERT_TRUE(TestSupport::WaitFor([this] { return gtk_window_is_active(GTK_WINDOW(m_frame->GetHandle())); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renamed);
+        const wxTreeItemId item = Item("Text", c.opened);
+        ASSERT_TRUE(item.IsOk());
+        wxRect box;
+        ASSERT_TRUE(Tree().GetBoundingRect(item, box, true));
+        auto openedTabLoaded = [this, &c] {
+            auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
+            return tab != nullptr && tab->GetFilename() == c.opened && tab->IsPageLoaded();
+        };
 
-    // Opening a chapter waits on the HTML engine, and the window goes on
-    // taking the user's input meanwhile: Rename from the menu, chosen right
-    // after the double click, is handled while the chapter's tab is made.
-    bool queued = false;
-    auto renameWhileOpening = [&](wxTreeEvent& event) {
-        event.Skip();
-        if (!queued) {
-            queued = true;
-            m_frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, CommandId::Rename));
-        }
-    };
-    Tree().Bind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
-    wxUIActionSimulator pointer;
-    pointer.MouseMove(Tree().ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2)));
-    pointer.MouseDblClick();
-    const bool opened = TestSupport::WaitFor([this] {
-        auto* tab = dynamic_cast<FlowTab*>(m_frame->GetTabManager()->GetCurrentTab());
-        return tab != nullptr && tab->GetFilename() == "b.xhtml" && tab->IsPageLoaded();
-    });
-    Tree().Unbind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
-    ASSERT_TRUE(queued);
-    ASSERT_TRUE(opened);
-    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() != nullptr; }));
-    wxTheApp->Yield(true);
-    wxTextCtrl* edit = Tree().GetEditControl();
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(wxWindow::FindFocus(), edit);
+        // Opening a chapter waits on the HTML engine, and the window goes on
+        // taking the user's input meanwhile: Rename from the menu, chosen
+        // (with a right click selecting its item) right after the double
+        // click, is handled while the chapter's tab is made.
+        bool queued = false;
+        bool handled = false;
+        bool loadedWhenHandled = false;
+        auto renameWhileOpening = [&](wxTreeEvent& event) {
+            event.Skip();
+            if (!queued) {
+                queued = true;
+                m_frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, CommandId::Rename));
+            }
+        };
+        auto chooseRename = [&](wxCommandEvent& event) {
+            event.Skip();
+            handled = true;
+            loadedWhenHandled = openedTabLoaded();
+            Tree().SelectItem(Item("Text", c.renamed));
+        };
+        Tree().Bind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
+        m_frame->Bind(wxEVT_MENU, chooseRename, CommandId::Rename);
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(Tree().ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2)));
+        pointer.MouseDblClick();
+        const bool opened = TestSupport::WaitFor(openedTabLoaded);
+        Tree().Unbind(wxEVT_TREE_ITEM_ACTIVATED, renameWhileOpening);
+        ASSERT_TRUE(queued);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return handled; }));
+        m_frame->Unbind(wxEVT_MENU, chooseRename, CommandId::Rename);
+        EXPECT_FALSE(loadedWhenHandled);
 
-    // The keys go to the edit box, not to the page that has just opened.
-    wxUIActionSimulator keyboard;
-    keyboard.Text("second");
-    keyboard.Char(WXK_RETURN);
-    ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
-    wxTheApp->Yield(true);
-    EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
-    EXPECT_NE(Find("second.xhtml"), nullptr);
-    EXPECT_EQ(Find("b.xhtml"), nullptr);
+        // The edit opens on the chosen chapter once the opening is over,
+        // and it keeps the keyboard: keys go to it, not to the opened page.
+        ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() != nullptr; }));
+        wxTextCtrl* edit = Tree().GetEditControl();
+        EXPECT_EQ(edit->GetValue(), c.renamed);
+        ASSERT_TRUE(
+            TestSupport::WaitFor([&] { return Tree().GetEditControl() == edit && wxWindow::FindFocus() == edit; }));
+        wxUIActionSimulator keyboard;
+        keyboard.Text(c.typed);
+        keyboard.Char(WXK_RETURN);
+        ASSERT_TRUE(TestSupport::WaitFor([this] { return Tree().GetEditControl() == nullptr; }));
+        wxTheApp->Yield(true);
+        EXPECT_TRUE(m_dialogs.Messages().empty()) << m_dialogs.LastMessage();
+        EXPECT_NE(Find(c.result), nullptr);
+        EXPECT_EQ(Find(c.renamed), nullptr);
+        EXPECT_NE(Find(wxString(c.opened) == c.renamed ? c.result : c.opened), nullptr);
+    }
 }
