@@ -308,7 +308,8 @@ void NeutraliseTag(const std::wstring& text, const StartTag& tag, bool asXhtml, 
     for (const Attribute& attribute : tag.attributes) {
         const std::wstring name = Lower(text.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart));
         // Handlers have no namespace prefix; in HTML any letter case names one.
-        if (name.compare(0, 2, L"on") == 0 || (isScript && name == L"type")) {
+        // A frame's "srcdoc" is a whole page of the same origin, scripts live.
+        if (name.compare(0, 2, L"on") == 0 || name == L"srcdoc" || (isScript && name == L"type")) {
             insertions.emplace(attribute.nameStart, TheMarks().keptNamePrefix);
         }
         if (attribute.hasValue) {
@@ -482,7 +483,8 @@ wxString RestoreScripts(const wxString& text)
     const std::wstring& prefix = marks.keptNamePrefix;
     for (size_t at = result.find(prefix); at != std::wstring::npos; at = result.find(prefix, at)) {
         const size_t name = at + prefix.size();
-        if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true)) {
+        if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true) ||
+            StartsWithAt(result, name, L"srcdoc", true)) {
             result.erase(at, prefix.size());
         } else {
             at = name;
