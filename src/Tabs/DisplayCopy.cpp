@@ -411,13 +411,6 @@ void MarkTransforms(const std::wstring& text, Insertions& insertions)
     }
 }
 
-void RemoveAll(std::wstring& text, const std::wstring& what)
-{
-    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at)) {
-        text.erase(at, what.size());
-    }
-}
-
 } // namespace
 
 bool IsXhtmlDocument(const wxString& chapterText)
@@ -474,22 +467,50 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
 wxString RestoreScripts(const wxString& text)
 {
     const Marks& marks = TheMarks();
-    std::wstring result = text.ToStdWstring();
-    RemoveAll(result, marks.inertTypeQuoted);
-    RemoveAll(result, marks.inertTypeBare);
-    RemoveAll(result, marks.inertSchemePrefix);
-    RemoveAll(result, marks.inertInstructionPrefix);
-    // The engine writes HTML attribute names in lower case; text keeps its own.
-    const std::wstring& prefix = marks.keptNamePrefix;
-    for (size_t at = result.find(prefix); at != std::wstring::npos; at = result.find(prefix, at)) {
-        const size_t name = at + prefix.size();
-        if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true) ||
-            StartsWithAt(result, name, L"srcdoc", true)) {
-            result.erase(at, prefix.size());
+    const std::wstring source = text.ToStdWstring();
+    // Every mark holds "quillery-<token>-"; each place that holds it is
+    // looked at once, and the text between marks is copied once, so a page
+    // with many marks stores as fast as one with none.
+    const std::wstring core = L"quillery-" + SessionToken().ToStdWstring() + L"-";
+    const std::wstring* const wholeMarks[] = {&marks.inertTypeQuoted, &marks.inertTypeBare, &marks.inertSchemePrefix,
+                                              &marks.inertInstructionPrefix};
+    std::wstring result;
+    result.reserve(source.size());
+    size_t done = 0;
+    for (size_t at = source.find(core); at != std::wstring::npos;) {
+        size_t start = std::wstring::npos;
+        size_t length = 0;
+        auto matches = [&](const std::wstring& mark) {
+            const size_t offset = mark.find(core);
+            if (at < done + offset || !StartsWithAt(source, at - offset, mark, false)) {
+                return false;
+            }
+            start = at - offset;
+            length = mark.size();
+            return true;
+        };
+        bool found = false;
+        for (const std::wstring* mark : wholeMarks) {
+            if (matches(*mark)) {
+                found = true;
+                break;
+            }
+        }
+        // The engine writes HTML attribute names in lower case; text keeps its own.
+        if (!found && matches(marks.keptNamePrefix)) {
+            const size_t name = start + length;
+            found = StartsWithAt(source, name, L"on", true) || StartsWithAt(source, name, L"type", true) ||
+                    StartsWithAt(source, name, L"srcdoc", true);
+        }
+        if (found) {
+            result.append(source, done, start - done);
+            done = start + length;
+            at = source.find(core, done);
         } else {
-            at = name;
+            at = source.find(core, at + 1);
         }
     }
+    result.append(source, done, std::wstring::npos);
     return wxString(result);
 }
 
