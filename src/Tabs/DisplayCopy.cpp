@@ -127,14 +127,49 @@ struct StartTag
     bool selfClosed = false;
 };
 
+// Where reads of the text's start tags ran out of text. Reading is the same
+// from any given place between attributes whatever came before it, so a read
+// that comes to a place an unclosed read passed runs out of text as well: a
+// text of many tags that never close is read once, not once per tag.
+class UnclosedReads
+{
+public:
+    explicit UnclosedReads(const std::wstring& text)
+        : m_passed(text.size() + 1, false), m_lastDouble(text.rfind(L'"')), m_lastSingle(text.rfind(L'\''))
+    {
+    }
+
+    bool Passed(size_t at) const { return m_passed[at]; }
+    // No quote of its kind closes the one at `at`.
+    bool LastQuote(size_t at, wchar_t quote) const { return at == (quote == L'"' ? m_lastDouble : m_lastSingle); }
+    void Remember(const std::vector<size_t>& places)
+    {
+        for (size_t at : places) {
+            m_passed[at] = true;
+        }
+    }
+
+private:
+    std::vector<bool> m_passed;
+    size_t m_lastDouble;
+    size_t m_lastSingle;
+};
+
 // Reads the start tag whose "<" stands at `at` the way the HTML parser does:
 // names end at a blank, "/" or ">" (so "<img/src=x/onerror=y>" has two
 // attributes), quoted values run to their own quote whatever they hold, an
 // unquoted value runs to a blank or ">", a stray "/" separates attributes.
 // A well-formed XML tag reads the same way. False when the text ends inside
 // the tag, which the parser then drops.
-bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
+bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag, UnclosedReads* unclosed = nullptr)
 {
+    std::vector<size_t> places;
+    const auto runsOut = [&] {
+        if (unclosed) {
+            unclosed->Remember(places);
+        }
+        return false;
+    };
     const size_t size = text.size();
     size_t i = at + 1;
     tag = StartTag();
@@ -153,8 +188,14 @@ bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
             }
             ++i;
         }
+        if (unclosed) {
+            if (unclosed->Passed(i)) {
+                return runsOut();
+            }
+            places.push_back(i);
+        }
         if (i >= size) {
-            return false;
+            return runsOut();
         }
         if (text[i] == L'>') {
             tag.end = i + 1;
@@ -176,12 +217,13 @@ bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
                 ++i;
             }
             if (i >= size) {
-                return false;
+                return runsOut();
             }
             if (text[i] == L'"' || text[i] == L'\'') {
-                const size_t close = text.find(text[i], i + 1);
+                const size_t close =
+                    unclosed && unclosed->LastQuote(i, text[i]) ? std::wstring::npos : text.find(text[i], i + 1);
                 if (close == std::wstring::npos) {
-                    return false;
+                    return runsOut();
                 }
                 attribute.hasValue = true;
                 attribute.valueStart = i + 1;
@@ -373,13 +415,14 @@ template <typename OnTag>
 void ForEachStartTag(const std::wstring& text, bool html, OnTag onTag)
 {
     const std::wstring lower = html ? Lower(text) : std::wstring();
+    UnclosedReads unclosed(text);
     size_t i = text.find(L'<');
     while (i != std::wstring::npos && i + 1 < text.size()) {
         StartTag tag;
         size_t next = i + 1;
         if (IsAsciiLetter(text[i + 1]) || (!html && text[i + 1] != L'!' && text[i + 1] != L'?' &&
                                             text[i + 1] != L'/' && !IsBlank(text[i + 1]))) {
-            if (ReadStartTag(text, i, tag)) {
+            if (ReadStartTag(text, i, tag, &unclosed)) {
                 onTag(tag);
                 next = tag.end;
                 const std::wstring name = Lower(TagName(text, tag));
@@ -454,9 +497,10 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
         // came before (comments, raw text, quotes); rather than follow it,
         // every "<" that could open a tag is read as one. Marks that land
         // in text or in a value are harmless and come out again on storing.
+        UnclosedReads unclosed(source);
         for (size_t i = source.find(L'<'); i != std::wstring::npos; i = source.find(L'<', i + 1)) {
             StartTag tag;
-            if (i + 1 < source.size() && IsAsciiLetter(source[i + 1]) && ReadStartTag(source, i, tag)) {
+            if (i + 1 < source.size() && IsAsciiLetter(source[i + 1]) && ReadStartTag(source, i, tag, &unclosed)) {
                 NeutraliseTag(source, tag, false, insertions);
             }
         }
