@@ -542,7 +542,18 @@ wxString RestoreScripts(const wxString& text)
         }
         // The engine writes HTML attribute names in lower case; text keeps its own.
         if (!found && matches(marks.keptNamePrefix)) {
-            const size_t name = start + length;
+            // The name is read as it stands once the other marks are out.
+            size_t name = start + length;
+            for (bool skipped = true; skipped;) {
+                skipped = false;
+                for (const std::wstring* mark : wholeMarks) {
+                    if (StartsWithAt(source, name, *mark, false)) {
+                        name += mark->size();
+                        skipped = true;
+                        break;
+                    }
+                }
+            }
             found = StartsWithAt(source, name, L"on", true) || StartsWithAt(source, name, L"type", true) ||
                     StartsWithAt(source, name, L"srcdoc", true);
         }
