@@ -24,6 +24,7 @@
 #include "SourceUpdates/MarkupReferenceUpdater.h"
 #include "SourceUpdates/ReferencePaths.h"
 #include "SourceUpdates/ReferencedFiles.h"
+#include "Tabs/DisplayCopy.h"
 #include "Util/TextFiles.h"
 #include "Xml/HtmlCleaner.h"
 #include "Xml/MarkupBounds.h"
@@ -320,6 +321,17 @@ const std::vector<Shape>& Shapes()
          [](size_t n) {
              const std::string text = Page(Repeated("<style>x</b><i></style>", n));
              return Timed([&] { MarkupBounds::CheckUtf8(text, MarkupBounds::Dialect::Html, n * 4); });
+         }},
+        {"DisplayCopy::RestoreScripts: N marks", 40000,
+         [](size_t n) {
+             const wxString shown = DisplayCopy::NeutraliseScripts(
+                 wxString::FromUTF8(Page(Repeated("<p onclick=\"go()\">x</p>", n))), false);
+             return Timed([&] { DisplayCopy::RestoreScripts(shown); });
+         }},
+        {"DisplayCopy::MakeDisplayText: N start tags never closed, as HTML", 20000,
+         [](size_t n) {
+             const wxString text = wxString::FromUTF8(Repeated("<a ", n));
+             return Timed([&] { DisplayCopy::MakeDisplayText(text, false); });
          }},
     };
     return shapes;

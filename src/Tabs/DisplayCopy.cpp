@@ -127,14 +127,49 @@ struct StartTag
     bool selfClosed = false;
 };
 
+// Where reads of the text's start tags ran out of text. Reading is the same
+// from any given place between attributes whatever came before it, so a read
+// that comes to a place an unclosed read passed runs out of text as well: a
+// text of many tags that never close is read once, not once per tag.
+class UnclosedReads
+{
+public:
+    explicit UnclosedReads(const std::wstring& text)
+        : m_passed(text.size() + 1, false), m_lastDouble(text.rfind(L'"')), m_lastSingle(text.rfind(L'\''))
+    {
+    }
+
+    bool Passed(size_t at) const { return m_passed[at]; }
+    // No quote of its kind closes the one at `at`.
+    bool LastQuote(size_t at, wchar_t quote) const { return at == (quote == L'"' ? m_lastDouble : m_lastSingle); }
+    void Remember(const std::vector<size_t>& places)
+    {
+        for (size_t at : places) {
+            m_passed[at] = true;
+        }
+    }
+
+private:
+    std::vector<bool> m_passed;
+    size_t m_lastDouble;
+    size_t m_lastSingle;
+};
+
 // Reads the start tag whose "<" stands at `at` the way the HTML parser does:
 // names end at a blank, "/" or ">" (so "<img/src=x/onerror=y>" has two
 // attributes), quoted values run to their own quote whatever they hold, an
 // unquoted value runs to a blank or ">", a stray "/" separates attributes.
 // A well-formed XML tag reads the same way. False when the text ends inside
 // the tag, which the parser then drops.
-bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
+bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag, UnclosedReads* unclosed = nullptr)
 {
+    std::vector<size_t> places;
+    const auto runsOut = [&] {
+        if (unclosed) {
+            unclosed->Remember(places);
+        }
+        return false;
+    };
     const size_t size = text.size();
     size_t i = at + 1;
     tag = StartTag();
@@ -153,8 +188,14 @@ bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
             }
             ++i;
         }
+        if (unclosed) {
+            if (unclosed->Passed(i)) {
+                return runsOut();
+            }
+            places.push_back(i);
+        }
         if (i >= size) {
-            return false;
+            return runsOut();
         }
         if (text[i] == L'>') {
             tag.end = i + 1;
@@ -176,12 +217,13 @@ bool ReadStartTag(const std::wstring& text, size_t at, StartTag& tag)
                 ++i;
             }
             if (i >= size) {
-                return false;
+                return runsOut();
             }
             if (text[i] == L'"' || text[i] == L'\'') {
-                const size_t close = text.find(text[i], i + 1);
+                const size_t close =
+                    unclosed && unclosed->LastQuote(i, text[i]) ? std::wstring::npos : text.find(text[i], i + 1);
                 if (close == std::wstring::npos) {
-                    return false;
+                    return runsOut();
                 }
                 attribute.hasValue = true;
                 attribute.valueStart = i + 1;
@@ -308,7 +350,8 @@ void NeutraliseTag(const std::wstring& text, const StartTag& tag, bool asXhtml, 
     for (const Attribute& attribute : tag.attributes) {
         const std::wstring name = Lower(text.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart));
         // Handlers have no namespace prefix; in HTML any letter case names one.
-        if (name.compare(0, 2, L"on") == 0 || (isScript && name == L"type")) {
+        // A frame's "srcdoc" is a whole page of the same origin, scripts live.
+        if (name.compare(0, 2, L"on") == 0 || name == L"srcdoc" || (isScript && name == L"type")) {
             insertions.emplace(attribute.nameStart, TheMarks().keptNamePrefix);
         }
         if (attribute.hasValue) {
@@ -372,13 +415,14 @@ template <typename OnTag>
 void ForEachStartTag(const std::wstring& text, bool html, OnTag onTag)
 {
     const std::wstring lower = html ? Lower(text) : std::wstring();
+    UnclosedReads unclosed(text);
     size_t i = text.find(L'<');
     while (i != std::wstring::npos && i + 1 < text.size()) {
         StartTag tag;
         size_t next = i + 1;
         if (IsAsciiLetter(text[i + 1]) || (!html && text[i + 1] != L'!' && text[i + 1] != L'?' &&
                                             text[i + 1] != L'/' && !IsBlank(text[i + 1]))) {
-            if (ReadStartTag(text, i, tag)) {
+            if (ReadStartTag(text, i, tag, &unclosed)) {
                 onTag(tag);
                 next = tag.end;
                 const std::wstring name = Lower(TagName(text, tag));
@@ -407,13 +451,6 @@ void MarkTransforms(const std::wstring& text, Insertions& insertions)
         if (body.find(L"text/css") == std::wstring::npos) {
             insertions.emplace(at + 2, TheMarks().inertInstructionPrefix);
         }
-    }
-}
-
-void RemoveAll(std::wstring& text, const std::wstring& what)
-{
-    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at)) {
-        text.erase(at, what.size());
     }
 }
 
@@ -460,9 +497,10 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
         // came before (comments, raw text, quotes); rather than follow it,
         // every "<" that could open a tag is read as one. Marks that land
         // in text or in a value are harmless and come out again on storing.
+        UnclosedReads unclosed(source);
         for (size_t i = source.find(L'<'); i != std::wstring::npos; i = source.find(L'<', i + 1)) {
             StartTag tag;
-            if (i + 1 < source.size() && IsAsciiLetter(source[i + 1]) && ReadStartTag(source, i, tag)) {
+            if (i + 1 < source.size() && IsAsciiLetter(source[i + 1]) && ReadStartTag(source, i, tag, &unclosed)) {
                 NeutraliseTag(source, tag, false, insertions);
             }
         }
@@ -473,21 +511,61 @@ wxString NeutraliseScripts(const wxString& text, bool asXhtml)
 wxString RestoreScripts(const wxString& text)
 {
     const Marks& marks = TheMarks();
-    std::wstring result = text.ToStdWstring();
-    RemoveAll(result, marks.inertTypeQuoted);
-    RemoveAll(result, marks.inertTypeBare);
-    RemoveAll(result, marks.inertSchemePrefix);
-    RemoveAll(result, marks.inertInstructionPrefix);
-    // The engine writes HTML attribute names in lower case; text keeps its own.
-    const std::wstring& prefix = marks.keptNamePrefix;
-    for (size_t at = result.find(prefix); at != std::wstring::npos; at = result.find(prefix, at)) {
-        const size_t name = at + prefix.size();
-        if (StartsWithAt(result, name, L"on", true) || StartsWithAt(result, name, L"type", true)) {
-            result.erase(at, prefix.size());
+    const std::wstring source = text.ToStdWstring();
+    // Every mark holds "quillery-<token>-"; each place that holds it is
+    // looked at once, and the text between marks is copied once, so a page
+    // with many marks stores as fast as one with none.
+    const std::wstring core = L"quillery-" + SessionToken().ToStdWstring() + L"-";
+    const std::wstring* const wholeMarks[] = {&marks.inertTypeQuoted, &marks.inertTypeBare, &marks.inertSchemePrefix,
+                                              &marks.inertInstructionPrefix};
+    std::wstring result;
+    result.reserve(source.size());
+    size_t done = 0;
+    for (size_t at = source.find(core); at != std::wstring::npos;) {
+        size_t start = std::wstring::npos;
+        size_t length = 0;
+        auto matches = [&](const std::wstring& mark) {
+            const size_t offset = mark.find(core);
+            if (at < done + offset || !StartsWithAt(source, at - offset, mark, false)) {
+                return false;
+            }
+            start = at - offset;
+            length = mark.size();
+            return true;
+        };
+        bool found = false;
+        for (const std::wstring* mark : wholeMarks) {
+            if (matches(*mark)) {
+                found = true;
+                break;
+            }
+        }
+        // The engine writes HTML attribute names in lower case; text keeps its own.
+        if (!found && matches(marks.keptNamePrefix)) {
+            // The name is read as it stands once the other marks are out.
+            size_t name = start + length;
+            for (bool skipped = true; skipped;) {
+                skipped = false;
+                for (const std::wstring* mark : wholeMarks) {
+                    if (StartsWithAt(source, name, *mark, false)) {
+                        name += mark->size();
+                        skipped = true;
+                        break;
+                    }
+                }
+            }
+            found = StartsWithAt(source, name, L"on", true) || StartsWithAt(source, name, L"type", true) ||
+                    StartsWithAt(source, name, L"srcdoc", true);
+        }
+        if (found) {
+            result.append(source, done, start - done);
+            done = start + length;
+            at = source.find(core, done);
         } else {
-            at = name;
+            at = source.find(core, at + 1);
         }
     }
+    result.append(source, done, std::wstring::npos);
     return wxString(result);
 }
 

@@ -257,7 +257,8 @@ var Q = {
     // own. Namespace declarations are the document's to write.
     // The page's own copies hold scripts, handlers and script links only in
     // the inert forms the page was shown with; anything live among them is
-    // left out or made inert, so nothing live gets into the page. A script
+    // left out or made inert, so nothing live gets into the page (a frame's
+    // srcdoc is a live page of its own). A script
     // link is read as the engine reads a URL, blanks and controls dropped.
     var own = function (n) {
       if (n.nodeType === 3) { return document.createTextNode(n.data); }
@@ -265,7 +266,7 @@ var Q = {
       var e = document.createElementNS(n.namespaceURI, n.localName);
       Array.prototype.forEach.call(n.attributes, function (a) {
         if (a.namespaceURI === 'http://www.w3.org/2000/xmlns/' || /^xmlns(:|$)/.test(a.name)) { return; }
-        if (/^on/i.test(a.localName || a.name)) { return; }
+        if (/^on|^srcdoc$/i.test(a.localName || a.name)) { return; }
         var prefix = a.name.indexOf(':') > 0 ? a.name.split(':')[0] : '';
         var ns = a.namespaceURI || (prefix ? spaces[prefix] : null);
         var value = /^javascript:/i.test(a.value.replace(/[\u0000-\u0020]/g, '')) ? Q.inertScheme + a.value : a.value;

@@ -581,6 +581,16 @@ TEST_F(CoveredMarkupKept, TheChaptersOwnHandlersAndScriptLinksCopiedAndPastedCom
                             "<p onclick=\"go()\">hand <a href=\"javascript:go()\">link</a></p><p id=\"q\">next</p>");
 }
 
+TEST_F(CoveredMarkupKept, AFramesPageIsShownInertAndStoredAsTheChapterHadIt)
+{
+    // A frame's srcdoc is a page of the view's own origin, its scripts live.
+    SetBody(AsShown("<p>x<iframe data-quillery-srcdoc=\"&lt;script&gt;parent.document.title='run'&lt;/script&gt;\">"
+                    "</iframe></p>"));
+    EXPECT_FALSE(Body().Contains(" srcdoc=")) << Body();
+    EXPECT_EQ(StoredBody(), "<p>x<iframe srcdoc=\"&lt;script&gt;parent.document.title='run'&lt;/script&gt;\"></iframe></p>");
+    EXPECT_NE(Evaluate("document.title"), "run");
+}
+
 TEST_F(CoveredMarkupKept, APasteOfMarkupWithNothingToShowLeavesTheSelectionAsItWas)
 {
     const char* const body = "<p id=\"p3\">third</p><p id=\"p4\">fourth</p>";

@@ -61,6 +61,13 @@ TEST(DisplayCopyTest, TagsAreReadWithQuotedValuesSlashesAndLocalNames)
         {"<style>a[title=\"</style><img src=x onerror=go()>\"]{}</style>", false, " data-quillery-onerror=go()"},
         {"<!-- <a title=\"x --> <img src=x onerror=go()> -->", false, " data-quillery-onerror=go()"},
         {"<p title='<script>'>x</p>", false, "title='<script type=text/x-quillery-inert >'"},
+        // A tag that never closes is dropped; the tags read inside it still count.
+        {"<a title=\"x <b <img src=x onerror=go()>", false, " data-quillery-onerror=go()"},
+        // A frame's srcdoc is a page of the same origin: its scripts would run live.
+        {"<iframe srcdoc=\"&lt;script&gt;parent.go()&lt;/script&gt;\"></iframe>", false,
+         "<iframe data-quillery-srcdoc=\"&lt;script&gt;"},
+        {"<iframe SrcDoc='&lt;script&gt;parent.go()&lt;/script&gt;'/>", true, "<iframe data-quillery-SrcDoc='"},
+        {"<iframe title=x srcdoc=<b>b</b>></iframe>", false, " data-quillery-srcdoc=<b>b</b>>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
