@@ -262,17 +262,8 @@ private:
                 return Breach();
             }
             break;
-        case TokenKind::Cdata: {
-            if (m_maxTextLength != 0 && Length(token.content.start, token.content.End()) > m_maxTextLength) {
-                return BreachAt(Breach::Kind::TextTooLong, open);
-            }
-            // A CDATA section holds no references; its line breaks still cut it into pieces.
-            Breach breach = CheckText(token.content.start, token.content.End(), false);
-            if (breach) {
-                breach.line = LineOf(open);
-            }
-            return breach;
-        }
+        case TokenKind::Cdata:
+            return CheckCdata(token);
         case TokenKind::Doctype:
             AllowForEntities(reader, token);
             break;
@@ -317,6 +308,14 @@ private:
             return Breach();
         }
         m_readUnendedCdata = true;
+        return CheckCdata(token);
+    }
+
+    /// A CDATA section's text against the bounds, a breach placed at its
+    /// opening. It holds no references; its line breaks still cut it into
+    /// pieces.
+    Breach CheckCdata(const Token& token) const
+    {
         const size_t open = token.range.start;
         if (m_maxTextLength != 0 && Length(token.content.start, token.content.End()) > m_maxTextLength) {
             return BreachAt(Breach::Kind::TextTooLong, open);
